@@ -1,0 +1,24 @@
+#ifndef SCANSETTINGS_H
+#define SCANSETTINGS_H
+
+#include <QStringList>
+
+// The few settings a search reads on its worker threads. The window copies
+// them from the settings store when a search starts, so a change made in the
+// options dialog never reaches a running search; the headless front end fills
+// them from its command line. Plain value, no Gui types: the engine links
+// Qt Core only.
+struct ScanSettings
+{
+    int bigsize = 1;            // file size limit in MiB
+    int codechksize = 4096;     // bytes examined for the binary test and encoding detection
+    int tabcolm = 4;            // tab width of the display column
+    QStringList excusiondir;    // folder exclusions
+    QStringList excusionfile;   // file exclusions (substrings of the bare name)
+    int newfile_codeset = 1;    // fallback code set when a file cannot be opened
+    int newfile_lb = 2;         // fallback line break
+    bool newfile_bom = false;   // fallback byte-order-mark flag
+    int newfile_detectsize = 2048; // threshold of the quick Shift-JIS rule
+};
+
+#endif

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing morfind needs on Debian.
+# Idempotent: packages already present are not fetched again.
+set -euo pipefail
+pkgs=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
+      fonts-ipafont-gothic xvfb xauth)
+if [ "${1:-}" = "--bench" ]; then
+  pkgs+=(ripgrep ugrep hyperfine grep coreutils python3)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite through CTest.
+#   tools/test.sh                 normal build in build/
+#   tools/test.sh address         ASan+UBSan build in build-address/
+#   tools/test.sh thread [REGEX]  TSan build in build-thread/, tests matching REGEX
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+san="${1:-}"
+filter="${2:-}"
+dir=build
+[ -n "$san" ] && dir="build-$san"
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORFIND_SANITIZE="$san" >/dev/null
+cmake --build "$dir" -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp"
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
+args=(--test-dir "$dir" --output-on-failure -j"$(nproc)")
+[ -n "$filter" ] && args+=(-R "$filter")
+ctest "${args[@]}"
