@@ -1,14 +1,34 @@
 #include <QApplication>
-#include <QLabel>
+#include <QIcon>
+#include <QStyleFactory>
 
-// Start-up of the window program.
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/startupsteps.h"
+#include "settings/appfolder.h"
+#include "settings/configstore.h"
+
+// Start-up of the window program; everything here runs on the main thread.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Plug-ins beside the executable are found before the system's.
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
+    const QString appDir = appFolder();
+
     QApplication::setApplicationName("morfind");
-    QLabel window(QStringLiteral("morfind"));
-    window.setWindowTitle("morfind64");
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication::setWindowIcon(QIcon(":/icon/morfind.png"));
+
+    ConfigStore &store = ConfigStore::instance();
+    store.readSettings(appDir);
+
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setPalette(StartupSteps::buildPalette(store));
+    StartupSteps::installStyleSheet(appDir);
+
+    const HandOff start = StartupSteps::readHandOff(appDir);
+    auto *window = new MainWindow(start.pathlist, start.mask, start.findword);
+    window->show();
+    const int code = app.exec();
+    delete window;
+    return code;
 }

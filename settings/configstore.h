@@ -30,6 +30,16 @@ public:
     // The values a search needs, copied for the worker threads.
     ScanSettings scanSettings() const;
 
+    // The stored main-window size checked against the desktop: a width kept
+    // only in (600, desktop width], a height only in (400, desktop height];
+    // anything else becomes 800.
+    static QSize correctedSize(const QSize &stored, const QSize &desktop);
+    // At most one new backup generation of `path` per calendar day, three
+    // generations kept (path.bak1 newest).
+    static void backupSettingsFile(const QString &path);
+    // Rewrites `path` as UTF-8 with a byte-order mark and LF line ends.
+    static void rewriteAsUtf8Lf(const QString &path);
+
     // Window and layout
     QPoint pos;
     QSize size;

@@ -1,0 +1,153 @@
+#include "clioptions.h"
+
+#include "engine/searchreport.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+// A whole number within [low, high], or an error naming the option.
+bool readNumber(const QCommandLineParser &parser, const QCommandLineOption &option,
+                int low, int high, int *out, QString *message)
+{
+    if (!parser.isSet(option))
+        return true;
+    const QString text = parser.value(option);
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < low || n > high) {
+        *message = QStringLiteral("--%1 needs a whole number from %2 to %3, not '%4'")
+                       .arg(option.names().constLast())
+                       .arg(low)
+                       .arg(high)
+                       .arg(text);
+        return false;
+    }
+    *out = n;
+    return true;
+}
+
+} // namespace
+
+CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, CliOptions *options,
+                                               QString *message)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Searches folder trees for KEYWORD1 and prints the result text: a line \"::\" + path\n"
+        "for each file with hits, followed by its hit lines \"  line:column:text\".\n"
+        "Exit status: 0 when a hit was found, 1 when none was, 2 on bad usage."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption mask(QStringLiteral("mask"),
+                                  QStringLiteral("File mask: wildcard patterns separated by spaces, \"^\" negates (default \"*.*\")."),
+                                  QStringLiteral("MASK"));
+    const QCommandLineOption ignoreCase({QStringLiteral("i"), QStringLiteral("ignore-case")},
+                                        QStringLiteral("Ignore letter case."));
+    const QCommandLineOption word({QStringLiteral("w"), QStringLiteral("word")},
+                                  QStringLiteral("Match KEYWORD1 as a whole word."));
+    const QCommandLineOption regexp({QStringLiteral("E"), QStringLiteral("regexp")},
+                                    QStringLiteral("KEYWORD1, keyword 2 and the exclusion keyword are regular expressions."));
+    const QCommandLineOption keyword2(QStringLiteral("keyword2"),
+                                      QStringLiteral("Report a KEYWORD1 line only when TEXT occurs on it or within the next lines."),
+                                      QStringLiteral("TEXT"));
+    const QCommandLineOption within(QStringLiteral("within"),
+                                    QStringLiteral("Distance in lines for --keyword2 (default 10)."),
+                                    QStringLiteral("N"));
+    const QCommandLineOption excludeKeyword(QStringLiteral("exclude-keyword"),
+                                            QStringLiteral("Drop KEYWORD1 lines that hold TEXT."),
+                                            QStringLiteral("TEXT"));
+    const QCommandLineOption names(QStringLiteral("names"),
+                                   QStringLiteral("Also list the files without hits, by name."));
+    const QCommandLineOption noSubdir(QStringLiteral("no-subdir"),
+                                      QStringLiteral("Do not descend into sub-folders."));
+    const QCommandLineOption countLines(QStringLiteral("count-lines"),
+                                        QStringLiteral("Count the lines of every selected file (KEYWORD1 is then omitted)."));
+    const QCommandLineOption maxSize(QStringLiteral("max-size"),
+                                     QStringLiteral("Skip files larger than MIB mebibytes (default 1)."),
+                                     QStringLiteral("MIB"));
+    const QCommandLineOption checkSize(QStringLiteral("check-size"),
+                                       QStringLiteral("Bytes examined for the binary test and the encoding (default 4096)."),
+                                       QStringLiteral("BYTES"));
+    const QCommandLineOption excludeDir(QStringLiteral("exclude-dir"),
+                                        QStringLiteral("Skip folders of this name (repeatable)."),
+                                        QStringLiteral("NAME"));
+    const QCommandLineOption excludeFile(QStringLiteral("exclude-file"),
+                                         QStringLiteral("Skip files whose name contains TEXT (repeatable)."),
+                                         QStringLiteral("TEXT"));
+    const QCommandLineOption tab(QStringLiteral("tab"),
+                                 QStringLiteral("Tab width for the column numbers (default 4)."),
+                                 QStringLiteral("N"));
+    const QCommandLineOption summary(QStringLiteral("summary"),
+                                     QStringLiteral("Append the end banner and the summary lines."));
+    const QCommandLineOption warnings(QStringLiteral("warnings"),
+                                      QStringLiteral("Append the list of skipped folders and files."));
+
+    parser.addOptions({help, mask, ignoreCase, word, regexp, keyword2, within, excludeKeyword,
+                       names, noSubdir, countLines, maxSize, checkSize, excludeDir, excludeFile,
+                       tab, summary, warnings});
+    parser.addPositionalArgument(QStringLiteral("KEYWORD1"), QStringLiteral("The text searched for (omitted with --count-lines)."));
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 QStringLiteral("Folders to search; \"@\" + an ini file is a file list and ends the list."),
+                                 QStringLiteral("PATH..."));
+
+    if (!parser.parse(arguments)) {
+        *message = parser.errorText();
+        return Error;
+    }
+    if (parser.isSet(help)) {
+        *message = parser.helpText();
+        return Help;
+    }
+
+    CliOptions &o = *options;
+    o.linecount = parser.isSet(countLines);
+    QStringList positional = parser.positionalArguments();
+    if (!o.linecount) {
+        if (positional.isEmpty()) {
+            *message = QStringLiteral("no keyword given");
+            return Error;
+        }
+        o.keyword1 = positional.takeFirst();
+        if (o.keyword1.isEmpty()) {
+            *message = QStringLiteral("the keyword is empty");
+            return Error;
+        }
+    }
+    o.pathlist = SearchReport::pathList(positional);
+    if (o.pathlist.isEmpty()) {
+        *message = QStringLiteral("no search path given");
+        return Error;
+    }
+
+    if (parser.isSet(mask)) {
+        o.mask = parser.value(mask);
+        if (o.mask.isEmpty()) {
+            *message = QStringLiteral("the mask is empty");
+            return Error;
+        }
+    }
+    o.flg = (parser.isSet(ignoreCase) ? 0x100 : 0) | (parser.isSet(word) ? 0x10 : 0)
+            | (parser.isSet(regexp) ? 0x1 : 0);
+    o.hasKeyword2 = parser.isSet(keyword2);
+    o.keyword2 = parser.value(keyword2);
+    o.hasKeyword3 = parser.isSet(excludeKeyword);
+    o.keyword3 = parser.value(excludeKeyword);
+    o.fnameflg = parser.isSet(names);
+    o.subdir = !parser.isSet(noSubdir);
+    o.summary = parser.isSet(summary);
+    o.warnings = parser.isSet(warnings);
+    o.settings.excusiondir = parser.values(excludeDir);
+    o.settings.excusionfile = parser.values(excludeFile);
+
+    // The probe compares sizes against bigsize MiB; beyond 2047 MiB that
+    // product no longer fits the settings' int.
+    if (!readNumber(parser, within, 0, 1000000000, &o.plusline, message)
+        || !readNumber(parser, maxSize, 0, 2047, &o.settings.bigsize, message)
+        || !readNumber(parser, checkSize, 1, 1 << 30, &o.settings.codechksize, message)
+        || !readNumber(parser, tab, 1, 1000, &o.settings.tabcolm, message))
+        return Error;
+    return Run;
+}

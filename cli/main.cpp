@@ -1,0 +1,30 @@
+#include "clioptions.h"
+#include "greprunner.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("morfind-grep"));
+
+    CliOptions options;
+    QString message;
+    switch (CliOptionParser::parse(QCoreApplication::arguments(), &options, &message)) {
+    case CliOptionParser::Help:
+        std::fputs(message.toUtf8().constData(), stdout);
+        return 0;
+    case CliOptionParser::Error:
+        std::fprintf(stderr, "morfind-grep: %s (see --help)\n", message.toUtf8().constData());
+        return 2;
+    case CliOptionParser::Run:
+        break;
+    }
+
+    GrepRunner runner(options);
+    runner.start();
+    return app.exec();
+}

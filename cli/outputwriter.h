@@ -1,0 +1,28 @@
+#ifndef OUTPUTWRITER_H
+#define OUTPUTWRITER_H
+
+#include <QByteArray>
+#include <QString>
+
+// Lines in UTF-8 to a file descriptor, gathered in a large buffer so that a
+// flood of hit lines costs few system calls. Main thread only.
+class OutputWriter
+{
+public:
+    explicit OutputWriter(int fd);
+    ~OutputWriter();
+
+    void line(const QString &text);
+    void flush();
+    bool isTerminal() const { return m_terminal; }
+    // False once a write has failed (a closed pipe, a full disk).
+    bool ok() const { return m_ok; }
+
+private:
+    int m_fd;
+    bool m_terminal;
+    bool m_ok = true;
+    QByteArray m_buffer;
+};
+
+#endif

@@ -1,0 +1,277 @@
+#include "engine/encodingdetection.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+const char *const codeNames[9] = {
+    "Default", "Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8",
+    "UTF-16BE", "UTF-16LE", "UTF-32BE", "UTF-32LE",
+};
+
+namespace {
+
+enum : int {
+    ShiftJis = 1, EucJp = 2, Iso2022Jp = 3, Utf8 = 4,
+    Utf16Be = 5, Utf16Le = 6, Utf32Be = 7, Utf32Le = 8,
+};
+
+enum : int { BreakCr = 0, BreakLf = 1, BreakCrLf = 2 };
+
+struct CodeRange
+{
+    uint first;
+    uint last;
+};
+
+// Blocks in which real text lives, sorted and disjoint. Anything outside is
+// taken as evidence that a byte order guess is wrong.
+const CodeRange plausibleRanges[32] = {
+    {0x0000, 0x083F},    {0x0900, 0x1AAF},    {0x1B00, 0x1BBF},    {0x1C00, 0x1C7F},
+    {0x1CD0, 0x2FDF},    {0x2FF0, 0xA9DF},    {0xAA00, 0xAADF},    {0xABC0, 0x101FF},
+    {0x1027F, 0x102DF},  {0x10300, 0x1034F},  {0x10380, 0x103DF},  {0x10400, 0x104AF},
+    {0x10800, 0x1085F},  {0x108FF, 0x1093F},  {0x10A00, 0x10A7F},  {0x10AFF, 0x10B7F},
+    {0x10BFF, 0x10C4F},  {0x10E5F, 0x10E7F},  {0x1107F, 0x110CF},  {0x11FFF, 0x1247F},
+    {0x12FFF, 0x1342F},  {0x1D000, 0x1D24F},  {0x1D300, 0x1D37F},  {0x1D400, 0x1D7FF},
+    {0x1F000, 0x1F09F},  {0x1F0FF, 0x1F2FF},  {0x20000, 0x2A6DF},  {0x2A700, 0x2B73F},
+    {0x2F800, 0x2FA1F},  {0xE0000, 0xE007F},  {0xE0100, 0xE01EF},  {0xF0000, 0x10FFFF},
+};
+
+// Scores the sample as UTF-16 in one byte order. Returns false when a pair is
+// zero or implausible; otherwise *net receives score minus penalty.
+// hiFirst selects big-endian pairs.
+bool scoreUtf16(const uchar *sample, uint pairs, bool hiFirst, qint64 *net)
+{
+    qint64 score = 0;
+    qint64 penalty = 0;
+    // The first pair has no predecessor, so it never extends a zero run.
+    bool previousLoZero = false;
+    const uint hiOffset = hiFirst ? 0 : 1;
+    const uint loOffset = hiFirst ? 1 : 0;
+    for (uint k = 0; k < pairs; ++k) {
+        const uint hi = sample[2 * k + hiOffset];
+        const uint lo = sample[2 * k + loOffset];
+        const uint c = (hi << 8) | lo;
+        if (c == 0 || isImplausible(c))
+            return false;
+        if (c < 0x80) {
+            score += 4;
+        } else if (lo >= 0x20 && lo <= 0x7F && hi >= 0x20 && hi <= 0x7F) {
+            // Two printable ASCII bytes read as one character: as likely a
+            // wrong guess as a real character.
+            score += 2;
+            penalty += 1;
+        } else if (c >= 0xD800 && c <= 0xDBFF) {
+            penalty += 1;
+        } else {
+            score += 1;
+        }
+        const bool loZero = lo == 0;
+        if (loZero && previousLoZero)
+            penalty += 1;
+        previousLoZero = loZero;
+    }
+    *net = score - penalty;
+    return true;
+}
+
+// Scores the sample as UTF-32 in one byte order; false when a unit is
+// implausible, otherwise *score receives the score.
+bool scoreUtf32(const uchar *sample, uint units, bool bigEndian, qint64 *score)
+{
+    qint64 total = 0;
+    for (uint k = 0; k < units; ++k) {
+        const uchar *u = sample + 4 * k;
+        const uint c = bigEndian
+            ? (uint(u[0]) << 24) | (uint(u[1]) << 16) | (uint(u[2]) << 8) | uint(u[3])
+            : (uint(u[3]) << 24) | (uint(u[2]) << 16) | (uint(u[1]) << 8) | uint(u[0]);
+        if (isImplausible(c))
+            return false;
+        total += c < 0x80 ? 4 : 1;
+    }
+    *score = total;
+    return true;
+}
+
+bool isValidUtf8(const uchar *sample, uint length)
+{
+    uint pending = 0; // continuation bytes still expected
+    for (uint i = 0; i < length; ++i) {
+        const uint b = sample[i];
+        if (pending > 0) {
+            if (b < 0x80 || b > 0xBF)
+                return false;
+            --pending;
+        } else if (b < 0x80) {
+            continue;
+        } else if (b <= 0xBF || b >= 0xFE) {
+            return false;
+        } else if (b <= 0xDF) {
+            pending = 1;
+        } else if (b <= 0xEF) {
+            pending = 2;
+        } else if (b <= 0xF7) {
+            pending = 3;
+        } else if (b <= 0xFB) {
+            pending = 4;
+        } else {
+            pending = 5;
+        }
+    }
+    // A sequence cut off by the end of the sample is fine: the sample is only
+    // the head of the file.
+    return true;
+}
+
+} // namespace
+
+bool isImplausible(uint value)
+{
+    // Most values scored are ASCII, Latin or Kana/Kanji: answer those early.
+    if (value <= 0x083F)
+        return false;
+    if (value >= 0x2FF0 && value <= 0xA9DF)
+        return false;
+    const CodeRange *end = plausibleRanges + 32;
+    // First range whose end is not below value; value is plausible only when
+    // that range also starts at or below it.
+    const CodeRange *r = std::lower_bound(plausibleRanges, end, value,
+                                          [](const CodeRange &range, uint v) { return range.last < v; });
+    return r == end || r->first > value;
+}
+
+int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize)
+{
+    *lineBreak = BreakCrLf;
+    if (length < 5)
+        return ShiftJis;
+
+    uint count[256];
+    std::memset(count, 0, sizeof count);
+    uint highBits = 0;
+    for (uint i = 0; i < length; ++i) {
+        const uchar b = sample[i];
+        ++count[b];
+        highBits |= b;
+    }
+    const bool hasHighBytes = (highBits & 0x80) != 0;
+
+    const quint64 cr = count[0x0D];
+    const quint64 lf = count[0x0A];
+    if (cr > 2 * lf)
+        *lineBreak = BreakCr;
+    else if (lf > 2 * cr)
+        *lineBreak = BreakLf;
+    else
+        *lineBreak = BreakCrLf;
+
+    const uchar *s = sample;
+    int markCode = 0;
+    if (s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
+        markCode = Utf8;
+    else if (s[0] == 0x00 && s[1] == 0x00 && s[2] == 0xFE && s[3] == 0xFF)
+        markCode = Utf32Be;
+    else if (s[0] == 0xFF && s[1] == 0xFE && s[2] == 0x00 && s[3] == 0x00)
+        markCode = Utf32Le; // must come before the UTF-16LE mark it begins with
+    else if (s[0] == 0xFE && s[1] == 0xFF)
+        markCode = Utf16Be;
+    else if (s[0] == 0xFF && s[1] == 0xFE)
+        markCode = Utf16Le;
+    if (markCode != 0) {
+        *bom = true;
+        return markCode;
+    }
+    *bom = false;
+
+    if (!hasHighBytes && count[0x1B] >= 1)
+        return Iso2022Jp;
+
+    if (count[0x00] > 0) {
+        const qint64 halfLength = length / 2;
+        const qint64 quarterLength = length / 4;
+        qint64 result = 0;
+        if (scoreUtf16(sample, length / 2, false, &result) && result > halfLength)
+            return Utf16Le;
+        if (scoreUtf16(sample, length / 2, true, &result) && result > halfLength)
+            return Utf16Be;
+        if (scoreUtf32(sample, length / 4, false, &result) && result > quarterLength)
+            return Utf32Le;
+        if (scoreUtf32(sample, length / 4, true, &result) && result > quarterLength)
+            return Utf32Be;
+    }
+
+    // Without a mark or wide characters only the line break is left to tell
+    // a Unix-born file (UTF-8) from a Windows-born one (Shift-JIS).
+    const int byLineBreak = *lineBreak == BreakLf ? Utf8 : ShiftJis;
+    if (!hasHighBytes)
+        return byLineBreak;
+
+    if (detectsize >= 0 && length <= uint(detectsize) && *lineBreak != BreakLf
+        && count[0x80] == 0 && count[0xFD] == 0 && count[0xFE] == 0 && count[0xFF] == 0)
+        return ShiftJis;
+
+    bool eucJp = true;
+    for (uint b = 0x7F; b <= 0xA0 && eucJp; ++b) {
+        if (b != 0x8E && b != 0x8F && count[b] != 0)
+            eucJp = false;
+    }
+    if (eucJp)
+        return EucJp;
+
+    if (isValidUtf8(sample, length))
+        return Utf8;
+    return byLineBreak;
+}
+
+bool hasZeroRun(const uchar *sample, uint length)
+{
+    if (length <= 3)
+        return false;
+    uint run = 0;
+    for (uint i = 0; i < length; ++i) {
+        if (sample[i] != 0) {
+            run = 0;
+        } else if (++run == 4) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isBinarySample(const uchar *sample, uint length, int detectsize)
+{
+    if (!hasZeroRun(sample, length))
+        return false;
+    // Four zero bytes in a row usually mean binary data, but UTF-32 text
+    // holds them wherever an ASCII character precedes one whose low byte is
+    // zero: "a" then U+3000 in UTF-32LE is 61 00 00 00 00 30 00 00. Refusing
+    // every such sample turned away a large share of real UTF-32 files, so a
+    // sample the detector reads as UTF-32 (by its mark or its passes) is text.
+    int lineBreak = BreakCrLf;
+    bool bom = false;
+    const int code = autoDetectCode(sample, length, &lineBreak, &bom, detectsize);
+    return code != Utf32Be && code != Utf32Le;
+}
+
+int getFileCodeSet(const QString &path, int *lineBreak, bool *bom, const ScanSettings &settings)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *lineBreak = settings.newfile_lb;
+        *bom = settings.newfile_bom;
+        return settings.newfile_codeset;
+    }
+    const qint64 wanted = qMax<qint64>(0, qMin<qint64>(file.size(), settings.codechksize));
+    const QByteArray sample = file.read(wanted);
+    file.close();
+
+    const uchar *bytes = reinterpret_cast<const uchar *>(sample.constData());
+    const uint length = uint(sample.size());
+    if (isBinarySample(bytes, length, settings.newfile_detectsize))
+        return -2;
+    const int code = autoDetectCode(bytes, length, lineBreak, bom, settings.newfile_detectsize);
+    qDebug() << "AutoDetection" << code << "BOM=" << *bom;
+    return code;
+}

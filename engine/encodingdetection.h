@@ -1,0 +1,41 @@
+#ifndef ENCODINGDETECTION_H
+#define ENCODINGDETECTION_H
+
+#include <QString>
+#include <QtGlobal>
+
+#include "engine/scansettings.h"
+
+// Code-set numbers index this table; each entry is the name handed to
+// QTextCodec::codecForName ("Default" means: set no codec).
+// 0 Default, 1 Shift-JIS, 2 EUC-JP, 3 ISO 2022-JP, 4 UTF-8,
+// 5 UTF-16BE, 6 UTF-16LE, 7 UTF-32BE, 8 UTF-32LE; -2 marks a binary file.
+// Line breaks: 0 CR, 1 LF, 2 CRLF.
+extern const char *const codeNames[9];
+
+// True when value is not a code point that real text is expected to hold.
+bool isImplausible(uint value);
+
+// Guesses the encoding of sample (length bytes) and returns 1 to 8.
+// Writes the line-break kind to *lineBreak; sets *bom to true when a
+// byte-order mark is found and to false otherwise, except for a sample of
+// fewer than 5 bytes, where *bom is left untouched. detectsize is the size
+// limit of the quick Shift-JIS rule (newfile/detectsize). Keeps no state and
+// allocates nothing: safe on any thread.
+int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize);
+
+// True when length > 3 and the sample holds four zero bytes in a row.
+bool hasZeroRun(const uchar *sample, uint length);
+
+// The binary test of a file's first bytes: a sample holding four zero bytes
+// in a row is binary unless the detector reads it as UTF-32, whose text is
+// full of such runs. Safe on any thread.
+bool isBinarySample(const uchar *sample, uint length, int detectsize);
+
+// Reads the first min(size, codechksize) bytes of the file at path and
+// detects their encoding: 1 to 8, or -2 for a binary file. A file that cannot
+// be opened gives newfile_codeset, newfile_lb and newfile_bom. Callers pass
+// *lineBreak and *bom initialised. Safe on any thread.
+int getFileCodeSet(const QString &path, int *lineBreak, bool *bom, const ScanSettings &settings);
+
+#endif

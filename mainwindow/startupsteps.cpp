@@ -1,0 +1,107 @@
+#include "startupsteps.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSettings>
+
+#include "settings/configstore.h"
+
+namespace {
+const char handOffName[] = "morfindpara.ini";
+const char styleSheetName[] = "morify.qss";
+} // namespace
+
+QPalette StartupSteps::buildPalette(const ConfigStore &store)
+{
+    const struct
+    {
+        QPalette::ColorRole role;
+        QColor colour;
+    } roles[] = {
+        {QPalette::Window, store.paletteWindow},
+        {QPalette::WindowText, store.paletteWindowText},
+        {QPalette::Base, store.paletteBase},
+        {QPalette::AlternateBase, store.paletteAlternateBase},
+        {QPalette::ToolTipBase, store.paletteToolTipBase},
+        {QPalette::ToolTipText, store.paletteToolTipText},
+        {QPalette::Text, store.paletteText},
+        {QPalette::Button, store.paletteButton},
+        {QPalette::ButtonText, store.paletteButtonText},
+        {QPalette::BrightText, store.paletteBrightText},
+        {QPalette::Link, store.paletteLink},
+        {QPalette::Highlight, store.paletteHighlight},
+        {QPalette::HighlightedText, store.paletteHighlightedText},
+    };
+    QPalette palette;
+    for (const auto &r : roles)
+        palette.setBrush(QPalette::All, r.role, QBrush(r.colour, Qt::SolidPattern));
+    palette.setBrush(QPalette::Disabled, QPalette::Text, QBrush(Qt::darkGreen, Qt::SolidPattern));
+    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, QBrush(Qt::darkGreen, Qt::SolidPattern));
+    return palette;
+}
+
+QString StartupSteps::rewriteStyleSheet(const QByteArray &bytes, const QString &appDir)
+{
+    const int zero = bytes.indexOf('\0');
+    QString text = QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
+    text.replace(QLatin1String("url("), QLatin1String("url(") + appDir, Qt::CaseSensitive);
+    return text;
+}
+
+void StartupSteps::installStyleSheet(const QString &appDir)
+{
+    QFile file(appDir + styleSheetName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    qApp->setStyleSheet(rewriteStyleSheet(file.readAll(), appDir));
+}
+
+HandOff StartupSteps::readHandOff(const QString &appDir)
+{
+    QSettings ini(appDir + handOffName, QSettings::IniFormat);
+    HandOff h;
+    h.pathlist = ini.value("pathlist").toStringList();
+    h.mask = ini.value("mask").toString();
+    h.findword = ini.value("findword").toString();
+    return h;
+}
+
+void StartupSteps::writeHandOff(const QString &appDir, const HandOff &handOff)
+{
+    QSettings ini(appDir + handOffName, QSettings::IniFormat);
+    ini.setValue("pathlist", handOff.pathlist);
+    ini.setValue("mask", handOff.mask);
+    ini.setValue("findword", handOff.findword);
+}
+
+void StartupSteps::applyLoggingRule()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.network.ssl.w arning=false"));
+}
+
+QString StartupSteps::unquoteStartKeyword(const QString &keyword)
+{
+    if (keyword.isEmpty() || keyword.at(0) != QLatin1Char('"'))
+        return keyword;
+    QString k = keyword;
+    k.remove(QLatin1Char('"'));
+    return k;
+}
+
+QByteArray StartupSteps::unicodeMapValue(const QByteArray &current)
+{
+    if (current.isEmpty())
+        return "cp932";
+    if (!current.contains("cp932"))
+        return current + ",cp932";
+    return current;
+}
+
+void StartupSteps::applyUnicodeMap()
+{
+    const QByteArray current = qgetenv("UNICODEMAP_JP");
+    const QByteArray wanted = unicodeMapValue(current);
+    if (wanted != current)
+        qputenv("UNICODEMAP_JP", wanted);
+}

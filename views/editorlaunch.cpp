@@ -1,0 +1,102 @@
+#include "editorlaunch.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include "views/findregexp.h"
+
+bool splitPath(const QString &path, QString &folder, QString &name)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p.size() < 2)
+        return false;
+    const int slash = p.lastIndexOf(QLatin1Char('/'), p.size() - 2);
+    if (slash < 0)
+        return false;
+    folder = p.left(slash + 1);
+    name = p.mid(slash + 1);
+    if (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    return true;
+}
+
+QStringList expandEditorTemplate(const QString &parameterTemplate, const QString &path,
+                                 int line, int column)
+{
+    const QString nativePath = QDir::toNativeSeparators(path);
+    const QString lineText = QStringLiteral("%1").arg(line);
+    const QString columnText = QStringLiteral("%1").arg(column);
+
+    QStringList arguments;
+    const QStringList pieces = QProcess::splitCommand(parameterTemplate);
+    for (const QString &piece : pieces) {
+        QString argument;
+        for (int i = 0; i < piece.size(); ++i) {
+            const QChar c = piece.at(i);
+            const QChar next = i + 1 < piece.size() ? piece.at(i + 1) : QChar();
+            if (c == QLatin1Char('%')) {
+                if (next == QLatin1Char('f')) {
+                    argument += nativePath;
+                    ++i;
+                    continue;
+                }
+                if (next == QLatin1Char('l')) {
+                    argument += lineText;
+                    ++i;
+                    continue;
+                }
+                if (next == QLatin1Char('b') || next == QLatin1Char('c')) {
+                    argument += columnText;
+                    ++i;
+                    continue;
+                }
+            }
+            argument += c;
+        }
+        arguments << argument;
+    }
+    return arguments;
+}
+
+LaunchCommand editorCommand(const QString &editorSetting, const QString &parameterTemplate,
+                            const QString &path, int line, int column, const QString &appDir)
+{
+    LaunchCommand command;
+    QString editor = editorSetting;
+    if (editor == QLatin1String("moredit.exe"))
+        editor = appDir + QStringLiteral("moredit.exe");
+    if (editor.isEmpty() || path.isEmpty())
+        return command;
+
+    command.program = editor;
+    command.arguments = expandEditorTemplate(parameterTemplate, path, line, column);
+    QString name;
+    splitPath(editor, command.folder, name);
+    return command;
+}
+
+LaunchCommand secondInstanceCommand(const QString &appDir, const QString &firstSearchPath,
+                                    const QString &selectedText)
+{
+    LaunchCommand command;
+#ifdef Q_OS_WIN
+    const QString program = appDir + QStringLiteral("morfind.exe");
+#else
+    const QString program = appDir + QStringLiteral("morfind");
+#endif
+    command.program = QDir::toNativeSeparators(program);
+    command.arguments << firstSearchPath << escapeRegExp(selectedText);
+    QString name;
+    splitPath(program, command.folder, name);
+    return command;
+}
+
+bool startLaunchCommand(const LaunchCommand &command)
+{
+    if (command.isEmpty())
+        return false;
+    if (!command.folder.isEmpty())
+        QDir::setCurrent(command.folder);
+    return QProcess::startDetached(command.program, command.arguments);
+}

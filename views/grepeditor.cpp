@@ -1,0 +1,419 @@
+#include "grepeditor.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QWheelEvent>
+
+#include "settings/appfolder.h"
+#include "settings/configstore.h"
+#include "views/editorlaunch.h"
+#include "views/grepeditorhost.h"
+#include "views/highlighter.h"
+
+namespace {
+
+// A tab width of 0 or less in the settings would divide by zero in the
+// column arithmetic; such a width counts as one column.
+int tabColumns()
+{
+    return qMax(1, ConfigStore::instance().tabcolm);
+}
+
+bool isWordDelimiter(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x20)
+        return true; // also the null character
+    switch (u) {
+    case 0x20: case 0x21: case 0x22: case 0x25: case 0x26: case 0x27:
+    case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2D: case 0x2E:
+    case 0x2F: case 0x3A: case 0x3B: case 0x3D: case 0x5B: case 0x5C:
+    case 0x5D: case 0x5E: case 0x5F: case 0x7C:
+    case 0x201D: case 0x3001: case 0x3002: case 0xFF03: case 0xFF04:
+    case 0xFF05: case 0xFF06: case 0xFF08: case 0xFF09: case 0x300C:
+    case 0x300D: case 0xFF0F: case 0x3000:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Word picking stops where printable ASCII meets any other character.
+bool characterClass(QChar c)
+{
+    return c.unicode() >= 0x20 && c.unicode() <= 'z';
+}
+
+} // namespace
+
+GrepEditor::GrepEditor(bool isResultView, QWidget *parent)
+    : QPlainTextEdit(parent)
+    , isResultView(isResultView)
+    , mainWindow(dynamic_cast<GrepEditorHost *>(parent))
+{
+    setCursor(Qt::ArrowCursor);
+    setEditorFont(ConfigStore::instance().textFont, true);
+
+    highlighter = new Highlighter(document());
+    highlighter->setGrepMode(isResultView);
+    if (isResultView)
+        highlighter->setLanguage(QString(), QString());
+
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    pickCount1 = 0;
+    pickCount2 = 0;
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &GrepEditor::highlightCurrentLine);
+}
+
+void GrepEditor::setEditorFont(const QFont &font, bool remember)
+{
+    if (remember)
+        editorFont = font;
+    setFont(font);
+    viewport()->setFont(font);
+    document()->setDefaultFont(font);
+    ConfigStore &store = ConfigStore::instance();
+    store.textFont = font;
+    // The same integer space width the marks advance by, so marks and text
+    // keep to the same tab stops.
+    setTabStopDistance(tabColumns() * QFontMetrics(font).horizontalAdvance(QLatin1Char(' ')));
+}
+
+void GrepEditor::zoomBy(float step)
+{
+    QFont font = document()->defaultFont();
+    if (step == 0) {
+        setEditorFont(editorFont, true);
+    } else {
+        const qreal size = font.pointSizeF() + step;
+        if (size <= 0)
+            return;
+        font.setPointSizeF(size);
+        setEditorFont(font, true);
+    }
+    QCoreApplication::postEvent(viewport(), new QResizeEvent(viewport()->size(), viewport()->size()));
+}
+
+QString GrepEditor::currentLineText() const
+{
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::StartOfLine);
+    cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+// A hit line begins with a blank; the file line it belongs to is the
+// nearest "::" line above it. A line that begins with a letter (a summary
+// line) answers for itself, and so does the file line the cursor is on.
+QString GrepEditor::fileLineText() const
+{
+    const QTextDocument *doc = document();
+    auto isFileLine = [doc](const QTextCursor &at) {
+        return doc->characterAt(at.position()) == QLatin1Char(':')
+            && doc->characterAt(at.position() + 1) == QLatin1Char(':');
+    };
+
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::StartOfLine);
+    QChar c = doc->characterAt(cursor.position());
+    if (!isFileLine(cursor)) {
+        while (!c.isNull() && !c.isLetter()) {
+            if (!cursor.movePosition(QTextCursor::Up))
+                break;
+            cursor.movePosition(QTextCursor::StartOfLine);
+            c = doc->characterAt(cursor.position());
+            if (isFileLine(cursor))
+                break;
+        }
+    }
+    cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+int GrepEditor::displayColumn(const QTextCursor &cursor) const
+{
+    const int tabs = tabColumns();
+    const QString text = cursor.block().text();
+    const int end = qMin(cursor.positionInBlock(), text.size());
+    int column = 0;
+    for (int i = 0; i < end; ++i) {
+        const ushort u = text.at(i).unicode();
+        if (u == '\t')
+            column = (column / tabs + 1) * tabs;
+        else if (u > 0x7F && !(u >= 0xFF66 && u <= 0xFF9F))
+            column += 2;
+        else
+            column += 1;
+    }
+    return column;
+}
+
+QString GrepEditor::pickWord(int count)
+{
+    const QTextDocument *doc = document();
+    // The copy starts without a selection: only the words after the cursor
+    // count, not what happened to be selected in the view.
+    QTextCursor copy = textCursor();
+    copy.clearSelection();
+
+    QChar c = doc->characterAt(copy.position());
+    if (count == 1)
+        wordClass = characterClass(c);
+    int k = count;
+    if (!c.isNull()) {
+        while (!copy.atBlockEnd()) {
+            copy.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            c = doc->characterAt(copy.position());
+            if (isWordDelimiter(c)) {
+                --k;
+                if (k < 1)
+                    break;
+            }
+            if (k == 1 && characterClass(c) != wordClass)
+                break;
+            if (c.isNull())
+                break;
+        }
+    }
+    const QString result = copy.selectedText();
+    if (count > 1)
+        wordClass = characterClass(c);
+    return result;
+}
+
+void GrepEditor::setHitLocation(const QString &path, int line, int column)
+{
+    hitPath = path;
+    hitLine = line;
+    hitColumn = column;
+}
+
+void GrepEditor::openInEditor()
+{
+    const ConfigStore &store = ConfigStore::instance();
+    int line = hitLine;
+    int column = hitColumn;
+    if (!isResultView) {
+        const QTextCursor cursor = textCursor();
+        line = cursor.blockNumber() + 1;
+        column = displayColumn(cursor);
+    }
+    const LaunchCommand command =
+        editorCommand(store.editor, store.editor_para, hitPath, line, column, appFolder());
+    if (command.isEmpty())
+        return;
+    startLaunchCommand(command);
+}
+
+void GrepEditor::othergrep()
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    const QString firstPath = mainWindow ? mainWindow->firstSearchPath() : QString();
+    const LaunchCommand command = secondInstanceCommand(appFolder(), firstPath, cursor.selectedText());
+    if (!startLaunchCommand(command))
+        qDebug() << "second instance start error" << command.program << command.arguments;
+}
+
+void GrepEditor::highlightCurrentLine()
+{
+    pickCount1 = 0;
+    pickCount2 = 0;
+    viewport()->update();
+}
+
+void GrepEditor::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    paintMarks(event);
+}
+
+// Marks are measured with the remembered font and drawn with integer
+// advances from the content offset; a mark whose character lies left of the
+// viewport (negative x after horizontal scrolling) is not drawn.
+void GrepEditor::paintMarks(QPaintEvent *event)
+{
+    const ConfigStore &store = ConfigStore::instance();
+    const bool anyMark = store.tab || store.zenspc || store.cr;
+    if (!anyMark && !store.cursorback)
+        return;
+
+    QPainter painter(viewport());
+    painter.setFont(editorFont);
+    const QFontMetrics metrics(editorFont);
+    const int h = metrics.height();
+    const int d = qMax(0, metrics.descent() - 1);
+    const int q = h / 4;
+    const int s = qMax(1, metrics.horizontalAdvance(QLatin1Char(' ')));
+    const int tabs = tabColumns();
+    const QPointF offset = contentOffset();
+    const int offsetX = int(offset.x());
+    const QRect area = event->rect();
+    const QTextBlock lastBlock = document()->lastBlock();
+    const QTextCursor cursor = textCursor();
+    bool lastBlockPainted = false;
+
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(offset).top();
+    while (block.isValid() && top <= area.bottom()) {
+        const qreal bottom = top + blockBoundingRect(block).height();
+        if (block.isVisible() && bottom >= area.top()) {
+            if (block == lastBlock)
+                lastBlockPainted = true;
+            const QTextLayout *layout = block.layout();
+            const QString text = block.text();
+
+            if (anyMark && layout->lineCount() > 0) {
+                painter.save();
+                painter.setPen(store.ctrlcolor);
+                int x = offsetX;
+                for (int i = 0; i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    const int baseline = int(top + line.y() + h);
+                    x = offsetX;
+                    const int end = qMin(line.textStart() + line.textLength(), text.size());
+                    for (int p = line.textStart(); p < end; ++p) {
+                        const QChar ch = text.at(p);
+                        if (ch == QLatin1Char('\t')) {
+                            if (store.tab && x >= 0)
+                                painter.drawText(x + 6, baseline - q, QString(store.tabMark));
+                            const int column = qAbs(x - offsetX) / s;
+                            x += (tabs - column % tabs) * s;
+                        } else {
+                            if (store.zenspc && ch.unicode() == 0x3000 && x >= 0)
+                                painter.drawText(x + 4, baseline - d, QString(store.zenspcMark));
+                            x += metrics.horizontalAdvance(ch);
+                        }
+                    }
+                }
+                if (store.cr && block != lastBlock && x >= 0) {
+                    const QTextLine first = layout->lineAt(0);
+                    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+                    const int endX = int(int(first.cursorToX(first.textStart() + first.textLength())) + offset.x());
+                    const int y = int(top + last.y() + h) - d;
+                    painter.drawText(endX, y, QString(store.crMark));
+                }
+                painter.restore();
+            }
+
+            if (store.cursorback && block == cursor.block()) {
+                int y = int(top + h);
+                const QTextLine cursorLine = layout->lineForTextPosition(cursor.positionInBlock());
+                if (cursorLine.isValid())
+                    y += h * cursorLine.lineNumber();
+                painter.setPen(store.cursorcolor);
+                painter.drawLine(0, y - 1, viewport()->width() - 1, y - 1);
+            }
+        }
+        block = block.next();
+        top = bottom;
+    }
+
+    if (store.cr && lastBlockPainted) {
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        const QRect r = cursorRect(end);
+        painter.setPen(store.ctrlcolor);
+        painter.drawText(r.left(), r.bottom() - 2, QString(store.eofMark));
+    }
+}
+
+void GrepEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("(&C)コピー") + QStringLiteral("\tCtrl+C"), this, &QPlainTextEdit::copy);
+    menu.addAction(QStringLiteral("(&A)全て選択") + QStringLiteral("\tCtrl+A"), this, &QPlainTextEdit::selectAll);
+    menu.addAction(QStringLiteral("(&G)morfnid起動") + QStringLiteral("\tAlt+G"), this, &GrepEditor::othergrep);
+    menu.exec(event->globalPos());
+}
+
+void GrepEditor::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (isResultView || (event->modifiers() & Qt::ShiftModifier)) {
+            openInEditor();
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_F5:
+        ++pickCount1;
+        pickedWord = pickWord(int(pickCount1));
+        if (mainWindow) {
+            mainWindow->setKeyword1Text(pickedWord);
+            mainWindow->refreshFindMarks();
+        }
+        break;
+    case Qt::Key_F6:
+        ++pickCount2;
+        pickedWord = pickWord(int(pickCount2));
+        if (mainWindow) {
+            mainWindow->setKeyword2Text(pickedWord);
+            mainWindow->refreshFindMarks();
+        }
+        break;
+    case Qt::Key_Escape:
+        break;
+    default:
+        pickCount1 = 0;
+        pickCount2 = 0;
+        break;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void GrepEditor::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    openInEditor();
+    event->accept();
+}
+
+void GrepEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton)
+        emit BackButton();
+    else if (event->button() == Qt::ForwardButton)
+        emit ForwardButton();
+    QPlainTextEdit::mouseReleaseEvent(event);
+}
+
+void GrepEditor::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    if (delta.manhattanLength() > 240) {
+        event->ignore();
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        zoomBy(float(delta.y() / 120.0));
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & Qt::ShiftModifier) {
+        // One line per notch instead of the system's line count.
+        QWheelEvent oneLine(event->position(), event->globalPosition(), QPoint(),
+                            QPoint(0, delta.y() / QApplication::wheelScrollLines()),
+                            event->buttons(), Qt::NoModifier, event->phase(), event->inverted());
+        QCoreApplication::sendEvent(verticalScrollBar(), &oneLine);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+    updateMicroFocus();
+}

@@ -1,0 +1,102 @@
+#ifndef GREPEDITOR_H
+#define GREPEDITOR_H
+
+#include <QFont>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QTextCursor>
+
+class GrepEditorHost;
+class Highlighter;
+class QContextMenuEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QWheelEvent;
+
+// The plain-text view used twice by the main window: as the result view
+// (hit lines of a search or a loaded log) and as the preview of the current
+// hit's file. It paints marks over tabs, full-width spaces and line ends,
+// reads the result format back, picks words into the keyword fields and
+// starts the external editor or a second instance. Main thread only.
+class GrepEditor : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    // The parent is asked for a GrepEditorHost (the main window); with any
+    // other parent the host calls are skipped.
+    explicit GrepEditor(bool isResultView, QWidget *parent = nullptr);
+
+    // Sets the font on the widget, its viewport and the document, stores it
+    // as the text font of the settings store and sets the tab stops; with
+    // remember on, the marks are measured with it from now on.
+    void setEditorFont(const QFont &font, bool remember);
+    // Grows or shrinks the document font by step points; 0 returns to the
+    // remembered font. A size of 0 or less is refused.
+    void zoomBy(float step);
+
+    // The text of the visual line that holds the cursor.
+    QString currentLineText() const;
+    // The nearest file line ("::" + path) at or above the cursor; the view's
+    // cursor is not moved.
+    QString fileLineText() const;
+    // Display column of the cursor in its line from 0: tabs advance to the
+    // next multiple of tabcolm, wide characters count 2, half-width katakana 1.
+    int displayColumn(const QTextCursor &cursor) const;
+    // The text from the cursor over count words; the view's cursor and
+    // selection stay as they are.
+    QString pickWord(int count);
+
+    // Remembers the current hit: its file, line and column (from 1, as the
+    // hit line gives them).
+    void setHitLocation(const QString &path, int line, int column);
+    // Opens the current hit's file in the configured editor at its line and
+    // column: the hit's column in the result view, the cursor's display
+    // column (from 0) in the preview.
+    void openInEditor();
+
+    Highlighter *syntaxHighlighter() const { return highlighter; }
+    const QString &currentHitPath() const { return hitPath; }
+    int currentHitLine() const { return hitLine; }
+    int currentHitColumn() const { return hitColumn; }
+    const QString &lastPickedWord() const { return pickedWord; }
+    const QFont &rememberedFont() const { return editorFont; }
+    bool resultMode() const { return isResultView; }
+
+signals:
+    void BackButton();
+    void ForwardButton();
+
+public slots:
+    // Resets both pick counts and repaints (the rule under the cursor line).
+    void highlightCurrentLine();
+    // Starts a second instance of this program on the first search path and
+    // the selected text (escaped as a pattern); nothing without a selection.
+    void othergrep();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void paintMarks(QPaintEvent *event);
+
+    Highlighter *highlighter = nullptr; // owned through the document's object tree
+    QString pickedWord;
+    QString hitPath;
+    QFont editorFont;
+    quint32 pickCount1 = 0;
+    quint32 pickCount2 = 0;
+    int hitLine = 0;
+    int hitColumn = 0;
+    bool isResultView;
+    bool wordClass = false;
+    GrepEditorHost *mainWindow = nullptr;
+};
+
+#endif
