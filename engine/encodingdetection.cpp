@@ -214,7 +214,7 @@ int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, 
 
     bool eucJp = true;
     for (uint b = 0x7F; b <= 0xA0 && eucJp; ++b) {
-        if (b != 0x8E && b != 0x8F && count[b] != 0)
+        if (count[b] != 0)
             eucJp = false;
     }
     if (eucJp)

@@ -195,6 +195,7 @@ void balloonHelp(QPainter &p)
     QPolygonF tail;
     tail << QPointF(8, 21) << QPointF(7, 30) << QPointF(16, 21);
     balloon.addPolygon(tail);
+    balloon.setFillRule(Qt::WindingFill);
     balloon = balloon.simplified();
     p.setBrush(QColor(0xff, 0xe0, 0x6a));
     p.setPen(QPen(QColor(0xb0, 0x80, 0x10), 1.4));
@@ -207,6 +208,7 @@ void plus(QPainter &p)
     QPainterPath cross;
     cross.addRoundedRect(QRectF(12, 3, 8, 26), 2, 2);
     cross.addRoundedRect(QRectF(3, 12, 26, 8), 2, 2);
+    cross.setFillRule(Qt::WindingFill);
     p.setBrush(green);
     p.setPen(QPen(green.darker(150), 1.4));
     p.drawPath(cross.simplified());

@@ -1,0 +1,95 @@
+#ifndef SIGNALSPOOL_H
+#define SIGNALSPOOL_H
+
+#include <QAtomicInt>
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "engine/scansettings.h"
+
+class QThread;
+class TextGrepCore;
+
+// Collects what a search reports. The spool lives on a thread of its own,
+// owns the engine and the engine's thread, receives every engine signal as a
+// queued call and keeps the results in buffers that the front end polls
+// through the locked accessors below (any thread). Only the end of a search
+// and the line counts travel on as signals.
+class SignalSpool : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SignalSpool(QObject *owner);
+    ~SignalSpool() override;
+
+    // The settings copy handed to the engine of the next scan(); call before
+    // invoking scan.
+    void setScanSettings(const ScanSettings &settings);
+
+    // Accessors, any thread.
+    void abortSearch();
+    int dirQueueCount();
+    int fileQueueCount();
+    int resultCount();
+    // Moves the oldest lines (at most max when max >= 1, else all) to the
+    // end of out; returns their number.
+    int takeResults(QVector<QString> *out, int max);
+    int copyErrors(QVector<QString> *out);
+    int copyWarnings(QVector<QString> *out);
+    QString currentFile();
+    int filesScanned() const;
+    int hitFiles();
+    int hitLines();
+    QHash<int, int> threadCounts();
+
+public slots:
+    // Spool thread (invoked queued).
+    void scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
+              QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
+              bool linecount);
+
+signals:
+    void finished(bool);
+    void linecntAt(QString filename, int linecnt);
+    void lcntFinished(bool);
+
+private slots:
+    // Spool thread: the engine's signals, queued.
+    void slotThreadCount(int threadid, int cnt);
+    void onfinished(bool sw);
+    void progressFileReport(QString filename);
+    void showSearchResultFile(QString filename);
+    void showSearchResultList(QString filename, QStringList *list);
+    void onFileSemaphoreCount(int cnt);
+    void onDirSemaphoreCount(int cnt);
+    void onSrchCount();
+    void onErrorMsg(QString errmsg);
+    void onWarningMsg(QString errmsg);
+
+private:
+    void stopEngine();
+
+    QObject *owner;
+    ScanSettings settings;            // spool thread; set before scan
+    TextGrepCore *engine = nullptr;   // guarded by engineMutex
+    QThread *engineThread = nullptr;  // spool thread only
+    int fileQueueCount_ = 0;          // guarded by fileCountMutex
+    int dirQueueCount_ = 0;           // guarded by dirCountMutex
+    QAtomicInt filesScanned_;         // written by the spool thread only
+    int hitFiles_ = 0;                // guarded by hitFilesMutex
+    int hitLines_ = 0;                // guarded by resultMutex
+    QMutex currentFileMutex, resultMutex, errorMutex, warningMutex, hitFilesMutex,
+        fileCountMutex, dirCountMutex;
+    QString currentFile_;             // guarded by currentFileMutex
+    QVector<QString> results;         // guarded by resultMutex, oldest first
+    QVector<QString> errors;          // guarded by errorMutex
+    QVector<QString> warnings;        // guarded by warningMutex
+    QHash<int, int> threadCounts_;    // guarded by threadCountMutex
+    QMutex engineMutex, threadCountMutex;
+};
+
+#endif

@@ -1,0 +1,113 @@
+#ifndef TEXTGREPCORE_H
+#define TEXTGREPCORE_H
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QRegExp>
+#include <QSemaphore>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "engine/dirancestor.h"
+#include "engine/scansettings.h"
+
+class QThreadPool;
+class ThreadPoolTask;
+class KeywordPrefilter;
+class LineMatcher;
+
+// The search engine. One instance runs one search at a time: scan() copies
+// the parameters, starts a walker and self-replicating sub-directory walkers
+// on the engine's pool, and after the walk loaders that probe, decode and
+// match every selected file. Everything it learns leaves through queued
+// signals. The object lives on a thread of its own that only runs scan();
+// abort() may be called from any thread.
+class TextGrepCore : public QObject
+{
+    Q_OBJECT
+public:
+    // owner is the creating object; the engine never uses it. settings is
+    // the copy the search reads (size limits, tab width, exclusion lists).
+    TextGrepCore(QObject *owner, const ScanSettings &settings);
+    ~TextGrepCore() override;
+
+    // Any thread.
+    void abort();
+
+public slots:
+    void scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
+              QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
+              bool linecount);
+
+signals:
+    void progressFileReport(QString filename);
+    void progressDirSemaphoreCount(int);
+    void progressFileSemaphoreCount(int);
+    void ThreadCount(int, int);
+    void WarningMsg(QString);
+    void ErrorMsg(QString);
+    void progressSrchCount();
+    void foundAtList(QString filename, QStringList *list);
+    void foundAtFile(QString filename);
+    void linecntAt(QString filename, int linecnt);
+    void finished(bool);
+    void lcntFinished(bool);
+
+protected slots:
+    // Each runs on the pool thread of its task (direct connection).
+    void doWalkDirs();
+    void doWalkSubDirs();
+    void doLoadFile();
+
+private:
+    bool isAborted();
+    bool folderExcluded(const QString &name) const;
+    bool fileExcluded(const QString &name) const;
+    bool maskPasses(const QString &name, const QList<QRegExp> &rx) const;
+    void queueDir(const QString &dir, const DirAncestor::Ptr &ancestors);
+    void queueFile(const QString &path);
+    void walkFileList(const QList<QRegExp> &maskRx);
+    void releaseAndWait(QSemaphore &sem, int count);
+    void scanFile(const QString &path, LineMatcher &matcher);
+    void matchText(const QString &path, const QString &text, LineMatcher &matcher);
+    void reportNoHit(const QString &path);
+
+    QObject *owner;
+    ScanSettings settings;                 // copied at construction, read-only
+    ThreadPoolTask *walkTask = nullptr;
+    ThreadPoolTask *subdirTask = nullptr;
+    ThreadPoolTask *loadTask = nullptr;
+    QStringList dirQueue;                  // guarded by dirMutex; entries end with "/"
+    QList<DirAncestor::Ptr> dirAncestors;  // guarded by dirMutex; the folders above each dirQueue entry
+    int busyWalkers = 0;                   // guarded by dirMutex; walkers between take and queued entries
+    QStringList fileQueue;                 // guarded by fileMutex
+    QMutex abortMutex;
+    QMutex dirMutex;
+    QMutex fileMutex;
+    QMutex statusMutex;                    // held by the walker while it samples the queues
+    QSemaphore dirSem;
+    QSemaphore fileSem;
+    bool aborted = false;                  // guarded by abortMutex
+    QThreadPool *pool;
+    QStringList masks;
+    QStringList pathlist;
+    QString mask;
+    bool maskNegated = false;
+    bool maskTakesAll = false;             // a plain "*" pattern without negation
+    QString keyword1, keyword2, keyword3;
+    bool hasKeyword2 = false, hasKeyword3 = false;
+    bool fnameflg = false;
+    bool ignoreCase = false, wholeWord = false, useRegexp = false;
+    bool subdir = true;
+    Qt::CaseSensitivity cs = Qt::CaseSensitive;
+    int plusline = 0;
+    int maxThreads;
+    bool linecount = false;
+    // Built by scan() before any task starts, read-only while it runs.
+    std::unique_ptr<const KeywordPrefilter> prefilter;
+};
+
+#endif

@@ -1,0 +1,32 @@
+#ifndef THREADPOOLTASK_H
+#define THREADPOOLTASK_H
+
+#include <QMutex>
+#include <QObject>
+#include <QRunnable>
+
+class QThreadPool;
+
+// A unit of pool work without work of its own: each run re-emits start() on
+// the pool thread that runs it, where a direct connection does the work.
+// With replicate set, every run first tries to start one more concurrent run
+// of the same task, so the task spreads over every free thread of the pool.
+// Auto-deleting: the pool deletes it after its last run has ended.
+class ThreadPoolTask : public QObject, public QRunnable
+{
+    Q_OBJECT
+public:
+    ThreadPoolTask(QThreadPool *pool, bool replicate);
+
+    void run() override;
+
+signals:
+    void start();
+
+private:
+    QMutex mutex;       // guards replicate
+    QThreadPool *pool;  // not owned
+    bool replicate;
+};
+
+#endif

@@ -1,0 +1,169 @@
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "mainwindow/startupsteps.h"
+#include "settings/appfolder.h"
+#include "settings/configstore.h"
+
+// The start-up steps main() and the window's constructor run before any search.
+class tst_App : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unicodeMap_data();
+    void unicodeMap();
+    void unicodeMapIsSetForTheProcess();
+    void styleSheetRewrite();
+    void styleSheetInstalledFromAppFolder();
+    void startKeyword_data();
+    void startKeyword();
+    void handOffRoundTrip();
+    void handOffMissingGivesEmptyValues();
+    void paletteFromDefaultSettings();
+};
+
+void tst_App::unicodeMap_data()
+{
+    QTest::addColumn<QByteArray>("current");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("unset") << QByteArray() << QByteArray("cp932");
+    QTest::newRow("other mapping") << QByteArray("foo") << QByteArray("foo,cp932");
+    QTest::newRow("cp932 first") << QByteArray("cp932,bar") << QByteArray("cp932,bar");
+    QTest::newRow("cp932 inside a longer value") << QByteArray("jisx0221,cp932x") << QByteArray("jisx0221,cp932x");
+}
+
+void tst_App::unicodeMap()
+{
+    QFETCH(QByteArray, current);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(StartupSteps::unicodeMapValue(current), expected);
+}
+
+void tst_App::unicodeMapIsSetForTheProcess()
+{
+    const QByteArray saved = qgetenv("UNICODEMAP_JP");
+    qunsetenv("UNICODEMAP_JP");
+    StartupSteps::applyUnicodeMap();
+    QCOMPARE(qgetenv("UNICODEMAP_JP"), QByteArray("cp932"));
+    qputenv("UNICODEMAP_JP", "foo");
+    StartupSteps::applyUnicodeMap();
+    StartupSteps::applyUnicodeMap();
+    QCOMPARE(qgetenv("UNICODEMAP_JP"), QByteArray("foo,cp932"));
+    if (saved.isEmpty())
+        qunsetenv("UNICODEMAP_JP");
+    else
+        qputenv("UNICODEMAP_JP", saved);
+}
+
+void tst_App::styleSheetRewrite()
+{
+    // Latin-1 bytes decode one to one; everything after a zero byte is dropped;
+    // only the lower-case "url(" is rewritten.
+    QByteArray qss = "QPushButton { image: url(img/a.png); }\n"
+                     "QLabel { border-image: url(b.png) 0; font-family: \"caf\xe9\"; }\n"
+                     "QCheckBox { image: URL(c.png); }\n";
+    qss += '\0';
+    qss += "QToolButton { image: url(after-zero.png); }\n";
+    const QString expected = QString::fromUtf8("QPushButton { image: url(/opt/morfind/img/a.png); }\n"
+                                               "QLabel { border-image: url(/opt/morfind/b.png) 0; font-family: \"café\"; }\n"
+                                               "QCheckBox { image: URL(c.png); }\n");
+    QCOMPARE(StartupSteps::rewriteStyleSheet(qss, "/opt/morfind/"), expected);
+}
+
+void tst_App::styleSheetInstalledFromAppFolder()
+{
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + "/";
+    qApp->setStyleSheet(QString());
+    StartupSteps::installStyleSheet(appDir);
+    QCOMPARE(qApp->styleSheet(), QString());
+
+    QFile file(appDir + "morify.qss");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("QLabel { image: url(icons/x.png); }");
+    file.close();
+    StartupSteps::installStyleSheet(appDir);
+    QCOMPARE(qApp->styleSheet(), "QLabel { image: url(" + appDir + "icons/x.png); }");
+    qApp->setStyleSheet(QString());
+}
+
+void tst_App::startKeyword_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("quoted word") << "\"abc\"" << "abc";
+    QTest::newRow("leading quote drops inner quotes too") << "\"a\"b c\"" << "ab c";
+    QTest::newRow("inner quotes without leading one stay") << "a\"b\"c" << "a\"b\"c";
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("only a quote") << "\"" << QString();
+}
+
+void tst_App::startKeyword()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QString, expected);
+    QCOMPARE(StartupSteps::unquoteStartKeyword(keyword), expected);
+}
+
+void tst_App::handOffRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + "/";
+    HandOff written;
+    written.pathlist = QStringList{"/src/a b/", "/lib/"};
+    written.mask = "*.cpp *.h";
+    written.findword = QString::fromUtf8("\"検索\" word");
+    StartupSteps::writeHandOff(appDir, written);
+    QVERIFY(QFile::exists(appDir + "morfindpara.ini"));
+
+    const HandOff read = StartupSteps::readHandOff(appDir);
+    QCOMPARE(read.pathlist, written.pathlist);
+    QCOMPARE(read.mask, written.mask);
+    QCOMPARE(read.findword, written.findword);
+
+    // A single path must come back as a one-entry list.
+    written.pathlist = QStringList{"/only/"};
+    StartupSteps::writeHandOff(appDir, written);
+    QCOMPARE(StartupSteps::readHandOff(appDir).pathlist, QStringList{"/only/"});
+}
+
+void tst_App::handOffMissingGivesEmptyValues()
+{
+    QTemporaryDir dir;
+    const HandOff read = StartupSteps::readHandOff(dir.path() + "/");
+    QVERIFY(read.pathlist.isEmpty());
+    QVERIFY(read.mask.isEmpty());
+    QVERIFY(read.findword.isEmpty());
+}
+
+void tst_App::paletteFromDefaultSettings()
+{
+    QTemporaryDir dir;
+    setAppFolder(dir.path());
+    ConfigStore::instance().readSettings(appFolder());
+    const QPalette palette = StartupSteps::buildPalette(ConfigStore::instance());
+    const struct
+    {
+        QPalette::ColorRole role;
+        const char *colour;
+    } expected[] = {
+        {QPalette::Window, "#353535"},      {QPalette::WindowText, "#ffffff"},      {QPalette::Base, "#191919"},
+        {QPalette::AlternateBase, "#353535"}, {QPalette::ToolTipBase, "#ffffff"}, {QPalette::ToolTipText, "#ffffff"},
+        {QPalette::Text, "#ffffff"},        {QPalette::Button, "#353535"},          {QPalette::ButtonText, "#ffffff"},
+        {QPalette::BrightText, "#ff0000"},  {QPalette::Link, "#2a82da"},            {QPalette::Highlight, "#2a82da"},
+        {QPalette::HighlightedText, "#000000"},
+    };
+    for (const auto &e : expected) {
+        QCOMPARE(palette.color(QPalette::Active, e.role).name(), QString(e.colour));
+        QCOMPARE(palette.color(QPalette::Inactive, e.role).name(), QString(e.colour));
+    }
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor(Qt::darkGreen));
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::darkGreen));
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::Window).name(), QString("#353535"));
+}
+
+QTEST_MAIN(tst_App)
+#include "tst_app.moc"

@@ -1,0 +1,666 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+// End-to-end runs of the built morfind-grep on fixture trees made here. The
+// expected results come from an independent source: GNU grep for ASCII
+// text, wc for line counts, and hand-written lines for Japanese text, whose
+// fixtures are encoded by QTextCodec in every supported encoding.
+namespace {
+
+struct RunResult
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Hit lines of one file, as "line:column:text", in output order.
+using Blocks = QMap<QString, QStringList>;
+
+QString binary()
+{
+    return qEnvironmentVariable("MORFIND_BIN_DIR") + QStringLiteral("/morfind-grep");
+}
+
+RunResult runGrep(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A locale without digit grouping, so counts read as plain numbers.
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(binary(), args);
+    RunResult r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// Splits the result text into file blocks. Fails the running test when a
+// hit line is not in the exact "  %5d:%5d:" form or comes before any header.
+Blocks parseBlocks(const QString &out, QStringList *order = nullptr)
+{
+    static const QRegularExpression hit(QStringLiteral("^  *(\\d+): *(\\d+):(.*)$"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    Blocks blocks;
+    QString current;
+    QStringList lines = out.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (const QString &line : qAsConst(lines)) {
+        if (line.startsWith(QLatin1String("::"))) {
+            current = line.mid(2);
+            if (blocks.contains(current)) {
+                QTest::qFail(qPrintable("file reported twice: " + current), __FILE__, __LINE__);
+                return {};
+            }
+            blocks[current];
+            if (order)
+                *order << current;
+            continue;
+        }
+        const QRegularExpressionMatch m = hit.match(line);
+        const QString prefix = m.hasMatch() ? QStringLiteral("  %1:%2:")
+                                                  .arg(m.captured(1).toInt(), 5)
+                                                  .arg(m.captured(2).toInt(), 5)
+                                            : QString();
+        if (!m.hasMatch() || current.isEmpty() || !line.startsWith(prefix)) {
+            QTest::qFail(qPrintable("not a hit line in a file block: " + line), __FILE__, __LINE__);
+            return {};
+        }
+        blocks[current] << QStringLiteral("%1:%2:%3").arg(m.captured(1), m.captured(2), m.captured(3));
+    }
+    return blocks;
+}
+
+// Words of the ASCII corpus; some differ only in letter case, some hold
+// characters that are special in a regular expression.
+const char *const kWords[] = {"alpha", "Alpha", "ALPHA", "alphabet", "beta", "x.y", "xzy",
+                              "foo12", "fooo7", "gamma_alpha", "delta", "the", "alpha-beta",
+                              "fo", "(alpha)", "zeta"};
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void matchesGrep_data();
+    void matchesGrep();
+    void japaneseInEveryEncoding_data();
+    void japaneseInEveryEncoding();
+    void options_data();
+    void options();
+    void exitCodesAndUsage_data();
+    void exitCodesAndUsage();
+    void countLinesMatchesWc();
+    void namesListsFilesWithoutHits();
+    void summaryAndWarnings_data();
+    void summaryAndWarnings();
+    void readErrorsOnStderr_data();
+    void readErrorsOnStderr();
+    void manyHitsArriveWhole();
+
+private:
+    QTemporaryDir m_asciiTree;
+    QString m_ascii;                      // root of the ASCII tree, absolute
+    QMap<QString, QByteArrayList> m_lines; // file -> its lines, for the reference
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY2(QFileInfo(binary()).isExecutable(), qPrintable("not built: " + binary()));
+    QVERIFY(m_asciiTree.isValid());
+    m_ascii = QDir(m_asciiTree.path()).absolutePath();
+
+    // A small deterministic tree: folders at two depths, a hidden folder and
+    // file, a name without a dot and one in capitals.
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const QStringList folders{"", "d0/", "d1/", "d1/sub0/", "d1/sub1/", "d2/sub1/", ".hidden/"};
+    const QStringList names{"f0.txt", "f1.c", "README", "UP.TXT", ".dot.txt"};
+    const char seps[] = {' ', ' ', ',', ';', '='};
+    for (const QString &folder : folders) {
+        for (const QString &name : names) {
+            QByteArray data;
+            const int lineCount = 20 + int(next(40));
+            QByteArrayList lines;
+            for (int i = 0; i < lineCount; ++i) {
+                QByteArray line;
+                const int words = int(next(9));
+                for (int w = 0; w < words; ++w) {
+                    if (w)
+                        line += seps[next(sizeof seps)];
+                    line += kWords[next(sizeof kWords / sizeof kWords[0])];
+                }
+                lines << line;
+                data += line + '\n';
+            }
+            const QString path = m_ascii + '/' + folder + name;
+            QVERIFY(writeFile(path, data));
+            m_lines.insert(path, lines);
+        }
+    }
+}
+
+void TestCli::matchesGrep_data()
+{
+    QTest::addColumn<QStringList>("ours");
+    QTest::addColumn<QStringList>("grep");
+    QTest::addColumn<bool>("checkColumn");
+    QTest::addColumn<QString>("only"); // restricts the reference: "top" or "txt"
+
+    QTest::newRow("literal") << QStringList{"alpha"} << QStringList{"-F", "alpha"} << true << "";
+    QTest::newRow("literal with regexp characters")
+        << QStringList{"x.y"} << QStringList{"-F", "x.y"} << true << "";
+    QTest::newRow("literal parenthesis")
+        << QStringList{"(alpha)"} << QStringList{"-F", "(alpha)"} << true << "";
+    QTest::newRow("ignore case") << QStringList{"-i", "alpha"} << QStringList{"-F", "-i", "alpha"} << true << "";
+    QTest::newRow("regexp") << QStringList{"-E", "fo+[0-9]"} << QStringList{"-E", "fo+[0-9]"} << true << "";
+    QTest::newRow("regexp ignoring case")
+        << QStringList{"-E", "-i", "al(ph)?a-b"} << QStringList{"-E", "-i", "al(ph)?a-b"} << true << "";
+    // The plain whole-word test keeps the first plain occurrence as the
+    // column, which may lie inside a longer word: compare lines only.
+    QTest::newRow("whole word") << QStringList{"-w", "alpha"} << QStringList{"-F", "-w", "alpha"} << false << "";
+    QTest::newRow("whole word regexp")
+        << QStringList{"-w", "-E", "alpha"} << QStringList{"-E", "-w", "alpha"} << true << "";
+    QTest::newRow("no sub-folders") << QStringList{"--no-subdir", "beta"} << QStringList{"-F", "beta"} << true << "top";
+    QTest::newRow("mask is case-insensitive")
+        << QStringList{"--mask", "*.txt", "delta"} << QStringList{"-F", "delta"} << true << "txt";
+    QTest::newRow("excluded folder at depth")
+        << QStringList{"--exclude-dir", "sub1", "zeta"} << QStringList{"-F", "--exclude-dir=sub1", "zeta"} << true << "";
+    QTest::newRow("excluded file by substring")
+        << QStringList{"--exclude-file", "f1", "--exclude-file", "EAD", "zeta"}
+        << QStringList{"-F", "--exclude=*f1*", "--exclude=*EAD*", "zeta"} << true << "";
+}
+
+void TestCli::matchesGrep()
+{
+    QFETCH(QStringList, ours);
+    QFETCH(QStringList, grep);
+    QFETCH(bool, checkColumn);
+    QFETCH(QString, only);
+
+    const QString grepExe = QStandardPaths::findExecutable(QStringLiteral("grep"));
+    if (grepExe.isEmpty())
+        QSKIP("GNU grep is not installed");
+
+    // Reference: every match with its byte offset; the first per line gives
+    // the column (the tree is ASCII without tabs).
+    QProcess g;
+    g.start(grepExe, QStringList{"-r", "-n", "-b", "-o"} + grep + QStringList{m_ascii});
+    QVERIFY(g.waitForFinished(60000));
+    QStringList expected;
+    QSet<QString> seen;
+    for (const QString &line : QString::fromUtf8(g.readAllStandardOutput()).split('\n', QString::SkipEmptyParts)) {
+        const QStringList f = line.split(':');
+        QVERIFY2(f.size() >= 4, qPrintable(line));
+        const QString path = QDir::cleanPath(f[0]);
+        const int lineNo = f[1].toInt();
+        const QString key = path + ':' + f[1];
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const QFileInfo fi(path);
+        if (only == "top" && fi.path() != m_ascii)
+            continue;
+        if (only == "txt" && !fi.fileName().endsWith(".txt", Qt::CaseInsensitive))
+            continue;
+        const QByteArrayList &lines = m_lines.value(path);
+        QVERIFY2(lineNo >= 1 && lineNo <= lines.size(), qPrintable(line));
+        qint64 lineStart = 0;
+        for (int i = 0; i < lineNo - 1; ++i)
+            lineStart += lines[i].size() + 1;
+        const int column = int(f[2].toLongLong() - lineStart) + 1;
+        expected << QStringLiteral("%1:%2:%3:%4")
+                        .arg(path)
+                        .arg(lineNo)
+                        .arg(checkColumn ? QString::number(column) : QStringLiteral("-"))
+                        .arg(QString::fromLatin1(lines[lineNo - 1]));
+    }
+    QVERIFY2(expected.size() > 3, "the fixture should give the query several hits");
+
+    const RunResult r = runGrep(ours + QStringList{m_ascii});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    const Blocks blocks = parseBlocks(r.out);
+    QStringList actual;
+    for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
+        int previous = 0;
+        for (const QString &hit : it.value()) {
+            const QStringList f = hit.split(':');
+            QVERIFY2(f[0].toInt() > previous, qPrintable("lines out of order in " + it.key()));
+            previous = f[0].toInt();
+            actual << QStringLiteral("%1:%2:%3:%4")
+                          .arg(it.key(), f[0], checkColumn ? f[1] : QStringLiteral("-"),
+                               hit.section(':', 2));
+        }
+    }
+    expected.sort();
+    actual.sort();
+    QCOMPARE(actual.join('\n'), expected.join('\n'));
+}
+
+void TestCli::japaneseInEveryEncoding_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("japanese word") << QString::fromUtf8("検索") << QString::fromUtf8(
+        "1:28:// 設定ファイルの読み込みと検索\n"
+        "4:5:\t検索する文字列 = \"テスト不要\";\n"
+        "5:24:    return 0; // 全角　検索\n"
+        "9:15:日本語の文章を検索します。");
+    // "A" is the second byte of ア in Shift-JIS.
+    QTest::newRow("ascii letter inside double-byte characters")
+        << QStringLiteral("A") << QStringLiteral("8:1:ASCII IT line");
+    // "IT" is the code of 不 inside ISO-2022-JP's escapes.
+    QTest::newRow("ascii pair that encodes a kanji")
+        << QStringLiteral("IT") << QStringLiteral("8:7:ASCII IT line");
+}
+
+void TestCli::japaneseInEveryEncoding()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QString, expected);
+
+    const QStringList text{
+        QString::fromUtf8("// 設定ファイルの読み込みと検索"),
+        QStringLiteral("#include <stdio.h>"),
+        QStringLiteral("int main(void) {"),
+        QString::fromUtf8("\t検索する文字列 = \"テスト不要\";"),
+        QString::fromUtf8("    return 0; // 全角　検索"),
+        QStringLiteral("}"),
+        QString::fromUtf8("アイウエオ不可"),
+        QStringLiteral("ASCII IT line"),
+        QString::fromUtf8("日本語の文章を検索します。"),
+        QString::fromUtf8("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。"),
+        QString::fromUtf8("何でも薄暗いじめじめした所で泣いていた事だけは記憶している。"),
+        QString::fromUtf8("漢字とひらがなとカタカナの混じった文章です。東京都千代田区の天気は晴れ。"),
+    };
+    struct Variant { const char *name; const char *codec; QByteArray bom; };
+    const Variant variants[] = {
+        {"sjis", "Shift-JIS", {}},
+        {"eucjp", "EUC-JP", {}},
+        {"jis", "ISO 2022-JP", {}},
+        {"utf8", "UTF-8", {}},
+        {"utf8bom", "UTF-8", QByteArray("\xEF\xBB\xBF")},
+        {"utf16le", "UTF-16LE", QByteArray("\xFF\xFE", 2)},
+        {"utf16be", "UTF-16BE", QByteArray("\xFE\xFF", 2)},
+        {"utf32le", "UTF-32LE", QByteArray("\xFF\xFE\x00\x00", 4)},
+        {"utf32be", "UTF-32BE", QByteArray("\x00\x00\xFE\xFF", 4)},
+    };
+    QTemporaryDir tmp;
+    const QString root = QDir(tmp.path()).absolutePath();
+    QStringList files;
+    for (const Variant &v : variants) {
+        for (const char *lb : {"\n", "\r\n"}) {
+            QTextCodec *codec = QTextCodec::codecForName(v.codec);
+            QVERIFY2(codec, v.codec);
+            const QString decoded = text.join(QLatin1String(lb)) + QLatin1String(lb);
+            const QString path = QStringLiteral("%1/%2-%3.txt")
+                                     .arg(root, v.name, lb[0] == '\r' ? "crlf" : "lf");
+            QVERIFY(writeFile(path, v.bom + codec->fromUnicode(decoded)));
+            files << path;
+        }
+    }
+
+    const RunResult r = runGrep({keyword, root});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    const Blocks blocks = parseBlocks(r.out);
+    for (const QString &path : qAsConst(files)) {
+        QVERIFY2(blocks.contains(path), qPrintable("no hits in " + path));
+        QCOMPARE(blocks.value(path).join('\n'), expected);
+    }
+    QCOMPARE(blocks.size(), files.size());
+}
+
+void TestCli::options_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("tab width 4")
+        << QStringList{"alpha"} << "1:8:\tab alpha\n2:1:alphabet alpha\n3:1:alpha gamma";
+    QTest::newRow("tab width 8")
+        << QStringList{"--tab", "8", "alpha"} << "1:12:\tab alpha\n2:1:alphabet alpha\n3:1:alpha gamma";
+    QTest::newRow("whole word keeps the first plain occurrence")
+        << QStringList{"-w", "alpha"} << "1:8:\tab alpha\n2:1:alphabet alpha\n3:1:alpha gamma";
+    QTest::newRow("whole word rejects a line with the word only inside another")
+        << QStringList{"-w", "alphabe"} << "";
+    QTest::newRow("exclusion keyword drops its lines")
+        << QStringList{"--exclude-keyword", "gamma", "alpha"} << "1:8:\tab alpha\n2:1:alphabet alpha";
+    QTest::newRow("keyword 2 within reach reports the newest keyword-1 line")
+        << QStringList{"--keyword2", "beta", "--within", "2", "alpha"} << "3:1:alpha gamma";
+    QTest::newRow("keyword 2 out of reach")
+        << QStringList{"--keyword2", "beta", "--within", "1", "alpha"} << "";
+    QTest::newRow("keyword 2 reach defaults to 10")
+        << QStringList{"--keyword2", "beta", "alpha"} << "3:1:alpha gamma";
+    QTest::newRow("regexp keyword 2")
+        << QStringList{"-E", "--keyword2", "^be+ta$", "al.ha"} << "3:1:alpha gamma";
+}
+
+void TestCli::options()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+
+    QTemporaryDir tmp;
+    const QString root = QDir(tmp.path()).absolutePath();
+    const QString file = root + "/f.txt";
+    QVERIFY(writeFile(file, "\tab alpha\nalphabet alpha\nalpha gamma\nnothing here\nbeta\n"));
+
+    const RunResult r = runGrep(args + QStringList{root});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, expected.isEmpty() ? 1 : 0);
+    const Blocks blocks = parseBlocks(r.out);
+    QCOMPARE(blocks.value(file).join('\n'), expected);
+    QCOMPARE(blocks.size(), expected.isEmpty() ? 0 : 1);
+}
+
+void TestCli::exitCodesAndUsage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+
+    const QString root = m_ascii;
+    QTest::newRow("found") << QStringList{"alpha", root} << 0;
+    QTest::newRow("nothing found") << QStringList{"nowhere-to-be-found", root} << 1;
+    QTest::newRow("path that does not exist") << QStringList{"alpha", root + "/missing"} << 1;
+    QTest::newRow("line count") << QStringList{"--count-lines", root} << 0;
+    QTest::newRow("line count of an empty folder") << QStringList{"--count-lines", root + "/missing"} << 1;
+    QTest::newRow("no arguments") << QStringList{} << 2;
+    QTest::newRow("unknown option") << QStringList{"--bogus", "alpha", root} << 2;
+    QTest::newRow("missing path") << QStringList{"alpha"} << 2;
+    QTest::newRow("line count without path") << QStringList{"--count-lines"} << 2;
+    QTest::newRow("empty path only") << QStringList{"alpha", ""} << 2;
+    QTest::newRow("empty keyword") << QStringList{"", root} << 2;
+    QTest::newRow("option value missing") << QStringList{"alpha", root, "--mask"} << 2;
+    QTest::newRow("empty mask") << QStringList{"--mask", "", "alpha", root} << 2;
+    QTest::newRow("within not a number") << QStringList{"--keyword2", "b", "--within", "ten", "alpha", root} << 2;
+    QTest::newRow("negative within") << QStringList{"--within", "-1", "alpha", root} << 2;
+    QTest::newRow("tab width zero") << QStringList{"--tab", "0", "alpha", root} << 2;
+    QTest::newRow("size limit too large") << QStringList{"--max-size", "4096", "alpha", root} << 2;
+    QTest::newRow("check size zero") << QStringList{"--check-size", "0", "alpha", root} << 2;
+}
+
+void TestCli::exitCodesAndUsage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+
+    const RunResult r = runGrep(args);
+    QCOMPARE(r.code, code);
+    if (code == 2) {
+        QCOMPARE(r.out, QString());
+        QVERIFY2(r.err.startsWith("morfind-grep: "), qPrintable(r.err));
+        QVERIFY2(r.err.endsWith('\n') && r.err.count('\n') == 1, qPrintable(r.err));
+    } else {
+        QCOMPARE(r.err, QString());
+    }
+}
+
+void TestCli::countLinesMatchesWc()
+{
+    const QString wc = QStandardPaths::findExecutable(QStringLiteral("wc"));
+    if (wc.isEmpty())
+        QSKIP("wc is not installed");
+
+    QTemporaryDir tmp;
+    const QString root = QDir(tmp.path()).absolutePath();
+    const QMap<QString, QByteArray> files{
+        {"a/empty.txt", ""},
+        {"a/two.txt", "a\nb\n"},
+        {"a/noeol.txt", "a\nb"},
+        {"b/crlf.txt", "a\r\nb\r\n"},
+        {"b/cr.txt", "a\rb\r"},
+        {"b/deep/utf16.txt", QByteArray("\xFF\xFEx\0\n\0y\0\n\0", 10)},
+        {"c/many.txt", QByteArray(2500, '\n')},
+        {"top.txt", "one line"},
+    };
+    // The engine counts the parts of the text split at "\n": one more than
+    // wc's count of line feeds.
+    QStringList expected;
+    qint64 total = 0;
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        const QString path = root + '/' + it.key();
+        QVERIFY(writeFile(path, it.value()));
+        QProcess p;
+        p.start(wc, {"-l", path});
+        QVERIFY(p.waitForFinished(10000));
+        const int n = QString::fromUtf8(p.readAllStandardOutput()).section(' ', 0, 0).toInt() + 1;
+        total += n;
+        expected << QStringLiteral("%1 %2").arg(n, 7).arg(path);
+    }
+
+    const RunResult r = runGrep({"--count-lines", root});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QStringList lines = r.out.split('\n');
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(lines.takeLast(), QString::fromUtf8("合計行数 %1  該当ファイル数 %2").arg(total).arg(files.size()));
+    QCOMPARE(lines.takeLast(), QString(49, '-'));
+
+    // Each group ends with a subtotal of its own files and an empty line.
+    QStringList actual;
+    qint64 group = 0;
+    QString groupDir;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        if (line.startsWith(QString::fromUtf8("合計 "))) {
+            QCOMPARE(line, QString::fromUtf8("合計 %1").arg(group));
+            QCOMPARE(lines.value(i + 1), QString());
+            ++i;
+            group = 0;
+            groupDir.clear();
+        } else if (line == QString(39, '-')) {
+            QVERIFY(group > 0);
+        } else {
+            const QString path = line.mid(8);
+            if (!groupDir.isEmpty())
+                QCOMPARE(QFileInfo(path).path(), groupDir);
+            groupDir = QFileInfo(path).path();
+            group += line.left(7).trimmed().toLongLong();
+            actual << line;
+        }
+    }
+    QCOMPARE(group, qint64(0));
+    expected.sort();
+    actual.sort();
+    QCOMPARE(actual.join('\n'), expected.join('\n'));
+}
+
+void TestCli::namesListsFilesWithoutHits()
+{
+    QTemporaryDir tmp;
+    const QString root = QDir(tmp.path()).absolutePath();
+    QVERIFY(writeFile(root + "/hit.txt", "x\nalpha\n"));
+    QVERIFY(writeFile(root + "/miss.txt", "beta\n"));
+    QVERIFY(writeFile(root + "/sub/miss2.txt", ""));
+
+    RunResult r = runGrep({"--names", "alpha", root});
+    QCOMPARE(r.code, 0);
+    Blocks blocks = parseBlocks(r.out);
+    QCOMPARE(blocks.keys(), (QStringList{root + "/hit.txt", root + "/miss.txt", root + "/sub/miss2.txt"}));
+    QCOMPARE(blocks.value(root + "/hit.txt"), QStringList{"2:1:alpha"});
+    QCOMPARE(blocks.value(root + "/miss.txt"), QStringList());
+
+    // Files named without a hit do not count as found.
+    r = runGrep({"--names", "gamma", root});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(parseBlocks(r.out).size(), 3);
+}
+
+void TestCli::summaryAndWarnings_data()
+{
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<bool>("summary");
+    QTest::addColumn<bool>("warnings");
+
+    QTest::newRow("results only") << QStringList{} << false << false;
+    QTest::newRow("summary") << QStringList{"--summary"} << true << false;
+    QTest::newRow("warnings") << QStringList{"--warnings"} << false << true;
+    QTest::newRow("both") << QStringList{"--warnings", "--summary"} << true << true;
+}
+
+void TestCli::summaryAndWarnings()
+{
+    QFETCH(QStringList, flags);
+    QFETCH(bool, summary);
+    QFETCH(bool, warnings);
+
+    QTemporaryDir tmp;
+    const QString root = QDir(tmp.path()).absolutePath();
+    QVERIFY(writeFile(root + "/keep/a.txt", "alpha\nbeta alpha\nalpha gamma\n"));
+    QVERIFY(writeFile(root + "/keep/old.bak", "alpha\n"));
+    QVERIFY(writeFile(root + "/skip/b.txt", "alpha\n"));
+
+    const RunResult r = runGrep(flags + QStringList{"--exclude-dir", "skip", "--exclude-file", ".bak",
+                                                     "--keyword2", "beta", "--within", "1",
+                                                     "--exclude-keyword", "gamma", "alpha", root});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+
+    QString expected = "::" + root + "/keep/a.txt\n"
+                       "      2:    6:beta alpha\n";
+    if (summary)
+        expected += QString::fromUtf8("-------------------------------------------------\n"
+                                      "追加条件：「beta」が 1 行以内にある場合\n"
+                                      "追加条件：「gamma」を含まない行のみ\n"
+                                      "該当ファイル数 1 / 1\n"
+                                      "該当行数 1\n"
+                                      "処理時間: #.## 秒\n"
+                                      "\n");
+    if (warnings)
+        expected += QString::fromUtf8("---------- Warning skip foler or file ------------\n"
+                                      "Warning exclution folder:") + root + "/skip/\n"
+                    "Warning exclution file:old.bak\n";
+    QString actual = r.out;
+    actual.replace(QRegularExpression(QString::fromUtf8("処理時間: \\d+\\.\\d\\d 秒")),
+                   QString::fromUtf8("処理時間: #.## 秒"));
+    QCOMPARE(actual, expected);
+}
+
+void TestCli::readErrorsOnStderr_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("hitFiles");
+    QTest::addColumn<QStringList>("errors");
+
+    QTest::newRow("defaults")
+        << QStringList{"alpha"} << QStringList{"ok.txt", "late0.dat"}
+        << QStringList{"Error File size over 1 MByte:%1/big.txt", "Error File size over 1 MByte:%1/bin.dat"};
+    QTest::newRow("larger size limit")
+        << QStringList{"--max-size", "2", "alpha"} << QStringList{"ok.txt", "late0.dat", "big.txt"}
+        << QStringList{"Error File size over 2 MByte:%1/bin.dat"};
+    QTest::newRow("larger binary check")
+        << QStringList{"--check-size", "8192", "alpha"} << QStringList{"ok.txt"}
+        << QStringList{"Error File size over 1 MByte:%1/big.txt", "Error File size over 1 MByte:%1/bin.dat",
+                       "Error File size over 1 MByte:%1/late0.dat"};
+    QTest::newRow("line count") << QStringList{"--count-lines"} << QStringList{}
+        << QStringList{"Error File size over 1 MByte:%1/big.txt", "Error File size over 1 MByte:%1/bin.dat"};
+}
+
+void TestCli::readErrorsOnStderr()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, hitFiles);
+    QFETCH(QStringList, errors);
+
+    QTemporaryDir tmp;
+    const QString root = QDir(tmp.path()).absolutePath();
+    QByteArray bin(30 * 1024, 'a');
+    bin.replace(100, 4, QByteArray(4, '\0'));
+    QByteArray late = "alpha\n" + QByteArray(6000, 'b');
+    late.replace(5000, 4, QByteArray(4, '\0'));
+    QByteArray big;
+    while (big.size() < 1536 * 1024)
+        big += "some text\n";
+    big += "alpha\n";
+    QVERIFY(writeFile(root + "/ok.txt", "alpha\n"));
+    QVERIFY(writeFile(root + "/bin.dat", bin));
+    QVERIFY(writeFile(root + "/late0.dat", late));
+    QVERIFY(writeFile(root + "/big.txt", big));
+
+    const RunResult r = runGrep(args + QStringList{root});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(!r.out.contains("Error "), qPrintable(r.out));
+    if (!hitFiles.isEmpty()) {
+        QStringList actual = parseBlocks(r.out).keys();
+        QStringList expectedFiles;
+        for (const QString &f : qAsConst(hitFiles))
+            expectedFiles << root + '/' + f;
+        expectedFiles.sort();
+        QCOMPARE(actual, expectedFiles);
+    }
+
+    QStringList errLines = r.err.split('\n');
+    QCOMPARE(errLines.takeLast(), QString());
+    QCOMPARE(errLines.value(0), QStringLiteral("---------- Read Error File ------------"));
+    errLines.removeFirst();
+    errLines.sort();
+    for (QString &e : errors)
+        e = e.arg(root);
+    QCOMPARE(errLines.join('\n'), errors.join('\n'));
+}
+
+void TestCli::manyHitsArriveWhole()
+{
+    // Enough hit lines that the spool is drained many times while the
+    // loaders still deliver; every file must arrive whole and in line order.
+    QTemporaryDir tmp;
+    const QString root = QDir(tmp.path()).absolutePath();
+    const int files = 40, perFile = 5000;
+    QByteArray data;
+    for (int i = 0; i < perFile; ++i)
+        data += "hit " + QByteArray::number(i) + '\n';
+    for (int f = 0; f < files; ++f)
+        QVERIFY(writeFile(QStringLiteral("%1/d%2/f%3.txt").arg(root).arg(f % 7).arg(f), data));
+
+    const RunResult r = runGrep({"--summary", "hit", root});
+    QCOMPARE(r.code, 0);
+    QString out = r.out;
+    const int summaryAt = out.indexOf(QString(49, '-'));
+    QVERIFY(summaryAt > 0);
+    QVERIFY2(out.mid(summaryAt).contains(QString::fromUtf8("該当行数 %1\n").arg(files * perFile)),
+             qPrintable(out.mid(summaryAt)));
+    out.truncate(summaryAt);
+    const Blocks blocks = parseBlocks(out);
+    QCOMPARE(blocks.size(), files);
+    for (const QStringList &hits : blocks) {
+        QCOMPARE(hits.size(), perFile);
+        for (int i = 0; i < perFile; i += 997)
+            QCOMPARE(hits[i], QStringLiteral("%1:1:hit %2").arg(i + 1).arg(i));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,521 @@
+#include <QtTest>
+
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include "engine/encodingdetection.h"
+
+namespace {
+
+// The flag column's value for "the caller's flag must come back as it was".
+const int Untouched = -1;
+
+QByteArray hex(const char *bytes)
+{
+    return QByteArray::fromHex(bytes);
+}
+
+QByteArray repeated(const QByteArray &unit, int times)
+{
+    QByteArray out;
+    for (int i = 0; i < times; ++i)
+        out += unit;
+    return out;
+}
+
+// Encodes text without the byte-order mark Qt's Unicode codecs would add.
+QByteArray encoded(const char *codecName, const QString &text)
+{
+    QTextCodec *codec = QTextCodec::codecForName(codecName);
+    if (!codec)
+        qFatal("codec %s missing", codecName);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->fromUnicode(text.constData(), text.size(), &state);
+}
+
+QByteArray mark(const char *codecName)
+{
+    const QByteArray name(codecName);
+    if (name == "UTF-8")
+        return hex("EFBBBF");
+    if (name == "UTF-16BE")
+        return hex("FEFF");
+    if (name == "UTF-16LE")
+        return hex("FFFE");
+    if (name == "UTF-32BE")
+        return hex("0000FEFF");
+    if (name == "UTF-32LE")
+        return hex("FFFE0000");
+    return QByteArray();
+}
+
+// Three lines of mixed Japanese and ASCII, as a source comment or a
+// document would hold them.
+QString japaneseLines(const QString &lineBreak)
+{
+    return QString::fromUtf8("検索ツールは Shift-JIS と UTF-8 のファイルを読みます。") + lineBreak
+         + QString::fromUtf8("文字コードを自動で判定します (ISO-2022-JP, EUC-JP)。") + lineBreak
+         + QString::fromUtf8("半角と全角が混じった行: abc ＡＢＣ 123") + lineBreak;
+}
+
+QString describe(int code)
+{
+    if (code >= 0 && code < 9)
+        return QStringLiteral("%1 (%2)").arg(code).arg(QLatin1String(codeNames[code]));
+    return QString::number(code);
+}
+
+const char *const lineBreakNames[3] = {"CR", "LF", "CRLF"};
+
+QString describeLineBreak(int lineBreak)
+{
+    if (lineBreak >= 0 && lineBreak < 3)
+        return QLatin1String(lineBreakNames[lineBreak]);
+    return QString::number(lineBreak);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+class TestEncoding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void codeNamesMatchCodecs();
+
+    void byteOrderMarks_data();
+    void byteOrderMarks() { checkDetection(); }
+    void lineBreaks_data();
+    void lineBreaks() { checkDetection(); }
+    void widePasses_data();
+    void widePasses() { checkDetection(); }
+    void narrowRules_data();
+    void narrowRules() { checkDetection(); }
+
+    void japaneseTextInEveryEncoding_data();
+    void japaneseTextInEveryEncoding();
+
+    void implausibleValues_data();
+    void implausibleValues();
+
+    void binarySamples_data();
+    void binarySamples();
+    void utf32FileTakenForBinary_data();
+    void utf32FileTakenForBinary();
+
+    void fileSample_data();
+    void fileSample();
+    void unopenableFileGivesFallbacks_data();
+    void unopenableFileGivesFallbacks();
+
+private:
+    static void addDetectionColumns();
+    static void checkDetection();
+    QTemporaryDir dir;
+};
+
+void TestEncoding::codeNamesMatchCodecs()
+{
+    QCOMPARE(QByteArray(codeNames[0]), QByteArray("Default"));
+    for (int code = 1; code < 9; ++code)
+        QVERIFY2(QTextCodec::codecForName(codeNames[code]) != nullptr, codeNames[code]);
+}
+
+void TestEncoding::addDetectionColumns()
+{
+    QTest::addColumn<QByteArray>("sample");
+    QTest::addColumn<int>("detectsize");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("lineBreak");
+    QTest::addColumn<int>("bom"); // 0, 1 or Untouched
+}
+
+// Runs one row twice, with the caller's flag false and true, so a detector
+// that forgets to set or to clear the flag fails either way.
+void TestEncoding::checkDetection()
+{
+    QFETCH(QByteArray, sample);
+    QFETCH(int, detectsize);
+    QFETCH(int, code);
+    QFETCH(int, lineBreak);
+    QFETCH(int, bom);
+    for (const bool initialBom : {false, true}) {
+        int gotLineBreak = 99;
+        bool gotBom = initialBom;
+        const int got = autoDetectCode(reinterpret_cast<const uchar *>(sample.constData()),
+                                       uint(sample.size()), &gotLineBreak, &gotBom, detectsize);
+        QCOMPARE(describe(got), describe(code));
+        QCOMPARE(describeLineBreak(gotLineBreak), describeLineBreak(lineBreak));
+        QCOMPARE(gotBom, bom == Untouched ? initialBom : bom == 1);
+    }
+}
+
+void TestEncoding::byteOrderMarks_data()
+{
+    addDetectionColumns();
+    QTest::newRow("UTF-8 mark") << hex("EFBBBF410A") << 2048 << 4 << 1 << 1;
+    QTest::newRow("UTF-8 mark before Shift-JIS bytes") << hex("EFBBBF82A00D0A") << 2048 << 4 << 2 << 1;
+    QTest::newRow("UTF-32BE mark") << hex("0000FEFF00000041") << 2048 << 7 << 2 << 1;
+    QTest::newRow("UTF-32LE mark, not the UTF-16LE mark it begins with")
+        << hex("FFFE000041000000") << 2048 << 8 << 2 << 1;
+    QTest::newRow("UTF-16BE mark") << hex("FEFF00410042") << 2048 << 5 << 2 << 1;
+    QTest::newRow("UTF-16LE mark") << hex("FFFE41004200") << 2048 << 6 << 2 << 1;
+    QTest::newRow("UTF-16LE mark before text that scores as UTF-32")
+        << hex("FFFE410000004200") << 2048 << 6 << 2 << 1;
+    QTest::newRow("no mark clears the flag") << QByteArray("abc\r\n") << 2048 << 1 << 2 << 0;
+
+    // Fewer than 5 bytes: Shift-JIS and CRLF whatever the content, flag kept.
+    QTest::newRow("4 bytes holding a UTF-8 mark") << hex("EFBBBF41") << 2048 << 1 << 2 << Untouched;
+    QTest::newRow("4 line feeds") << QByteArray("\n\n\n\n") << 2048 << 1 << 2 << Untouched;
+    QTest::newRow("4 bytes holding an escape") << QByteArray("\x1b$B!") << 2048 << 1 << 2 << Untouched;
+    QTest::newRow("empty") << QByteArray() << 2048 << 1 << 2 << Untouched;
+    QTest::newRow("5 bytes are detected") << QByteArray("ab\n\n\n") << 2048 << 4 << 1 << 0;
+
+    // The escape test comes after the marks and before the wide passes.
+    QTest::newRow("ASCII with an escape") << QByteArray("ab\x1b(Bcd\r\n") << 2048 << 3 << 2 << 0;
+    QTest::newRow("escape in UTF-16LE ASCII") << hex("1B00610062006300") << 2048 << 3 << 2 << 0;
+    QTest::newRow("escape beside a high byte is not ISO-2022-JP")
+        << hex("1B244282A00D0A") << 2048 << 1 << 2 << 0;
+}
+
+void TestEncoding::lineBreaks_data()
+{
+    addDetectionColumns();
+    // Pure ASCII: the line break also decides between UTF-8 and Shift-JIS.
+    const QByteArray cr10 = repeated("\r", 10), cr20 = repeated("\r", 20), cr21 = repeated("\r", 21);
+    const QByteArray lf10 = repeated("\n", 10), lf20 = repeated("\n", 20), lf21 = repeated("\n", 21);
+    QTest::newRow("10 CR and 10 LF give CRLF") << "x" + cr10 + lf10 << 2048 << 1 << 2 << 0;
+    QTest::newRow("20 CR and 10 LF give CRLF") << "x" + cr20 + lf10 << 2048 << 1 << 2 << 0;
+    QTest::newRow("21 CR and 10 LF give CR") << "x" + cr21 + lf10 << 2048 << 1 << 0 << 0;
+    QTest::newRow("20 LF and 10 CR give CRLF") << "x" + lf20 + cr10 << 2048 << 1 << 2 << 0;
+    QTest::newRow("21 LF and 10 CR give LF") << "x" + lf21 + cr10 << 2048 << 4 << 1 << 0;
+    QTest::newRow("no line break counts as CRLF") << QByteArray("abcdef") << 2048 << 1 << 2 << 0;
+    QTest::newRow("ASCII with LF is UTF-8") << QByteArray("int a;\nint b;\n") << 2048 << 4 << 1 << 0;
+    QTest::newRow("ASCII with CRLF is Shift-JIS") << QByteArray("int a;\r\nint b;\r\n") << 2048 << 1 << 2 << 0;
+    QTest::newRow("ASCII with CR is Shift-JIS") << QByteArray("int a;\rint b;\r") << 2048 << 1 << 0 << 0;
+    QTest::newRow("line break counted before a mark returns")
+        << hex("EFBBBF") + repeated("a\r", 5) << 2048 << 4 << 0 << 1;
+}
+
+void TestEncoding::widePasses_data()
+{
+    addDetectionColumns();
+    QTest::newRow("UTF-16LE ASCII") << hex("610062000D000A00") << 2048 << 6 << 2 << 0;
+    QTest::newRow("UTF-16BE ASCII") << hex("00610062000A000A") << 2048 << 5 << 1 << 0;
+    QTest::newRow("first pair starts no zero run") << hex("00A0610001D8") << 2048 << 6 << 2 << 0;
+    QTest::newRow("UTF-32LE ASCII") << hex("6100000062000000") << 2048 << 8 << 2 << 0;
+    QTest::newRow("UTF-32BE ASCII") << hex("0000006100000062") << 2048 << 7 << 2 << 0;
+    QTest::newRow("UTF-32LE a and U+3000") << hex("6100000000300000") << 2048 << 8 << 2 << 0;
+    QTest::newRow("UTF-32LE needs only one unit below 0x80")
+        << hex("423000000A000000") << 2048 << 8 << 1 << 0;
+
+    // Each of these would be taken for UTF-16 or UTF-32 if the rule named
+    // were missing; all passes fail and the narrow rules answer.
+    QTest::newRow("implausible pair abandons UTF-16LE") << hex("61006200E5AA6300") << 2048 << 1 << 2 << 0;
+    QTest::newRow("implausible pair abandons UTF-16BE") << hex("00610062AAE50063") << 2048 << 1 << 2 << 0;
+    QTest::newRow("zero pair abandons UTF-16LE") << hex("6100620000006300") << 2048 << 1 << 2 << 0;
+    QTest::newRow("zero-run penalty rejects UTF-16LE") << hex("610000A000A000A000A0") << 2048 << 1 << 2 << 0;
+    QTest::newRow("zero-run penalty rejects UTF-16BE") << hex("0061A000A000A000A000") << 2048 << 1 << 2 << 0;
+    QTest::newRow("high surrogates are penalised") << hex("61003DD800DE3DD800DE") << 2048 << 1 << 2 << 0;
+    QTest::newRow("printable byte pairs are penalised") << hex("61004142414201D801D8") << 2048 << 1 << 2 << 0;
+    QTest::newRow("value above U+10FFFF abandons UTF-32LE") << hex("6100000000001100") << 2048 << 1 << 2 << 0;
+    QTest::newRow("UTF-32LE without a unit below 0x80") << hex("4230000044300000") << 2048 << 1 << 2 << 0;
+}
+
+void TestEncoding::narrowRules_data()
+{
+    addDetectionColumns();
+    const QByteArray sjis = encoded("Shift-JIS", japaneseLines("\r\n"));
+    const QByteArray sjisLf = encoded("Shift-JIS", japaneseLines("\n"));
+    const QByteArray euc = encoded("EUC-JP", japaneseLines("\r\n"));
+    const QByteArray eucLf = encoded("EUC-JP", japaneseLines("\n"));
+    const QByteArray utf8 = encoded("UTF-8", japaneseLines("\r\n"));
+    const QByteArray utf8Short = encoded("UTF-8", QString::fromUtf8("検索します\r\n"));
+    const int big = 1 << 20;
+
+    // Quick Shift-JIS rule: short, not LF, no byte 0x80, 0xFD, 0xFE or 0xFF.
+    QTest::newRow("quick rule: Shift-JIS of detectsize bytes") << sjis << int(sjis.size()) << 1 << 2 << 0;
+    QTest::newRow("quick rule: EUC-JP of detectsize bytes") << euc << int(euc.size()) << 1 << 2 << 0;
+    QTest::newRow("quick rule: EUC-JP one byte over detectsize") << euc << int(euc.size()) - 1 << 2 << 2 << 0;
+    QTest::newRow("quick rule: short UTF-8 without byte 0x80") << utf8Short << big << 1 << 2 << 0;
+    QTest::newRow("quick rule: UTF-8 holding byte 0x80") << utf8 << big << 4 << 2 << 0;
+    QTest::newRow("quick rule: not with LF") << eucLf << big << 2 << 1 << 0;
+    QTest::newRow("quick rule: not with byte 0xFD") << euc + '\xfd' << big << 2 << 2 << 0;
+    QTest::newRow("quick rule: not with byte 0xFE") << euc + '\xfe' << big << 2 << 2 << 0;
+    QTest::newRow("quick rule: not with byte 0xFF") << euc + '\xff' << big << 2 << 2 << 0;
+
+    // EUC-JP rule: no byte in 0x7F-0x8D or 0x90-0xA0 (0x8E and 0x8F are the
+    // single shifts). A failing sample is invalid UTF-8 and CRLF: Shift-JIS.
+    QTest::newRow("EUC-JP") << euc << 0 << 2 << 2 << 0;
+    QTest::newRow("EUC-JP with LF") << eucLf << 0 << 2 << 1 << 0;
+    QTest::newRow("EUC-JP half-width katakana")
+        << encoded("EUC-JP", QString::fromUtf8("ｶﾀｶﾅの行\r\n")) << 0 << 2 << 2 << 0;
+    QTest::newRow("EUC-JP with byte 0x8F") << euc + '\x8f' << 0 << 2 << 2 << 0;
+    QTest::newRow("EUC-JP with byte 0xA1") << euc + '\xa1' << 0 << 2 << 2 << 0;
+    QTest::newRow("EUC-JP fails on byte 0x7F") << euc + '\x7f' << 0 << 1 << 2 << 0;
+    QTest::newRow("EUC-JP fails on byte 0x8D") << euc + '\x8d' << 0 << 1 << 2 << 0;
+    QTest::newRow("EUC-JP fails on byte 0x90") << euc + '\x90' << 0 << 1 << 2 << 0;
+    QTest::newRow("EUC-JP fails on byte 0xA0") << euc + '\xa0' << 0 << 1 << 2 << 0;
+
+    // UTF-8 check, and the line break deciding when it fails.
+    QTest::newRow("UTF-8 with CRLF") << utf8 << 0 << 4 << 2 << 0;
+    QTest::newRow("UTF-8 cut off inside a character") << utf8 + hex("E381") << 0 << 4 << 2 << 0;
+    QTest::newRow("UTF-8 five- and six-byte forms") << hex("F888808080FC84808080800D0A") << 0 << 4 << 2 << 0;
+    QTest::newRow("UTF-8 leads C0 and C1") << hex("C080C1BF0D0A") << 0 << 4 << 2 << 0;
+    QTest::newRow("invalid UTF-8 with CRLF is Shift-JIS") << sjis << 0 << 1 << 2 << 0;
+    QTest::newRow("invalid UTF-8 with LF is UTF-8") << sjisLf << 0 << 4 << 1 << 0;
+    QTest::newRow("UTF-8 missing a continuation byte") << utf8 + hex("E381410D0A") << 0 << 1 << 2 << 0;
+    QTest::newRow("UTF-8 stray continuation byte") << hex("41800D0A0D0A") << 0 << 1 << 2 << 0;
+    QTest::newRow("UTF-8 lead byte 0xFE") << utf8 + hex("FE") << 0 << 1 << 2 << 0;
+    QTest::newRow("UTF-8 lead byte 0xFF") << utf8 + hex("FF") << 0 << 1 << 2 << 0;
+}
+
+void TestEncoding::japaneseTextInEveryEncoding_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("lineBreak");
+    QTest::addColumn<bool>("bom");
+
+    struct Variant
+    {
+        const char *codec;
+        int code;
+        bool canMark;
+    };
+    const Variant variants[] = {
+        {"Shift-JIS", 1, false}, {"EUC-JP", 2, false},   {"ISO 2022-JP", 3, false},
+        {"UTF-8", 4, true},      {"UTF-16BE", 5, true},  {"UTF-16LE", 6, true},
+        {"UTF-32BE", 7, true},   {"UTF-32LE", 8, true},
+    };
+    // Long enough that the quick Shift-JIS rule (2048 bytes) stays out.
+    for (const char *lineBreak : {"\r\n", "\n"}) {
+        const bool lf = QByteArray(lineBreak) == "\n";
+        QString text;
+        for (int i = 0; i < 20; ++i)
+            text += japaneseLines(QLatin1String(lineBreak));
+        for (const Variant &v : variants) {
+            const QByteArray body = encoded(v.codec, text);
+            // Shift-JIS is invalid UTF-8; with LF the line break decides for UTF-8.
+            const int code = (v.code == 1 && lf) ? 4 : v.code;
+            const char *lbName = lf ? "LF" : "CRLF";
+            QTest::addRow("%s %s", v.codec, lbName) << body << code << (lf ? 1 : 2) << false;
+            if (v.canMark)
+                QTest::addRow("%s %s with mark", v.codec, lbName)
+                    << mark(v.codec) + body << v.code << (lf ? 1 : 2) << true;
+        }
+    }
+}
+
+// One text through the detector, the binary test and the file wrapper.
+void TestEncoding::japaneseTextInEveryEncoding()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, code);
+    QFETCH(int, lineBreak);
+    QFETCH(bool, bom);
+    QVERIFY(content.size() > 2048);
+    const ScanSettings settings;
+    const QByteArray sample = content.left(settings.codechksize);
+    const uchar *bytes = reinterpret_cast<const uchar *>(sample.constData());
+
+    int gotLineBreak = 99;
+    bool gotBom = !bom;
+    QCOMPARE(describe(autoDetectCode(bytes, uint(sample.size()), &gotLineBreak, &gotBom,
+                                     settings.newfile_detectsize)),
+             describe(code));
+    QCOMPARE(describeLineBreak(gotLineBreak), describeLineBreak(lineBreak));
+    QCOMPARE(gotBom, bom);
+    QVERIFY(!isBinarySample(bytes, uint(sample.size()), settings.newfile_detectsize));
+
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sentence.txt"));
+    QVERIFY(writeFile(path, content));
+    gotLineBreak = 99;
+    gotBom = !bom;
+    QCOMPARE(describe(getFileCodeSet(path, &gotLineBreak, &gotBom, settings)), describe(code));
+    QCOMPARE(describeLineBreak(gotLineBreak), describeLineBreak(lineBreak));
+    QCOMPARE(gotBom, bom);
+}
+
+void TestEncoding::implausibleValues_data()
+{
+    QTest::addColumn<uint>("value");
+    QTest::addColumn<bool>("implausible");
+    QTest::newRow("U+0000") << 0x0000u << false;
+    QTest::newRow("U+083F, end of the first range") << 0x083Fu << false;
+    QTest::newRow("U+0840") << 0x0840u << true;
+    QTest::newRow("U+08FF") << 0x08FFu << true;
+    QTest::newRow("U+0900") << 0x0900u << false;
+    QTest::newRow("U+1C7F") << 0x1C7Fu << false;
+    QTest::newRow("U+1C80") << 0x1C80u << true;
+    QTest::newRow("U+1CCF") << 0x1CCFu << true;
+    QTest::newRow("U+1CD0") << 0x1CD0u << false;
+    QTest::newRow("U+2FDF") << 0x2FDFu << false;
+    QTest::newRow("U+2FE0") << 0x2FE0u << true;
+    QTest::newRow("U+2FEF") << 0x2FEFu << true;
+    QTest::newRow("U+2FF0") << 0x2FF0u << false;
+    QTest::newRow("U+3000") << 0x3000u << false;
+    QTest::newRow("U+A9DF") << 0xA9DFu << false;
+    QTest::newRow("U+A9E0") << 0xA9E0u << true;
+    QTest::newRow("U+AAE0") << 0xAAE0u << true;
+    QTest::newRow("U+ABBF") << 0xABBFu << true;
+    QTest::newRow("U+ABC0") << 0xABC0u << false;
+    QTest::newRow("U+D800 high surrogate") << 0xD800u << false;
+    QTest::newRow("U+FFFF") << 0xFFFFu << false;
+    QTest::newRow("U+101FF") << 0x101FFu << false;
+    QTest::newRow("U+10200") << 0x10200u << true;
+    QTest::newRow("U+1027E") << 0x1027Eu << true;
+    QTest::newRow("U+1027F") << 0x1027Fu << false;
+    QTest::newRow("U+108FE") << 0x108FEu << true;
+    QTest::newRow("U+108FF") << 0x108FFu << false;
+    QTest::newRow("U+11FFF") << 0x11FFFu << false;
+    QTest::newRow("U+1F0FE") << 0x1F0FEu << true;
+    QTest::newRow("U+20000") << 0x20000u << false;
+    QTest::newRow("U+2A6E0") << 0x2A6E0u << true;
+    QTest::newRow("U+2FA1F") << 0x2FA1Fu << false;
+    QTest::newRow("U+2FA20") << 0x2FA20u << true;
+    QTest::newRow("U+E007F") << 0xE007Fu << false;
+    QTest::newRow("U+E0080") << 0xE0080u << true;
+    QTest::newRow("U+E00FF") << 0xE00FFu << true;
+    QTest::newRow("U+E0100") << 0xE0100u << false;
+    QTest::newRow("U+E01F0") << 0xE01F0u << true;
+    QTest::newRow("U+EFFFF") << 0xEFFFFu << true;
+    QTest::newRow("U+F0000") << 0xF0000u << false;
+    QTest::newRow("U+10FFFF, the last code point") << 0x10FFFFu << false;
+    QTest::newRow("0x110000") << 0x110000u << true;
+    QTest::newRow("0xFFFFFFFF") << 0xFFFFFFFFu << true;
+}
+
+void TestEncoding::implausibleValues()
+{
+    QFETCH(uint, value);
+    QFETCH(bool, implausible);
+    QCOMPARE(isImplausible(value), implausible);
+}
+
+void TestEncoding::binarySamples_data()
+{
+    QTest::addColumn<QByteArray>("sample");
+    QTest::addColumn<bool>("zeroRun");
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("three zero bytes") << hex("000000") << false << false;
+    QTest::newRow("four zero bytes") << hex("00000000") << true << true;
+    QTest::newRow("zero run at the end") << QByteArray("text") + hex("00000000") << true << true;
+    QTest::newRow("zero runs of three only") << hex("41000000420000004300") << false << false;
+    QTest::newRow("executable header")
+        << hex("7F454C4602010100000000000000000003003E00") << true << true;
+    QTest::newRow("UTF-16LE mark before zero characters")
+        << hex("FFFE41000000000042000A00") << true << true;
+    QTest::newRow("UTF-8 mark before a zero run") << hex("EFBBBF610000000062") << true << true;
+    QTest::newRow("UTF-32LE a and U+3000") << hex("6100000000300000") << true << false;
+    QTest::newRow("UTF-32LE a and U+3000 with mark") << hex("FFFE00006100000000300000") << true << false;
+    QTest::newRow("UTF-32BE U+3000 and a") << hex("0000300000000061") << true << false;
+    QTest::newRow("UTF-32BE U+3000 and a with mark") << hex("0000FEFF0000300000000061") << true << false;
+    QTest::newRow("UTF-32LE with an implausible unit") << hex("610000000000110061000000") << true << true;
+    QTest::newRow("plain text") << QByteArray("no zero byte here\n") << false << false;
+}
+
+void TestEncoding::binarySamples()
+{
+    QFETCH(QByteArray, sample);
+    QFETCH(bool, zeroRun);
+    QFETCH(bool, binary);
+    const uchar *bytes = reinterpret_cast<const uchar *>(sample.constData());
+    QCOMPARE(hasZeroRun(bytes, uint(sample.size())), zeroRun);
+    QCOMPARE(isBinarySample(bytes, uint(sample.size()), 2048), binary);
+}
+
+void TestEncoding::utf32FileTakenForBinary_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("bom");
+    const QString text = QString::fromUtf8("a　b 全角スペースの後\r\n");
+    QTest::newRow("UTF-32LE") << encoded("UTF-32LE", text) << 8 << false;
+    QTest::newRow("UTF-32LE with mark") << mark("UTF-32LE") + encoded("UTF-32LE", text) << 8 << true;
+    QTest::newRow("UTF-32BE") << encoded("UTF-32BE", text) << 7 << false;
+    QTest::newRow("UTF-32BE with mark") << mark("UTF-32BE") + encoded("UTF-32BE", text) << 7 << true;
+    QTest::newRow("binary stays binary") << hex("7F454C4602010100000000000000000003003E00") << -2 << false;
+}
+
+void TestEncoding::utf32FileTakenForBinary()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, code);
+    QFETCH(bool, bom);
+    QVERIFY(content.contains(QByteArray(4, '\0')));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wide.txt"));
+    QVERIFY(writeFile(path, content));
+    int lineBreak = 2;
+    bool gotBom = false;
+    QCOMPARE(describe(getFileCodeSet(path, &lineBreak, &gotBom, ScanSettings())), describe(code));
+    QCOMPARE(gotBom, bom);
+}
+
+void TestEncoding::fileSample_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("codechksize");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("lineBreak");
+    const QByteArray text = repeated("line of text\n", 8); // 104 bytes
+    QTest::newRow("empty file") << QByteArray() << 4096 << 1 << 2;
+    QTest::newRow("zero run inside the sample") << text + hex("00000000") << 4096 << -2 << 2;
+    QTest::newRow("zero run past the sample") << text + hex("00000000") << 104 << 4 << 1;
+    QTest::newRow("escape inside the sample") << text + "\x1b$B" << 4096 << 3 << 1;
+    QTest::newRow("escape past the sample") << text + "\x1b$B" << 104 << 4 << 1;
+    QTest::newRow("sample shorter than 5 bytes") << text << 4 << 1 << 2;
+    QTest::newRow("Shift-JIS file") << encoded("Shift-JIS", japaneseLines("\r\n")) << 4096 << 1 << 2;
+}
+
+void TestEncoding::fileSample()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, codechksize);
+    QFETCH(int, code);
+    QFETCH(int, lineBreak);
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sample.txt"));
+    QVERIFY(writeFile(path, content));
+    ScanSettings settings;
+    settings.codechksize = codechksize;
+    int gotLineBreak = 2;
+    bool bom = false;
+    QCOMPARE(describe(getFileCodeSet(path, &gotLineBreak, &bom, settings)), describe(code));
+    QCOMPARE(describeLineBreak(gotLineBreak), describeLineBreak(lineBreak));
+    QCOMPARE(bom, false);
+}
+
+void TestEncoding::unopenableFileGivesFallbacks_data()
+{
+    QTest::addColumn<QString>("path");
+    QVERIFY(dir.isValid());
+    QTest::newRow("missing file") << dir.filePath(QStringLiteral("missing.txt"));
+    QTest::newRow("folder") << dir.path();
+}
+
+void TestEncoding::unopenableFileGivesFallbacks()
+{
+    QFETCH(QString, path);
+    ScanSettings settings;
+    settings.newfile_codeset = 6;
+    settings.newfile_lb = 0;
+    settings.newfile_bom = true;
+    int lineBreak = 2;
+    bool bom = false;
+    QCOMPARE(getFileCodeSet(path, &lineBreak, &bom, settings), 6);
+    QCOMPARE(lineBreak, 0);
+    QCOMPARE(bom, true);
+}
+
+QTEST_GUILESS_MAIN(TestEncoding)
+
+#include "tst_encoding.moc"

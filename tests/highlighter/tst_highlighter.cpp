@@ -1,0 +1,472 @@
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextDocumentLayout>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include "settings/appfolder.h"
+#include "settings/configstore.h"
+#include "views/findregexp.h"
+#include "views/highlighter.h"
+
+namespace {
+
+// Colours that tell the formats apart; the two comment formats share one.
+struct Tag
+{
+    const char *name;
+    QColor ConfigStore::*colour;
+    const char *value;
+};
+const Tag tags[] = {
+    {"com", &ConfigStore::commentcolor, "#000001"},
+    {"lit", &ConfigStore::reteralcolor, "#000002"},
+    {"kw", &ConfigStore::keywordcolor, "#000003"},
+    {"res", &ConfigStore::reservecolor, "#000004"},
+    {"val", &ConfigStore::valuecolor, "#000005"},
+    {"file", &ConfigStore::fnamecolor, "#000006"},
+    {"f1", &ConfigStore::findcolor1, "#000007"},
+    {"f2", &ConfigStore::findcolor2, "#000008"},
+};
+const char backColour[] = "#0a0b0c";
+
+QString tagFor(const QTextCharFormat &format)
+{
+    QString name = QStringLiteral("?");
+    for (const Tag &t : tags) {
+        if (format.foreground().color() == QColor(t.value))
+            name = QLatin1String(t.name);
+    }
+    if (format.background().color() != QColor(backColour))
+        name += QLatin1String("/bg?");
+    if ((format.fontWeight() == QFont::Bold) != (name == QLatin1String("file")))
+        name += QLatin1String("/weight?");
+    return name;
+}
+
+// Each block as "n: text" with every coloured run written «tag:text».
+QString render(const QTextDocument &document)
+{
+    QString out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QVector<QString> at(text.size());
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            for (int i = range.start; i < range.start + range.length && i < text.size(); ++i)
+                at[i] = tagFor(range.format);
+        }
+        out += QString::number(block.blockNumber() + 1) + QLatin1String(": ");
+        int i = 0;
+        while (i < text.size()) {
+            int j = i;
+            while (j < text.size() && at[j] == at[i])
+                ++j;
+            const QString run = text.mid(i, j - i);
+            out += at[i].isEmpty() ? run : QString::fromUtf8("«") + at[i] + ':' + run + QString::fromUtf8("»");
+            i = j;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+QRegExp word(const QString &pattern)
+{
+    return pattern.isEmpty() ? QRegExp() : QRegExp(pattern);
+}
+
+// A document with a highlighter, laid out as the views lay it out.
+struct Highlighted
+{
+    Highlighted(const QString &suffix, bool grep, const QString &text)
+    {
+        document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+        highlighter = new Highlighter(&document);
+        highlighter->setGrepMode(grep);
+        highlighter->setLanguage(suffix, QString());
+        document.setPlainText(text);
+    }
+    QTextDocument document;
+    Highlighter *highlighter;
+};
+
+} // namespace
+
+class TestHighlighter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void highlight_data();
+    void highlight();
+    void searchWordsFollowTheToggles_data();
+    void searchWordsFollowTheToggles();
+    void ruleChangesReplaceTheSearchWords();
+    void emptyMatchingPatternsDoNotStall();
+    void languageWithoutDefinitionDropsOldComments();
+    void editedDocumentEqualsFreshOne_data();
+    void editedDocumentEqualsFreshOne();
+    void shippedCppDefinition();
+
+    void escapeRegExp_data();
+    void escapeRegExp();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestHighlighter::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath("list"));
+    setAppFolder(dir.path());
+
+    ConfigStore &store = ConfigStore::instance();
+    for (const Tag &t : tags)
+        store.*t.colour = QColor(t.value);
+    store.backcolor = QColor(backColour);
+    store.langNames = QStringList{"clike", "hash", "basic", "empty"};
+    store.langValues = QStringList{"c", "sh", "vb", "em"};
+
+    auto write = [this](const QString &name, const QByteArray &text) {
+        QFile f(dir.path() + "/list/" + name + ".lst");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    // A C-like language: both comment kinds; "int" is in both word lists.
+    write("clike",
+          "[comment]\n"
+          "singleLine=//\n"
+          "multiLineStart=/\\*\n"
+          "multiLineEnd=\\*/\n"
+          "[WordReserve]\n"
+          "int\n"
+          "return\n"
+          "[reserve]\n"
+          "#[a-z]+\n"
+          "[WordKeywords]\n"
+          "int\n"
+          "if\n"
+          "[keywords]\n"
+          "KEY=[0-9]+\n");
+    // Single-line comments only: the comment rule lets later rules show through.
+    write("hash",
+          "[comment]\n"
+          "singleLine=#.*\n"
+          "[WordReserve]\n"
+          "echo\n"
+          "\n\n");
+    // The comment marker is an apostrophe: apostrophes quote no literals.
+    write("basic",
+          "[comment]\n"
+          "singleLine='.*\n"
+          "[WordReserve]\n"
+          "Dim\n"
+          "\n\n");
+    // Delimiters and a keyword that can match nothing at all.
+    write("empty",
+          "[comment]\n"
+          "multiLineStart=q*\n"
+          "multiLineEnd=z*\n"
+          "[keywords]\n"
+          "x*\n"
+          "\n\n");
+}
+
+void TestHighlighter::highlight_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("grep");
+    QTest::addColumn<QString>("find1");
+    QTest::addColumn<QString>("find2");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("reserved word wins over keyword, value over keyword")
+        << "c" << false << "" << ""
+        << "int if KEY=42 0x1F x2 true #define\n"
+        << QString::fromUtf8("1: «res:int» «kw:if» «kw:KEY=»«val:42» «val:0x1F» x2 «val:true» «res:#define»\n"
+                             "2: \n");
+    QTest::newRow("search words over keywords, the second over the first")
+        << "c" << false << "in" << "nt"
+        << "int print"
+        << QString::fromUtf8("1: «f1:i»«f2:nt» pr«f1:i»«f2:nt»\n");
+    QTest::newRow("literals over keywords and search words")
+        << "c" << false << "if" << ""
+        << "if (\"int if\") 'i';"
+        << QString::fromUtf8("1: «f1:if» («lit:\"int if\"») «lit:'i'»;\n");
+    QTest::newRow("escaped quotes do not close a literal")
+        << "c" << false << "" << ""
+        << "s = \"a\\\"b\" int;\n"
+           "t = \"x\\\\\" int \";\n"
+           "\"\" int"
+        << QString::fromUtf8("1: s = «lit:\"a\\\"b\"» «res:int»;\n"
+                             "2: t = «lit:\"x\\\\\" int \"»;\n"
+                             "3: \"\" «res:int»\n");
+    QTest::newRow("single-line comment covers every rule colour")
+        << "c" << false << "int" << ""
+        << "int x; // int 10 \"s\"\n"
+           "//"
+        << QString::fromUtf8("1: «f1:int» x; «com:// int 10 \"s\"»\n"
+                             "2: «com://»\n");
+    // The marker's first match lies in a literal: the line has no comment,
+    // only the comment rule's own match is coloured.
+    QTest::newRow("comment markers inside literals")
+        << "c" << false << "" << ""
+        << "a = \"//\" int // rest stays plain\n"
+           "b = \"/*\" int;\n"
+           "c = 1;"
+        << QString::fromUtf8("1: a = «lit:\"//\"» «res:int» «com://» rest stays plain\n"
+                             "2: b = «lit:\"/*\"» «res:int»;\n"
+                             "3: c = «val:1»;\n");
+    QTest::newRow("multi-line comment across blocks with an empty line")
+        << "c" << false << "" << ""
+        << "int a; /* open \"q\"\n"
+           "int b\n"
+           "\n"
+           "c */ int d; /* one */ e\n"
+           "f"
+        << QString::fromUtf8("1: «res:int» a; «com:/* open \"q\"»\n"
+                             "2: «com:int b»\n"
+                             "3: \n"
+                             "4: «com:c */» «res:int» d; «com:/* one */» e\n"
+                             "5: f\n");
+    QTest::newRow("opening delimiter in a still-open comment nests")
+        << "c" << false << "" << ""
+        << "/* a\n"
+           "/* b\n"
+           "c */\n"
+           "d */ int"
+        << QString::fromUtf8("1: «com:/* a»\n"
+                             "2: «com:/* b»\n"
+                             "3: «com:c */»\n"
+                             "4: «com:d */» «res:int»\n");
+    QTest::newRow("comment rule without multi-line comments lets later rules show")
+        << "sh" << false << "" << ""
+        << "echo 5 # echo 7 \"s\""
+        << QString::fromUtf8("1: «res:echo» «val:5» «com:# »«res:echo»«com: »«val:7»«com: \"s\"»\n");
+    QTest::newRow("apostrophe comment marker quotes no literals")
+        << "vb" << false << "" << ""
+        << "Dim s = \"it's\" ' note \"x\""
+        << QString::fromUtf8("1: «res:Dim» s = «lit:\"it's\"»«com: ' note \"x\"»\n");
+    QTest::newRow("grep mode: file lines and numbers")
+        << "" << true << "int" << ""
+        << "::/src/a 10.c\n"
+           "    5:   12:int x = 10; // 3\n"
+           "::C:\\int\\b.c"
+        << QString::fromUtf8("1: «file:::/src/a »«val:10»«file:.c»\n"
+                             "2:     «val:5»:   «val:12»:«f1:int» x = «val:10»; // «val:3»\n"
+                             "3: «file:::C:\\»«f1:int»«file:\\b.c»\n");
+    QTest::newRow("grep mode with a language: no comment rule, comments still found")
+        << "c" << true << "" << ""
+        << "::x.c\n"
+           "    1:    1:int a; // 2 int\n"
+           "    2:    1:/* c"
+        << QString::fromUtf8("1: «file:::x.c»\n"
+                             "2:     «val:1»:    «val:1»:«res:int» a; «com:// 2 int»\n"
+                             "3:     «val:2»:    «val:1»:«com:/* c»\n");
+}
+
+void TestHighlighter::highlight()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, grep);
+    QFETCH(QString, find1);
+    QFETCH(QString, find2);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    Highlighted h(suffix, grep, text);
+    h.highlighter->setFindWords(word(find1), word(find2));
+    QCOMPARE(render(h.document), expected);
+
+    // The same result when the text arrives after the rules.
+    Highlighted late(suffix, grep, QString());
+    late.highlighter->setFindWords(word(find1), word(find2));
+    late.document.setPlainText(text);
+    QCOMPARE(render(late.document), expected);
+}
+
+void TestHighlighter::searchWordsFollowTheToggles_data()
+{
+    QTest::addColumn<bool>("regexp");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("expected");
+
+    const QString text = "a|b ab a.b axb Foo foobar foo";
+    QTest::newRow("regexp: a bar is marked literally")
+        << true << false << false << "a|b"
+        << QString::fromUtf8("1: «f1:a|b» ab a.b axb Foo foobar foo\n");
+    QTest::newRow("regexp: a dot matches any character")
+        << true << false << false << "a.b"
+        << QString::fromUtf8("1: «f1:a|b» ab «f1:a.b» «f1:axb» Foo foobar foo\n");
+    QTest::newRow("plain text: a dot is a dot")
+        << false << false << false << "a.b"
+        << QString::fromUtf8("1: a|b ab «f1:a.b» axb Foo foobar foo\n");
+    QTest::newRow("whole word")
+        << false << true << false << "foo"
+        << QString::fromUtf8("1: a|b ab a.b axb Foo foobar «f1:foo»\n");
+    QTest::newRow("whole word ignoring case")
+        << false << true << true << "foo"
+        << QString::fromUtf8("1: a|b ab a.b axb «f1:Foo» foobar «f1:foo»\n");
+    QTest::newRow("empty keyword marks nothing")
+        << true << false << false << ""
+        << QString::fromUtf8("1: a|b ab a.b axb Foo foobar foo\n");
+}
+
+void TestHighlighter::searchWordsFollowTheToggles()
+{
+    QFETCH(bool, regexp);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, ignoreCase);
+    QFETCH(QString, keyword);
+    QFETCH(QString, expected);
+
+    ConfigStore &store = ConfigStore::instance();
+    store.regexp = regexp;
+    store.wordFlag = wholeWord;
+    store.caseinsensitive = ignoreCase;
+    Highlighted h(QString(), true, "a|b ab a.b axb Foo foobar foo");
+    h.highlighter->setFindWord(makeFindRegExp(keyword));
+    QCOMPARE(render(h.document), expected);
+}
+
+void TestHighlighter::ruleChangesReplaceTheSearchWords()
+{
+    Highlighted h("c", false, "int if");
+    h.highlighter->setFindWords(QRegExp("if"), QRegExp("int"));
+    QCOMPARE(render(h.document), QString::fromUtf8("1: «f2:int» «f1:if»\n"));
+    h.highlighter->setFindWord(QRegExp("in"));
+    QCOMPARE(render(h.document), QString::fromUtf8("1: «f1:in»«res:t» «kw:if»\n"));
+    h.highlighter->setFindWords(QRegExp(), QRegExp("f"));
+    QCOMPARE(render(h.document), QString::fromUtf8("1: «res:int» «kw:i»«f2:f»\n"));
+    // A new language drops the search words.
+    h.highlighter->setLanguage("c", QString());
+    QCOMPARE(render(h.document), QString::fromUtf8("1: «res:int» «kw:if»\n"));
+}
+
+void TestHighlighter::emptyMatchingPatternsDoNotStall()
+{
+    Highlighted words(QString(), true, "axxb\n5");
+    words.highlighter->setFindWords(QRegExp("x*"), QRegExp("b*"));
+    QCOMPARE(render(words.document), QString::fromUtf8("1: a«f1:xx»«f2:b»\n"
+                                                       "2: «val:5»\n"));
+
+    // Delimiters that match nothing cover one character each: every
+    // character opens or closes a comment.
+    Highlighted comments("em", false, "axxb q\nzz");
+    QCOMPARE(render(comments.document), QString::fromUtf8("1: «com:axxb q»\n"
+                                                          "2: «com:zz»\n"));
+}
+
+void TestHighlighter::languageWithoutDefinitionDropsOldComments()
+{
+    Highlighted h("c", false, "/* a */ \"s\" 1");
+    QCOMPARE(render(h.document), QString::fromUtf8("1: «com:/* a */» «lit:\"s\"» «val:1»\n"));
+    h.highlighter->setLanguage("unknown", QString());
+    h.document.setPlainText("/* a */ \"s\" 1 int");
+    QCOMPARE(render(h.document), QString::fromUtf8("1: /* a */ «lit:\"s\"» 1 int\n"));
+}
+
+void TestHighlighter::editedDocumentEqualsFreshOne_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("remove");
+    QTest::addColumn<QString>("insert");
+
+    const QString code = "int a; /* one\n"
+                         "two\n"
+                         "\n"
+                         "three */ int b;\n"
+                         "/* a\n"
+                         "/* b\n"
+                         "c */\n"
+                         "d */ int c;\n"
+                         "int d;";
+    QTest::newRow("open a comment above a comment") << code << 0 << 0 << 0 << "/* ";
+    QTest::newRow("close the comment early") << code << 1 << 0 << 0 << "*/ ";
+    QTest::newRow("remove the opening delimiter") << code << 0 << 7 << 2 << "";
+    QTest::newRow("type inside the comment") << code << 1 << 1 << 0 << "x";
+    QTest::newRow("remove a nesting level") << code << 5 << 0 << 2 << "";
+    QTest::newRow("add a nesting level") << code << 6 << 0 << 0 << "/* ";
+    QTest::newRow("fill the empty line") << code << 2 << 0 << 0 << "*/";
+    QTest::newRow("split a line inside the comment") << code << 1 << 1 << 0 << "\n\n";
+    QTest::newRow("join two lines") << code << 3 << 15 << 1 << "";
+}
+
+void TestHighlighter::editedDocumentEqualsFreshOne()
+{
+    QFETCH(QString, text);
+    QFETCH(int, block);
+    QFETCH(int, column);
+    QFETCH(int, remove);
+    QFETCH(QString, insert);
+
+    Highlighted edited("c", false, text);
+    QTextCursor cursor(edited.document.findBlockByNumber(block));
+    cursor.setPosition(cursor.position() + column);
+    cursor.setPosition(cursor.position() + remove, QTextCursor::KeepAnchor);
+    cursor.insertText(insert);
+
+    Highlighted fresh("c", false, edited.document.toPlainText());
+    QCOMPARE(render(edited.document), render(fresh.document));
+    // Highlighting the edited document again changes nothing.
+    edited.highlighter->rehighlight();
+    QCOMPARE(render(edited.document), render(fresh.document));
+}
+
+void TestHighlighter::shippedCppDefinition()
+{
+    const QString source = qEnvironmentVariable("MORFIND_SOURCE_DIR");
+    if (source.isEmpty())
+        QSKIP("MORFIND_SOURCE_DIR is not set");
+    setAppFolder(source + "/data/");
+    Highlighted h(QString(), false, QString());
+    h.highlighter->setLanguage(QString(), "cpp");
+    h.document.setPlainText("#include <x>\n"
+                            "int main() { return 0; } // done\n"
+                            "/* \"text\" */ auto s = \"/*\";");
+    setAppFolder(dir.path());
+    QCOMPARE(render(h.document), QString::fromUtf8("1: «res:#include» <x>\n"
+                                                   "2: «res:int» main() { «res:return» «val:0»; } «com:// done»\n"
+                                                   "3: «com:/* \"text\" */» «res:auto» s = «lit:\"/*\"»;\n"));
+}
+
+void TestHighlighter::escapeRegExp_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+
+    QTest::newRow("plain") << "abc_1" << "abc_1";
+    QTest::newRow("every special character") << "()[]{}^.$*+?|" << "\\(\\)\\[\\]\\{\\}\\^\\.\\$\\*\\+\\?\\|";
+    QTest::newRow("backslash left alone") << "a\\d" << "a\\d";
+    QTest::newRow("mixed") << "f(x) = a.b*" << "f\\(x\\) = a\\.b\\*";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestHighlighter::escapeRegExp()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(::escapeRegExp(text), escaped);
+    // The escaped text finds the text itself.
+    if (!text.isEmpty() && !text.contains('\\')) {
+        QRegExp rx(escaped);
+        QVERIFY(rx.isValid());
+        QCOMPARE(rx.indexIn("x" + text), 1);
+    }
+}
+
+QTEST_MAIN(TestHighlighter)
+#include "tst_highlighter.moc"
