@@ -208,13 +208,15 @@ int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, 
     if (!hasHighBytes)
         return byLineBreak;
 
+    // A short Windows-born sample without the bytes Shift-JIS never uses is
+    // taken for Shift-JIS; a negative detectsize disables the rule.
     if (detectsize >= 0 && length <= uint(detectsize) && *lineBreak != BreakLf
         && count[0x80] == 0 && count[0xFD] == 0 && count[0xFE] == 0 && count[0xFF] == 0)
         return ShiftJis;
 
     bool eucJp = true;
     for (uint b = 0x7F; b <= 0xA0 && eucJp; ++b) {
-        if (count[b] != 0)
+        if (b != 0x8E && b != 0x8F && count[b] != 0)
             eucJp = false;
     }
     if (eucJp)

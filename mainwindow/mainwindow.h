@@ -128,8 +128,6 @@ private:
     void showReadErrors();
     void finishSpool();
     void refuse(const QString &message);
-    // Appends lines [from, to) of `lines` to the result view in one insertion,
-    // keeping the view at its end when it was there.
     void appendResultLines(const QVector<QString> &lines, int from, int to);
     void appendResultLines(const QStringList &lines);
     void appendResultLine(const QString &line);

@@ -1,5 +1,6 @@
 #include "threadcalls.h"
 
+#include <cerrno>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -37,7 +38,7 @@ void sleepUs(int us)
     struct timespec ts;
     ts.tv_sec = us / 1000000;
     ts.tv_nsec = long(us % 1000000) * 1000;
-    while (nanosleep(&ts, &ts) != 0) {
+    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
     }
 }
 

@@ -300,7 +300,7 @@ void GrepEditor::paintMarks(QPaintEvent *event)
                         }
                     }
                 }
-                if (store.cr && block != lastBlock && x >= 0) {
+                if (store.cr && x >= 0) {
                     const QTextLine first = layout->lineAt(0);
                     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
                     const int endX = int(int(first.cursorToX(first.textStart() + first.textLength())) + offset.x());

@@ -219,7 +219,7 @@ void TestCli::matchesGrep()
     QVERIFY(g.waitForFinished(60000));
     QStringList expected;
     QSet<QString> seen;
-    for (const QString &line : QString::fromUtf8(g.readAllStandardOutput()).split('\n', QString::SkipEmptyParts)) {
+    for (const QString &line : QString::fromUtf8(g.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(':');
         QVERIFY2(f.size() >= 4, qPrintable(line));
         const QString path = QDir::cleanPath(f[0]);

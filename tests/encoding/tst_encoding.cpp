@@ -3,6 +3,10 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "engine/encodingdetection.h"
 
 namespace {
@@ -100,6 +104,7 @@ private slots:
 
     void japaneseTextInEveryEncoding_data();
     void japaneseTextInEveryEncoding();
+    void sameResultsOnManyThreads();
 
     void implausibleValues_data();
     void implausibleValues();
@@ -342,6 +347,48 @@ void TestEncoding::japaneseTextInEveryEncoding()
     QCOMPARE(describe(getFileCodeSet(path, &gotLineBreak, &gotBom, settings)), describe(code));
     QCOMPARE(describeLineBreak(gotLineBreak), describeLineBreak(lineBreak));
     QCOMPARE(gotBom, bom);
+}
+
+// The pool threads of a search detect many files at once; detection keeps no
+// state, so every thread must see what a single thread sees.
+void TestEncoding::sameResultsOnManyThreads()
+{
+    QVERIFY(dir.isValid());
+    const ScanSettings settings;
+    QString text;
+    for (int i = 0; i < 20; ++i)
+        text += japaneseLines(QStringLiteral("\r\n"));
+    QStringList paths;
+    QVector<int> expected;
+    for (const char *codec : {"Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8", "UTF-16BE", "UTF-16LE",
+                              "UTF-32BE", "UTF-32LE"}) {
+        const QString path = dir.filePath(QStringLiteral("threads-%1.txt").arg(QLatin1String(codec)));
+        QVERIFY(writeFile(path, encoded(codec, text)));
+        int lineBreak = 2;
+        bool bom = false;
+        paths << path;
+        expected << getFileCodeSet(path, &lineBreak, &bom, settings);
+    }
+    QCOMPARE(expected, QVector<int>({1, 2, 3, 4, 5, 6, 7, 8}));
+
+    // Plain threads rather than a pool: their start and join are visible to
+    // the thread sanitizer, which cannot see inside an uninstrumented Qt.
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 40; ++round) {
+                const int i = (t + round) % paths.size();
+                int lineBreak = 2;
+                bool bom = false;
+                if (getFileCodeSet(paths.at(i), &lineBreak, &bom, settings) != expected.at(i) || lineBreak != 2)
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(mismatches.load(), 0);
 }
 
 void TestEncoding::implausibleValues_data()

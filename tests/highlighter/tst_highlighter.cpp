@@ -113,7 +113,8 @@ private slots:
     void languageWithoutDefinitionDropsOldComments();
     void editedDocumentEqualsFreshOne_data();
     void editedDocumentEqualsFreshOne();
-    void shippedCppDefinition();
+    void shippedDefinitions_data();
+    void shippedDefinitions();
 
     void escapeRegExp_data();
     void escapeRegExp();
@@ -426,21 +427,71 @@ void TestHighlighter::editedDocumentEqualsFreshOne()
     QCOMPARE(render(edited.document), render(fresh.document));
 }
 
-void TestHighlighter::shippedCppDefinition()
+void TestHighlighter::shippedDefinitions_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("cpp")
+        << "cpp"
+        << "#include <x>\n"
+           "int main() { return 0; } // done\n"
+           "/* \"text\" */ auto s = \"/*\";"
+        << QString::fromUtf8("1: «res:#include» <x>\n"
+                             "2: «res:int» main() { «res:return» «val:0»; } «com:// done»\n"
+                             "3: «com:/* \"text\" */» «res:auto» s = «lit:\"/*\"»;\n");
+    QTest::newRow("python")
+        << "python"
+        << "def f(x):  # note\n"
+           "    \"\"\"Doc\n"
+           "    more\"\"\"\n"
+           "    return len('#')"
+        << QString::fromUtf8("1: «res:def» f(x):  «com:# note»\n"
+                             "2:     «com:\"\"\"Doc»\n"
+                             "3: «com:    more\"\"\"»\n"
+                             "4:     «res:return» «kw:len»(«lit:'#'»)\n");
+    QTest::newRow("sql")
+        << "sql"
+        << "SELECT count(*) from t -- all\n"
+           "Where id = 1;"
+        << QString::fromUtf8("1: «res:SELECT» «kw:count»(*) «res:from» t «com:-- all»\n"
+                             "2: «res:Where» id = «val:1»;\n");
+    QTest::newRow("html")
+        << "html"
+        << "<a href=\"x\"><!-- c\n"
+           "--> &amp;</a>"
+        << QString::fromUtf8("1: «res:<a» «kw:href»=«lit:\"x\"»«res:>»«com:<!-- c»\n"
+                             "2: «com:-->» «kw:&amp;»«res:</a>»\n");
+    QTest::newRow("shell")
+        << "shell"
+        << "if [ $# -gt 0 ]; then echo \"${a}\" # x\n"
+           "fi"
+        << QString::fromUtf8("1: «res:if» [ «kw:$#» -gt «val:0» ]; «res:then» «kw:echo» «lit:\"${a}\"»«com: # x»\n"
+                             "2: «res:fi»\n");
+    QTest::newRow("vb")
+        << "vb"
+        << "Dim s As String = \"it's\" ' note\n"
+           "REM old"
+        << QString::fromUtf8("1: «res:Dim» s «res:As» «kw:String» = «lit:\"it's\"» «com:' note»\n"
+                             "2: «com:REM old»\n");
+}
+
+void TestHighlighter::shippedDefinitions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
     const QString source = qEnvironmentVariable("MORFIND_SOURCE_DIR");
     if (source.isEmpty())
         QSKIP("MORFIND_SOURCE_DIR is not set");
     setAppFolder(source + "/data/");
     Highlighted h(QString(), false, QString());
-    h.highlighter->setLanguage(QString(), "cpp");
-    h.document.setPlainText("#include <x>\n"
-                            "int main() { return 0; } // done\n"
-                            "/* \"text\" */ auto s = \"/*\";");
+    h.highlighter->setLanguage(QString(), name);
+    h.document.setPlainText(text);
     setAppFolder(dir.path());
-    QCOMPARE(render(h.document), QString::fromUtf8("1: «res:#include» <x>\n"
-                                                   "2: «res:int» main() { «res:return» «val:0»; } «com:// done»\n"
-                                                   "3: «com:/* \"text\" */» «res:auto» s = «lit:\"/*\"»;\n"));
+    QCOMPARE(render(h.document), expected);
 }
 
 void TestHighlighter::escapeRegExp_data()

@@ -1,0 +1,206 @@
+// Measures how the main window copes with large results:
+//   1. appending 200,000 result lines to a result view, line by line as
+//      appendPlainText does and in 800-line insertions as the window does;
+//   2. a real search in the window that ends with 200,000 hit lines: the
+//      length of the end-of-search pass;
+//   3. a real search producing 1,000,000 hit lines: the longest time the
+//      event loop was blocked, measured with a 1 ms timer.
+// Usage: morfind_uibench [--quick] [--screenshot file.png]
+// --quick divides the sizes by ten; --screenshot saves the window after the
+// search of step 2 instead of running the benchmark.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/resultappender.h"
+#include "settings/appfolder.h"
+#include "settings/configstore.h"
+#include "views/grepeditor.h"
+
+namespace {
+
+// files × linesPerFile hit lines, each file in a folder of 100 files.
+void makeTree(const QString &root, int files, int linesPerFile)
+{
+    QByteArray body;
+    for (int i = 0; i < linesPerFile; ++i)
+        body += "int value = compute(" + QByteArray::number(i) + "); // the keyword foo is here\n";
+    for (int f = 0; f < files; ++f) {
+        const QString dir = QString("%1/d%2").arg(root).arg(f / 100);
+        QDir().mkpath(dir);
+        QFile file(QString("%1/f%2.cpp").arg(dir).arg(f));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(body);
+    }
+}
+
+QVector<QString> resultLines(int count)
+{
+    QVector<QString> lines;
+    lines.reserve(count + count / 100);
+    for (int i = 0; i < count; ++i) {
+        if (i % 100 == 0)
+            lines << QString("::/home/user/src/project/module%1/file%2.cpp").arg(i / 10000).arg(i / 100);
+        lines << QString("  %1:%2:int value = compute(%3); // the keyword foo is here")
+                     .arg(i % 100 + 1, 5)
+                     .arg(30, 5)
+                     .arg(i);
+    }
+    return lines;
+}
+
+// The append loop of the end of a search, as the per-line form runs it.
+qint64 appendPerLine(const QVector<QString> &lines)
+{
+    GrepEditor view(true);
+    QProgressBar bar;
+    view.show();
+    bar.show();
+    bar.setRange(0, lines.size());
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i % 800 == 0)
+            QCoreApplication::processEvents();
+        view.appendPlainText(lines.at(i));
+        bar.setValue(i + 1);
+        bar.setFormat(QString("spool %1 ").arg(i + 1));
+    }
+    return clock.elapsed();
+}
+
+qint64 appendInChunks(const QVector<QString> &lines)
+{
+    GrepEditor view(true);
+    QProgressBar bar;
+    view.show();
+    bar.show();
+    bar.setRange(0, lines.size());
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < lines.size(); i += 800) {
+        QCoreApplication::processEvents();
+        const int end = qMin(i + 800, lines.size());
+        ResultAppender::append(&view, lines, i, end);
+        bar.setValue(end);
+        bar.setFormat(QString("spool %1 ").arg(end));
+    }
+    return clock.elapsed();
+}
+
+struct SearchFigures
+{
+    qint64 total = 0;      // button pressed to idle again
+    qint64 endPass = 0;    // first sight of "表示中..." to idle again
+    qint64 maxGap = 0;     // longest interval between two 1 ms timer calls
+    qint64 maxGapEnd = 0;  // the same, counted during the end pass only
+    int blocks = 0;
+};
+
+SearchFigures runSearch(MainWindow &w, const QString &root)
+{
+    w.findChild<QComboBox *>("le_keyword1")->setEditText("foo");
+    w.findChild<QPlainTextEdit *>("pltePath")->setPlainText(root);
+    w.findChild<QComboBox *>("le_mask")->setEditText("*.cpp");
+    QPushButton *button = w.findChild<QPushButton *>("pushButton");
+
+    SearchFigures fig;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 endStart = -1;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&]() {
+        const qint64 now = clock.elapsed();
+        const qint64 gap = now - last;
+        last = now;
+        fig.maxGap = qMax(fig.maxGap, gap);
+        if (endStart >= 0)
+            fig.maxGapEnd = qMax(fig.maxGapEnd, gap);
+        else if (button->text() == QString::fromUtf8("表示中..."))
+            endStart = now;
+    });
+    clock.start();
+    ticker.start();
+    button->click();
+    while (w.hasSpool())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    fig.total = clock.elapsed();
+    ticker.stop();
+    fig.endPass = endStart >= 0 ? fig.total - endStart : -1;
+    fig.blocks = w.results()->blockCount();
+    return fig;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool quick = args.contains("--quick");
+    const int screenshotAt = args.indexOf("--screenshot");
+    const int scale = quick ? 10 : 1;
+
+    QTemporaryDir dir;
+    setAppFolder(dir.path());
+    ConfigStore::instance().readSettings(appFolder());
+
+    if (screenshotAt > 0 && screenshotAt + 1 < args.size()) {
+        const QString root = dir.path() + "/src";
+        makeTree(root, 12, 9);
+        MainWindow w({}, {}, {});
+        w.resize(1180, 760);
+        w.show();
+        runSearch(w, root);
+        w.results()->moveCursor(QTextCursor::Start);
+        w.results()->moveCursor(QTextCursor::Down);
+        w.results()->setFocus();
+        QTextCursor c = w.results()->textCursor();
+        w.results()->setTextCursor(c);
+        QCoreApplication::processEvents();
+        w.grab().save(args.at(screenshotAt + 1));
+        std::printf("saved %s\n", qPrintable(args.at(screenshotAt + 1)));
+        return 0;
+    }
+
+    const QVector<QString> lines = resultLines(200000 / scale);
+    std::printf("append %d result lines (%d hits), per line:   %lld ms\n", lines.size(), 200000 / scale,
+                static_cast<long long>(appendPerLine(lines)));
+    std::printf("append %d result lines (%d hits), 800 a time: %lld ms\n", lines.size(), 200000 / scale,
+                static_cast<long long>(appendInChunks(lines)));
+
+    {
+        const QString root = dir.path() + "/two";
+        makeTree(root, 200 / scale, 1000);
+        MainWindow w({}, {}, {});
+        w.show();
+        const SearchFigures f = runSearch(w, root);
+        std::printf("window search, %d hits: total %lld ms, end-of-search pass %lld ms, "
+                    "longest stall %lld ms (in the end pass %lld ms), %d lines shown\n",
+                    200000 / scale, static_cast<long long>(f.total), static_cast<long long>(f.endPass),
+                    static_cast<long long>(f.maxGap), static_cast<long long>(f.maxGapEnd), f.blocks);
+    }
+    {
+        const QString root = dir.path() + "/million";
+        makeTree(root, 1000 / scale, 1000);
+        MainWindow w({}, {}, {});
+        w.show();
+        const SearchFigures f = runSearch(w, root);
+        std::printf("window search, %d hits: total %lld ms, end-of-search pass %lld ms, "
+                    "longest stall %lld ms (in the end pass %lld ms), %d lines shown\n",
+                    1000000 / scale, static_cast<long long>(f.total), static_cast<long long>(f.endPass),
+                    static_cast<long long>(f.maxGap), static_cast<long long>(f.maxGapEnd), f.blocks);
+    }
+    return 0;
+}

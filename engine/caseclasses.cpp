@@ -1,0 +1,73 @@
+#include "caseclasses.h"
+
+#include <QChar>
+
+#include <vector>
+
+namespace {
+
+constexpr uint kCodePoints = 0x110000;
+
+// For every value that some code point folds, lowers or uppers to: how many
+// code points lead to it (capped at 2) and whether one of them is not ASCII.
+struct Table
+{
+    std::vector<quint8> count;
+    std::vector<bool> nonAscii;
+
+    Table() : count(kCodePoints, 0), nonAscii(kCodePoints, false)
+    {
+        for (uint c = 0; c < kCodePoints; ++c) {
+            uint keys[3];
+            const int n = keysOf(c, keys);
+            for (int i = 0; i < n; ++i) {
+                if (count[keys[i]] < 2)
+                    ++count[keys[i]];
+                if (c >= 0x80)
+                    nonAscii[keys[i]] = true;
+            }
+        }
+    }
+
+    static int keysOf(uint c, uint *keys)
+    {
+        const uint candidates[3] = {QChar::toCaseFolded(c), QChar::toLower(c), QChar::toUpper(c)};
+        int n = 0;
+        for (uint k : candidates) {
+            bool seen = false;
+            for (int i = 0; i < n; ++i)
+                seen = seen || keys[i] == k;
+            if (!seen && k < kCodePoints)
+                keys[n++] = k;
+        }
+        return n;
+    }
+};
+
+const Table &table()
+{
+    static const Table t;
+    return t;
+}
+
+} // namespace
+
+CaseClasses::Class CaseClasses::classify(uint c)
+{
+    if (c >= kCodePoints || (c >= 0xD800 && c <= 0xDFFF))
+        return Other;
+    const Table &t = table();
+    uint keys[3];
+    const int n = Table::keysOf(c, keys);
+    bool exact = true;
+    bool ascii = c < 0x80;
+    for (int i = 0; i < n; ++i) {
+        if (t.count[keys[i]] > 1)
+            exact = false;
+        if (t.nonAscii[keys[i]])
+            ascii = false;
+    }
+    if (exact)
+        return Exact;
+    return ascii ? AsciiPair : Other;
+}

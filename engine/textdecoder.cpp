@@ -1,0 +1,174 @@
+#include "textdecoder.h"
+
+#include <QTextCodec>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/encodingdetection.h"
+
+namespace {
+
+// Codec lookups take a global lock in Qt; resolve them once.
+struct Codecs
+{
+    QTextCodec *byCode[9] = {};
+    QTextCodec *locale = nullptr;
+    QTextCodec *utf8 = nullptr, *utf16be = nullptr, *utf16le = nullptr, *utf32be = nullptr,
+               *utf32le = nullptr, *sjis = nullptr, *euc = nullptr;
+
+    Codecs()
+    {
+        for (int i = 1; i < 9; ++i)
+            byCode[i] = QTextCodec::codecForName(codeNames[i]);
+        locale = QTextCodec::codecForLocale();
+        utf8 = QTextCodec::codecForMib(106);
+        utf16be = QTextCodec::codecForMib(1013);
+        utf16le = QTextCodec::codecForMib(1014);
+        utf32be = QTextCodec::codecForMib(1018);
+        utf32le = QTextCodec::codecForMib(1019);
+        sjis = byCode[1];
+        euc = byCode[2];
+    }
+};
+
+const Codecs &codecs()
+{
+    static const Codecs c;
+    return c;
+}
+
+} // namespace
+
+QTextCodec *TextDecoder::codecFor(int code, const char *data, qsizetype size)
+{
+    const Codecs &c = codecs();
+    QTextCodec *chosen = (code >= 1 && code <= 8 && c.byCode[code]) ? c.byCode[code] : c.locale;
+    // The byte-order mark test of QTextCodec::codecForUtfText, which
+    // QTextStream applies to the first bytes it reads.
+    const uchar *b = reinterpret_cast<const uchar *>(data);
+    if (size > 3) {
+        if (b[0] == 0x00 && b[1] == 0x00 && b[2] == 0xFE && b[3] == 0xFF)
+            return c.utf32be;
+        if (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0x00 && b[3] == 0x00)
+            return c.utf32le;
+    }
+    if (size < 2)
+        return chosen;
+    if (b[0] == 0xFE && b[1] == 0xFF)
+        return c.utf16be;
+    if (b[0] == 0xFF && b[1] == 0xFE)
+        return c.utf16le;
+    if (size < 3)
+        return chosen;
+    if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return c.utf8;
+    return chosen;
+}
+
+TextDecoder::Form TextDecoder::formOf(const QTextCodec *codec)
+{
+    const Codecs &c = codecs();
+    if (!codec)
+        return Generic;
+    if (codec == c.utf8)
+        return Utf8;
+    if (codec == c.sjis)
+        return ShiftJis;
+    if (codec == c.euc)
+        return EucJp;
+    if (codec == c.utf16le)
+        return Utf16LE;
+    if (codec == c.utf16be)
+        return Utf16BE;
+    if (codec == c.utf32le)
+        return Utf32LE;
+    if (codec == c.utf32be)
+        return Utf32BE;
+    return Generic;
+}
+
+int TextDecoder::unitSize(Form form)
+{
+    switch (form) {
+    case Utf16LE:
+    case Utf16BE:
+        return 2;
+    case Utf32LE:
+    case Utf32BE:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+QString TextDecoder::decode(QTextCodec *codec, const char *data, qsizetype size)
+{
+    QTextCodec::ConverterState state;
+    QString text = codec->toUnicode(data, int(size), &state);
+    if (text.contains(QLatin1Char('\r')))
+        text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+QString TextDecoder::decodeLine(QTextCodec *codec, const char *data, qsizetype size, bool atStart)
+{
+    // Inside the file a U+FEFF is text, not a byte-order mark.
+    QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
+    QString line = codec->toUnicode(data, int(size), &state);
+    if (line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
+    if (line.contains(QLatin1Char('\r')))
+        line.remove(QLatin1Char('\r'));
+    return line;
+}
+
+bool TextDecoder::hasLoneCr(Form form, const char *data, qsizetype size)
+{
+    const int unit = unitSize(form);
+    const qsizetype units = size / unit;
+    auto unitAt = [&](qsizetype i) -> uint {
+        const uchar *p = reinterpret_cast<const uchar *>(data) + i * unit;
+        switch (form) {
+        case Utf16LE:
+            return p[0] | (uint(p[1]) << 8);
+        case Utf16BE:
+            return (uint(p[0]) << 8) | p[1];
+        case Utf32LE:
+            return p[0] | (uint(p[1]) << 8) | (uint(p[2]) << 16) | (uint(p[3]) << 24);
+        case Utf32BE:
+            return (uint(p[0]) << 24) | (uint(p[1]) << 16) | (uint(p[2]) << 8) | p[3];
+        default:
+            return p[0];
+        }
+    };
+    const char *from = data;
+    const char *end = data + size;
+    while (from < end) {
+        const char *cr = static_cast<const char *>(memchr(from, '\r', size_t(end - from)));
+        if (!cr)
+            return false;
+        const qsizetype offset = cr - data;
+        from = cr + 1;
+        if (offset % unit != 0 && form != Utf16BE && form != Utf32BE)
+            continue;
+        // In the big-endian forms the 0x0D byte is the last of its unit.
+        const qsizetype index = (form == Utf16BE || form == Utf32BE) ? (offset - (unit - 1)) : offset;
+        if (index < 0 || index % unit != 0)
+            continue;
+        const qsizetype u = index / unit;
+        if (u >= units || unitAt(u) != '\r')
+            continue;
+        if (u + 1 >= units || unitAt(u + 1) != '\n')
+            return true;
+    }
+    return false;
+}
+
+int TextDecoder::countLines(QTextCodec *codec, const char *data, qsizetype size)
+{
+    if (linesCutInBytes(formOf(codec)))
+        return int(std::count(data, data + size, '\n')) + 1;
+    const QString text = decode(codec, data, size);
+    return int(std::count(text.constBegin(), text.constEnd(), QLatin1Char('\n'))) + 1;
+}

@@ -1,0 +1,45 @@
+#ifndef TEXTDECODER_H
+#define TEXTDECODER_H
+
+#include <QByteArray>
+#include <QString>
+
+class QTextCodec;
+
+// Decodes file bytes exactly as a QTextStream on a file opened with
+// QIODevice::Text would: the stream's codec set from the code set, replaced
+// by the codec of a byte-order mark at the start, the whole file converted
+// with one converter state (an incomplete sequence at the end is dropped),
+// and every carriage return removed. Safe on any thread.
+class TextDecoder
+{
+public:
+    // The byte layout of a codec, as far as the raw-byte search cares.
+    enum Form { Generic, Utf8, ShiftJis, EucJp, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+
+    // The codec that reads bytes of code set code (1 to 8; 0 or an unknown
+    // name gives the locale's codec, the stream's default).
+    static QTextCodec *codecFor(int code, const char *data, qsizetype size);
+    static Form formOf(const QTextCodec *codec);
+    // True for forms in which every 0x0A byte decodes to a line feed and
+    // every 0x0D byte to a carriage return of its own, whatever surrounds
+    // them, and the decoder starts afresh after a line feed: lines can be
+    // cut in the raw bytes and decoded one by one.
+    static bool linesCutInBytes(Form form) { return form == Utf8 || form == ShiftJis || form == EucJp; }
+    // Bytes per code unit of a form (1 for the byte forms).
+    static int unitSize(Form form);
+
+    // The whole text of a file, carriage returns removed.
+    static QString decode(QTextCodec *codec, const char *data, qsizetype size);
+    // One line of a form whose lines are cut in the bytes: data..data+size
+    // holds the line and, unless it is the last line, its 0x0A. atStart: the
+    // line begins the file (a byte-order mark there is dropped).
+    static QString decodeLine(QTextCodec *codec, const char *data, qsizetype size, bool atStart);
+    // True when a carriage return occurs other than right before a line
+    // feed; its removal would join text that is apart in the bytes.
+    static bool hasLoneCr(Form form, const char *data, qsizetype size);
+    // Number of lines the decoded text splits into at "\n".
+    static int countLines(QTextCodec *codec, const char *data, qsizetype size);
+};
+
+#endif

@@ -1,0 +1,21 @@
+#ifndef RESULTAPPENDER_H
+#define RESULTAPPENDER_H
+
+#include <QString>
+#include <QVector>
+
+class QPlainTextEdit;
+
+// Appends many lines to a plain-text view at once: one string, one cursor
+// insertion, so the document and its layout are updated once per call
+// instead of once per line. Main thread only, like the view.
+class ResultAppender
+{
+public:
+    // Appends lines [from, to) as new paragraphs, as appendPlainText would
+    // one by one (the first line of an empty view takes its only block), and
+    // keeps the view scrolled to its end when it was there.
+    static void append(QPlainTextEdit *view, const QVector<QString> &lines, int from, int to);
+};
+
+#endif

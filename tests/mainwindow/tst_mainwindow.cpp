@@ -1,0 +1,874 @@
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCodec>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/startupsteps.h"
+#include "settings/appfolder.h"
+#include "settings/configstore.h"
+#include "views/grepeditor.h"
+
+namespace {
+
+// The window with its message boxes answered from a list instead of a modal
+// loop. The destructor of the base class still shows real boxes; a test that
+// reaches one answers it with answerNextBox().
+class TestWindow : public MainWindow
+{
+public:
+    using MainWindow::MainWindow;
+
+    QList<QMessageBox::StandardButton> answers; // taken front first
+    QStringList asked;
+    QList<QMessageBox::Icon> icons;
+
+protected:
+    QMessageBox::StandardButton askUser(QMessageBox::Icon icon, const QString &text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        asked << text;
+        icons << icon;
+        if (answers.isEmpty())
+            return defaultButton;
+        const QMessageBox::StandardButton answer = answers.takeFirst();
+        return (buttons & answer) ? answer : defaultButton;
+    }
+};
+
+// Clicks `button` in the next modal message box and records the box's text.
+void answerNextBox(QMessageBox::StandardButton button, QString *seenText)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, button, seenText]() {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *seenText = box->text();
+        timer->stop();
+        timer->deleteLater();
+        box->button(button)->click();
+    });
+    timer->start();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// The result text with the run time (which varies) replaced and the file
+// groups (whose order depends on the worker threads) sorted.
+QString normalised(const QString &text)
+{
+    QStringList lines = text.split('\n');
+    for (QString &line : lines)
+        line.replace(QRegularExpression("^処理時間: .*$"), "処理時間: X");
+    QStringList groups;
+    int i = 0;
+    while (i < lines.size() && lines.at(i).startsWith("::")) {
+        QString group = lines.at(i++);
+        while (i < lines.size() && lines.at(i).startsWith("  "))
+            group += '\n' + lines.at(i++);
+        groups << group;
+    }
+    groups.sort();
+    QStringList out = groups;
+    out += lines.mid(i);
+    return out.join('\n');
+}
+
+// The marked words of a block of a view, in order: "foo=1 bar=2" for the
+// first and second search-word colours.
+QString marksOf(const QTextBlock &block)
+{
+    const ConfigStore &store = ConfigStore::instance();
+    QStringList marks;
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        const QColor colour = range.format.foreground().color();
+        const QString word = block.text().mid(range.start, range.length);
+        if (colour == store.findcolor1)
+            marks << word + "=1";
+        else if (colour == store.findcolor2)
+            marks << word + "=2";
+    }
+    return marks.join(' ');
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void constructionAppliesStartInputs();
+    void searchWithReturnShowsHitsAndSummary();
+    void searchFromTheKeywordLineEditReturn();
+    void emptyInputsAreRefused_data();
+    void emptyInputsAreRefused();
+    void starDotStarMaskAsks_data();
+    void starDotStarMaskAsks();
+    void starDotStarQuestionInARealMessageBox();
+    void escapeStopsALongSearch();
+    void lineCountShowsFolderGroups();
+    void historiesAfterTwoSearches();
+    void handOffFileFeedsTheNextWindow();
+    void keyHandling_data();
+    void keyHandling();
+    void escapeInFirstKeywordAsksBeforeClosing();
+    void toggleShortcutsFlipTheStore();
+    void marksFollowTheKeywordFields();
+    void previewLandsOnTheHitLine_data();
+    void previewLandsOnTheHitLine();
+    void previewKeepsAnEditWithinTheSameFile();
+    void previewIgnoresSummaryLinesAndUnfocusedMoves();
+    void closeWithAnEditedPreview_data();
+    void closeWithAnEditedPreview();
+    void destructorAsksAgainAfterNo();
+    void switchingFilesAsksAboutTheEdit();
+    void savePreviewKeepsTheFilesForm_data();
+    void savePreviewKeepsTheFilesForm();
+    void lossySaveIsRefused_data();
+    void lossySaveIsRefused();
+
+private:
+    // A window built like main() builds it, from the hand-off file.
+    std::unique_ptr<TestWindow> makeWindow();
+    // Fills the inputs, presses Return in the first keyword field and waits for the end.
+    void search(TestWindow &w, const QString &keyword, const QString &path, const QString &mask);
+    void waitForEnd(TestWindow &w);
+    // Puts the result view's cursor on the first line that starts with `prefix`
+    // (after `after` such lines) and lets the preview follow.
+    void clickResultLine(TestWindow &w, const QString &prefix, int after = 0);
+
+    template<typename T>
+    static T *child(QWidget &w, const char *name)
+    {
+        T *c = w.findChild<T *>(name);
+        if (!c)
+            qFatal("no child %s", name);
+        return c;
+    }
+
+    std::unique_ptr<QTemporaryDir> appDir;
+    QString root; // fixture folder inside the application folder
+};
+
+void tst_MainWindow::init()
+{
+    appDir.reset(new QTemporaryDir);
+    QVERIFY(appDir->isValid());
+    setAppFolder(appDir->path());
+    root = appDir->path() + "/tree";
+    QDir().mkpath(root);
+}
+
+void tst_MainWindow::cleanup()
+{
+    appDir.reset();
+}
+
+std::unique_ptr<TestWindow> tst_MainWindow::makeWindow()
+{
+    const HandOff h = StartupSteps::readHandOff(appFolder());
+    auto w = std::make_unique<TestWindow>(h.pathlist, h.mask, h.findword);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("window not active");
+    return w;
+}
+
+void tst_MainWindow::search(TestWindow &w, const QString &keyword, const QString &path, const QString &mask)
+{
+    auto *k1 = child<QComboBox>(w, "le_keyword1");
+    k1->setEditText(keyword);
+    child<QPlainTextEdit>(w, "pltePath")->setPlainText(path);
+    child<QComboBox>(w, "le_mask")->setEditText(mask);
+    QTest::keyClick(k1, Qt::Key_Return);
+    waitForEnd(w);
+}
+
+void tst_MainWindow::waitForEnd(TestWindow &w)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isSearching() && !w.hasSpool(), 30000);
+}
+
+void tst_MainWindow::clickResultLine(TestWindow &w, const QString &prefix, int after)
+{
+    GrepEditor *view = w.results();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
+        if (b.text().startsWith(prefix) && after-- == 0) {
+            QTextCursor c(b);
+            view->setTextCursor(c);
+            return;
+        }
+    }
+    QFAIL(qPrintable("no result line starting with " + prefix));
+}
+
+void tst_MainWindow::constructionAppliesStartInputs()
+{
+    // A folder, a file list ending with "/", then a folder the file list cuts off.
+    TestWindow w(QStringList{"/src/", "@/lists/files.ini/", "/never/"}, "*.cpp *.h", "\"abc\"");
+    QCOMPARE(child<QPlainTextEdit>(w, "pltePath")->toPlainText(), QString("/src/\n@/lists/files.ini"));
+    QCOMPARE(child<QComboBox>(w, "le_mask")->currentText(), QString("*.cpp *.h"));
+    QCOMPARE(child<QComboBox>(w, "le_mask")->itemText(0), QString("*.cpp *.h"));
+    QCOMPARE(child<QComboBox>(w, "le_keyword1")->currentText(), QString("abc"));
+    QCOMPARE(w.windowTitle(), QString("morfind64"));
+    QVERIFY(QDir(appFolder() + "morfindlog").exists());
+    QVERIFY(child<QGroupBox>(w, "groupBox")->isHidden());
+    QVERIFY(child<QGroupBox>(w, "grpExclusive")->isHidden());
+    QCOMPARE(child<QToolButton>(w, "findBtn")->shortcut(), QKeySequence("Ctrl+F"));
+
+    // The mask "*.*" enters the history but not the field.
+    TestWindow all(QStringList(), "*.*", QString());
+    QCOMPARE(child<QComboBox>(all, "le_mask")->itemText(0), QString("*.*"));
+    QCOMPARE(child<QComboBox>(all, "le_mask")->currentText(), QString("*.*"));
+    QVERIFY(child<QPlainTextEdit>(all, "pltePath")->toPlainText().isEmpty());
+}
+
+void tst_MainWindow::searchWithReturnShowsHitsAndSummary()
+{
+    writeFile(root + "/a.txt", "alpha\nfoo bar\nbaz\n\tfoo\n");
+    writeFile(root + "/sub/b.txt", "no\r\nxFOOx\r\n");
+    writeFile(root + "/none.txt", "nothing here\n");
+    writeFile(root + "/skip.log", "foo\n");
+    writeFile(root + "/bin.txt", QByteArray("foo\0\0\0\0bar", 11));
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+
+    const QString expected = QString("::%1/a.txt\n"
+                                     "      2:    1:foo bar\n"
+                                     "      4:    5:\tfoo\n"
+                                     "::%1/sub/b.txt\n"
+                                     "      2:    2:xFOOx\n"
+                                     "-------------------------------------------------\n"
+                                     "該当ファイル数 2 / 3\n"
+                                     "該当行数 3\n"
+                                     "処理時間: X\n"
+                                     "\n"
+                                     "---------- Read Error File ------------\n"
+                                     "Error GetFileCode:%1/bin.txt")
+                                 .arg(root);
+    QCOMPARE(normalised(w->results()->toPlainText()), expected);
+    QVERIFY(QRegularExpression("\n処理時間: \\d+\\.\\d\\d 秒\n").match(w->results()->toPlainText()).hasMatch());
+    QCOMPARE(child<QPushButton>(*w, "pushButton")->text(), QString("検索開始"));
+    QVERIFY(child<QPushButton>(*w, "pushButton")->isEnabled());
+    QCOMPARE(w->windowTitle(), QString("foo -- morfind"));
+    QVERIFY(child<QLabel>(*w, "lblThreadCnt")->text().startsWith("スレッド処理数\n"));
+    QCOMPARE(w->currentSearchPaths(), QStringList{root + "/"});
+}
+
+void tst_MainWindow::searchFromTheKeywordLineEditReturn()
+{
+    writeFile(root + "/a.txt", "foo\n");
+    auto w = makeWindow();
+    auto *k1 = child<QComboBox>(*w, "le_keyword1");
+    k1->setEditText("foo");
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root);
+    child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
+    QSignalSpy returnPressed(k1->lineEdit(), &QLineEdit::returnPressed);
+    QTest::keyClick(k1->lineEdit(), Qt::Key_Return);
+    QVERIFY(w->isSearching() || w->hasSpool());
+    waitForEnd(*w);
+    QCOMPARE(returnPressed.count(), 0);
+    QVERIFY(w->results()->toPlainText().startsWith(QString("::%1/a.txt\n      1:    1:foo\n").arg(root)));
+}
+
+void tst_MainWindow::emptyInputsAreRefused_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no keyword") << "" << "/tmp" << "*.txt" << "キーワード１を指定してください";
+    QTest::newRow("no path") << "foo" << "" << "*.txt" << "検索パスを指定してください";
+    QTest::newRow("no mask") << "foo" << "/tmp" << "" << "マスクを指定してください";
+}
+
+void tst_MainWindow::emptyInputsAreRefused()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QString, path);
+    QFETCH(QString, mask);
+    QFETCH(QString, message);
+    auto w = makeWindow();
+    w->results()->setPlainText("old result");
+    child<QComboBox>(*w, "le_keyword1")->setEditText(keyword);
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText(path);
+    child<QComboBox>(*w, "le_mask")->setEditText(mask);
+    QTest::mouseClick(child<QPushButton>(*w, "pushButton"), Qt::LeftButton);
+    QCOMPARE(w->statusBar()->currentMessage(), message);
+    QVERIFY(!w->isSearching());
+    QVERIFY(!w->hasSpool());
+    QCOMPARE(w->results()->toPlainText(), QString("old result"));
+    QVERIFY(!QFile::exists(appFolder() + "morfindpara.ini"));
+}
+
+void tst_MainWindow::starDotStarMaskAsks_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("searches");
+    QTest::newRow("*.* answered Yes") << "*.*" << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("*.* answered No") << "*.*" << int(QMessageBox::No) << true << false;
+    QTest::newRow("*.* *.txt does not ask") << "*.* *.txt" << int(QMessageBox::No) << false << true;
+}
+
+void tst_MainWindow::starDotStarMaskAsks()
+{
+    QFETCH(QString, mask);
+    QFETCH(int, answer);
+    QFETCH(bool, asks);
+    QFETCH(bool, searches);
+    writeFile(root + "/a.txt", "foo\n");
+    auto w = makeWindow();
+    w->answers << QMessageBox::StandardButton(answer);
+    search(*w, "foo", root, mask);
+    const QStringList expectedQuestions
+        = asks ? QStringList{"マスクが(*.*)で指定されると、テキストファイル以外も対象になります。\nよろしいですか？。"}
+               : QStringList();
+    QCOMPARE(w->asked, expectedQuestions);
+    QCOMPARE(w->results()->toPlainText().startsWith(QString("::%1/a.txt\n").arg(root)), searches);
+}
+
+void tst_MainWindow::starDotStarQuestionInARealMessageBox()
+{
+    writeFile(root + "/a.txt", "foo\n");
+    const HandOff none;
+    MainWindow w(none.pathlist, none.mask, none.findword);
+    w.show();
+    child<QComboBox>(w, "le_keyword1")->setEditText("foo");
+    child<QPlainTextEdit>(w, "pltePath")->setPlainText(root);
+    child<QComboBox>(w, "le_mask")->setEditText("*.*");
+    QString seen;
+    answerNextBox(QMessageBox::No, &seen);
+    QTest::mouseClick(child<QPushButton>(w, "pushButton"), Qt::LeftButton);
+    QCOMPARE(seen, QString("マスクが(*.*)で指定されると、テキストファイル以外も対象になります。\nよろしいですか？。"));
+    QVERIFY(!w.hasSpool());
+
+    answerNextBox(QMessageBox::Yes, &seen);
+    QTest::mouseClick(child<QPushButton>(w, "pushButton"), Qt::LeftButton);
+    QVERIFY(w.hasSpool());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.hasSpool(), 30000);
+}
+
+void tst_MainWindow::escapeStopsALongSearch()
+{
+    // Enough hits that the search is still running when Escape arrives.
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "a line with the keyword foo in it\n";
+    for (int d = 0; d < 40; ++d)
+        for (int f = 0; f < 50; ++f)
+            writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(d).arg(f), lines);
+    auto w = makeWindow();
+    auto *k1 = child<QComboBox>(*w, "le_keyword1");
+    k1->setEditText("foo");
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root);
+    child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
+    QTest::keyClick(k1, Qt::Key_Return);
+    QVERIFY(w->isSearching());
+    QCOMPARE(child<QPushButton>(*w, "pushButton")->text(), QString("中止"));
+    // Wait for the first portion so the engine is surely running.
+    QTRY_VERIFY_WITH_TIMEOUT(w->results()->blockCount() > 1, 30000);
+    QTest::keyClick(k1, Qt::Key_Escape);
+    QVERIFY(!child<QPushButton>(*w, "pushButton")->isEnabled() || !w->hasSpool());
+    waitForEnd(*w);
+
+    const QString text = w->results()->toPlainText();
+    QVERIFY(text.contains("\n/////////////////////// 中止しました ///////////////////////////\n該当ファイル数 "));
+    QVERIFY(!text.contains("-------------------------------------------------"));
+    const QRegularExpressionMatch m = QRegularExpression("\n該当行数 ([\\d,]+)\n").match(text);
+    QVERIFY(m.hasMatch());
+    const int hits = QString(m.captured(1)).remove(',').toInt();
+    QVERIFY2(hits < 2000 * 400, "the search ran to its end");
+    // Every hit that was counted is in the view.
+    QCOMPARE(text.count("    1:a line with the keyword foo in it"), hits);
+    QVERIFY(child<QPushButton>(*w, "pushButton")->isEnabled());
+    QVERIFY(!w->isSearching());
+}
+
+void tst_MainWindow::lineCountShowsFolderGroups()
+{
+    writeFile(root + "/a/x.txt", "1\n2\n3\n");
+    writeFile(root + "/a/y.txt", "1\n2\n");
+    writeFile(root + "/b/z.txt", "1\n2\n3\n4\n");
+    auto w = makeWindow();
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root);
+    child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
+    QMetaObject::invokeMethod(w.get(), "lineCountGrep");
+    waitForEnd(*w);
+
+    // The files arrive in the workers' order; the groups follow that order.
+    const QStringList lines = w->results()->toPlainText().split('\n');
+    QStringList order;
+    for (const QString &line : lines)
+        if (line.startsWith("      "))
+            order << line.trimmed().section(' ', 1);
+    QCOMPARE(order.size(), 3);
+    const QHash<QString, int> counts{{root + "/a/x.txt", 3}, {root + "/a/y.txt", 2}, {root + "/b/z.txt", 4}};
+    QString expected;
+    QString lastDir;
+    int dirLines = 0;
+    for (const QString &file : order) {
+        const QString dir = QFileInfo(file).path();
+        if (!lastDir.isEmpty() && dir != lastDir) {
+            expected += QString("---------------------------------------\n合計 %1\n\n").arg(dirLines);
+            dirLines = 0;
+        }
+        expected += QString("      %1 %2\n").arg(counts.value(file)).arg(file);
+        dirLines += counts.value(file);
+        lastDir = dir;
+    }
+    expected += QString("合計 %1\n\n"
+                        "-------------------------------------------------\n"
+                        "合計行数 9  該当ファイル数 3")
+                    .arg(dirLines);
+    QCOMPARE(w->results()->toPlainText(), expected);
+    QVERIFY(!QFile::exists(appFolder() + "morfind.log"));
+}
+
+void tst_MainWindow::historiesAfterTwoSearches()
+{
+    writeFile(root + "/a.txt", "foo bar\n");
+    writeFile(root + "/a.log", "bar\n");
+    {
+        auto w = makeWindow();
+        search(*w, "foo", root, "*.txt");
+        search(*w, "bar", root, "*.log");
+        auto *k1 = child<QComboBox>(*w, "le_keyword1");
+        QCOMPARE(k1->count(), 2);
+        QCOMPARE(k1->itemText(0), QString("bar"));
+        QCOMPARE(k1->itemText(1), QString("foo"));
+        auto *mask = child<QComboBox>(*w, "le_mask");
+        QCOMPARE(mask->count(), 2);
+        QCOMPARE(mask->itemText(0), QString("*.log"));
+        QCOMPARE(mask->itemText(1), QString("*.txt"));
+        QCompleter *completer = k1->completer();
+        QVERIFY(completer);
+        QCOMPARE(completer->model()->rowCount(), 2);
+        QCOMPARE(completer->caseSensitivity(), Qt::CaseInsensitive);
+
+        // The same keyword again moves to the front instead of doubling.
+        search(*w, "foo", root, "*.txt");
+        QCOMPARE(k1->count(), 2);
+        QCOMPARE(k1->itemText(0), QString("foo"));
+        QCOMPARE(mask->itemText(0), QString("*.txt"));
+        QCOMPARE(mask->count(), 2);
+    }
+    // Written at the window's end: the keyword history file and the mask list.
+    QSettings keywords(appFolder() + "keywordhistory.ini", QSettings::IniFormat);
+    QCOMPARE(keywords.value("keyword/001").toString(), QString("101foo"));
+    QCOMPARE(keywords.value("keyword/002").toString(), QString("101bar"));
+    auto w = makeWindow();
+    QCOMPARE(child<QComboBox>(*w, "le_mask")->itemText(0), QString("*.txt"));
+    QCOMPARE(child<QComboBox>(*w, "le_keyword1")->itemText(0), QString("foo"));
+}
+
+void tst_MainWindow::handOffFileFeedsTheNextWindow()
+{
+    writeFile(root + "/a.txt", "say \"abc\"\n");
+    writeFile(root + "/sub/b.txt", "\"abc\"\n");
+    {
+        auto w = makeWindow();
+        // Two path lines that differ only by the final "/" are one path.
+        search(*w, "\"abc\"", root + "\n" + root + "/\n\n" + root + "/sub", "*.txt");
+        QCOMPARE(w->currentSearchPaths(), (QStringList{root + "/", root + "/sub/"}));
+    }
+    const HandOff h = StartupSteps::readHandOff(appFolder());
+    QCOMPARE(h.pathlist, (QStringList{root + "/", root + "/sub/"}));
+    QCOMPARE(h.mask, QString("*.txt"));
+    QCOMPARE(h.findword, QString("\"abc\""));
+
+    auto w = makeWindow();
+    QCOMPARE(child<QComboBox>(*w, "le_keyword1")->currentText(), QString("abc"));
+    QCOMPARE(child<QPlainTextEdit>(*w, "pltePath")->toPlainText(), root + "/\n" + root + "/sub/");
+    QCOMPARE(child<QComboBox>(*w, "le_mask")->currentText(), QString("*.txt"));
+}
+
+void tst_MainWindow::keyHandling_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("Tab keyword1 -> path") << "le_keyword1" << int(Qt::Key_Tab) << 0 << "pltePath";
+    QTest::newRow("Tab path -> mask") << "pltePath" << int(Qt::Key_Tab) << 0 << "le_mask";
+    QTest::newRow("Tab mask -> keyword1") << "le_mask" << int(Qt::Key_Tab) << 0 << "le_keyword1";
+    QTest::newRow("Ctrl+K mask -> results") << "le_mask" << int(Qt::Key_K) << int(Qt::ControlModifier) << "resultView";
+    QTest::newRow("Ctrl+K keyword3 -> results")
+        << "le_keyword3" << int(Qt::Key_K) << int(Qt::ControlModifier) << "resultView";
+    QTest::newRow("Ctrl+K results -> keyword1")
+        << "resultView" << int(Qt::Key_K) << int(Qt::ControlModifier) << "le_keyword1";
+    QTest::newRow("Ctrl+Shift+K preview -> keyword1")
+        << "previewView" << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier) << "le_keyword1";
+}
+
+void tst_MainWindow::keyHandling()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, to);
+    auto w = makeWindow();
+    child<QPushButton>(*w, "btnKeyword2")->click(); // shows the keyword-3 field
+    QWidget *source = child<QWidget>(*w, qPrintable(from));
+    QWidget *target = child<QWidget>(*w, qPrintable(to));
+    source->setFocus();
+    QTRY_VERIFY(source->hasFocus());
+    const QString before = from == "pltePath" ? child<QPlainTextEdit>(*w, "pltePath")->toPlainText() : QString();
+    QTest::keyClick(source, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(target->hasFocus());
+    if (from == "pltePath")
+        QCOMPARE(child<QPlainTextEdit>(*w, "pltePath")->toPlainText(), before);
+    QVERIFY(w->asked.isEmpty());
+}
+
+void tst_MainWindow::escapeInFirstKeywordAsksBeforeClosing()
+{
+    auto w = makeWindow();
+    child<QPushButton>(*w, "btnKeyword2")->click();
+    QTest::keyClick(child<QComboBox>(*w, "le_keyword2"), Qt::Key_Escape);
+    QVERIFY(w->asked.isEmpty());
+    QVERIFY(w->isVisible());
+
+    w->answers << QMessageBox::No;
+    QTest::keyClick(child<QComboBox>(*w, "le_keyword1"), Qt::Key_Escape);
+    QCOMPARE(w->asked, QStringList{"終了します。よろしいですか？。"});
+    QVERIFY(w->isVisible());
+
+    w->answers << QMessageBox::Yes;
+    QTest::keyClick(child<QComboBox>(*w, "le_keyword1"), Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
+}
+
+void tst_MainWindow::toggleShortcutsFlipTheStore()
+{
+    auto w = makeWindow();
+    ConfigStore &store = ConfigStore::instance();
+    const bool caseBefore = store.caseinsensitive;
+    const bool regexpBefore = store.regexp;
+    QWidget *k1 = child<QComboBox>(*w, "le_keyword1");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(k1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(store.caseinsensitive, !caseBefore);
+    const QImage caseIcon = child<QPushButton>(*w, "btn_case")->icon().pixmap(24, 16).toImage();
+    const QImage expectedIcon = QIcon(!caseBefore ? ":/icon/AaOn.png" : ":/icon/AaOff.png").pixmap(24, 16).toImage();
+    QCOMPARE(caseIcon, expectedIcon);
+
+    // The keyword field's own keys reach the same slots.
+    QLineEdit *edit = child<QComboBox>(*w, "le_keyword1")->lineEdit();
+    QTest::keyClick(edit, Qt::Key_BracketLeft, Qt::AltModifier);
+    QCOMPARE(store.regexp, !regexpBefore);
+    QTest::keyClick(edit, Qt::Key_W, Qt::AltModifier);
+    QVERIFY(store.wordFlag);
+    QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+    QCOMPARE(store.caseinsensitive, caseBefore);
+    QVERIFY(edit->text().isEmpty());
+}
+
+void tst_MainWindow::marksFollowTheKeywordFields()
+{
+    writeFile(root + "/a.txt", "foo and bar\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    const QTextBlock hit = w->results()->document()->findBlockByNumber(1);
+    QCOMPARE(hit.text(), QString("      1:    1:foo and bar"));
+    QCOMPARE(marksOf(hit), QString("foo=1"));
+
+    // The second word is marked only while its condition is switched on.
+    child<QPushButton>(*w, "btnKeyword2")->click();
+    child<QGroupBox>(*w, "groupBox")->setChecked(true);
+    child<QComboBox>(*w, "le_keyword2")->setEditText("bar");
+    w->refreshFindMarks();
+    QCOMPARE(marksOf(hit), QString("foo=1 bar=2"));
+    child<QGroupBox>(*w, "groupBox")->setChecked(false);
+    w->refreshFindMarks();
+    QCOMPARE(marksOf(hit), QString("foo=1"));
+    child<QComboBox>(*w, "le_keyword1")->setEditText(QString());
+    w->refreshFindMarks();
+    QCOMPARE(marksOf(hit), QString());
+
+    // The preview is marked from the same fields at each preview step.
+    child<QComboBox>(*w, "le_keyword1")->setEditText("and");
+    clickResultLine(*w, "      1:");
+    QCOMPARE(marksOf(w->preview()->document()->firstBlock()), QString("and=1"));
+}
+
+void tst_MainWindow::previewLandsOnTheHitLine_data()
+{
+    QTest::addColumn<QByteArray>("lineBreak");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CRLF") << QByteArray("\r\n");
+}
+
+void tst_MainWindow::previewLandsOnTheHitLine()
+{
+    QFETCH(QByteArray, lineBreak);
+    QByteArray bytes;
+    for (int i = 1; i <= 200; ++i)
+        bytes += (i == 120 || i == 7 ? QByteArray("      target here") : "line " + QByteArray::number(i)) + lineBreak;
+    writeFile(root + "/long.txt", bytes);
+    auto w = makeWindow();
+    search(*w, "target", root, "*.txt");
+
+    clickResultLine(*w, "::");
+    QCOMPARE(w->previewedPath(), root + "/long.txt");
+    QCOMPARE(w->statusBar()->currentMessage(), root + "/long.txt  ---- 1:1");
+    QCOMPARE(w->preview()->textCursor().blockNumber(), 0);
+    QCOMPARE(w->preview()->document()->blockCount(), 201);
+
+    clickResultLine(*w, "    120:");
+    QCOMPARE(w->statusBar()->currentMessage(), root + "/long.txt  ---- 120:7");
+    QCOMPARE(w->preview()->textCursor().blockNumber(), 119);
+    QCOMPARE(w->preview()->textCursor().positionInBlock(), 0);
+    QCOMPARE(w->preview()->textCursor().block().text(), QString("      target here"));
+    QCOMPARE(w->preview()->currentHitLine(), 120);
+    QCOMPARE(w->preview()->currentHitColumn(), 7);
+}
+
+void tst_MainWindow::previewKeepsAnEditWithinTheSameFile()
+{
+    writeFile(root + "/a.txt", "foo one\nsecond\nfoo three\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+    QTextCursor edit(w->preview()->document()->findBlockByNumber(1));
+    edit.insertText("EDITED ");
+    QVERIFY(w->preview()->document()->isModified());
+
+    clickResultLine(*w, "      3:");
+    QCOMPARE(w->preview()->textCursor().blockNumber(), 2);
+    QCOMPARE(w->preview()->document()->findBlockByNumber(1).text(), QString("EDITED second"));
+    QVERIFY(w->preview()->document()->isModified());
+
+    // The same result line twice does nothing the second time: the preview
+    // cursor, moved by the user, stays where it is.
+    QTextCursor moved(w->preview()->document()->findBlockByNumber(0));
+    w->preview()->setTextCursor(moved);
+    QTextCursor same = w->results()->textCursor();
+    same.movePosition(QTextCursor::EndOfBlock);
+    w->results()->setTextCursor(same);
+    QCOMPARE(w->preview()->textCursor().blockNumber(), 0);
+    QVERIFY(w->asked.isEmpty());
+    w->preview()->document()->setModified(false);
+}
+
+void tst_MainWindow::previewIgnoresSummaryLinesAndUnfocusedMoves()
+{
+    writeFile(root + "/a.txt", "foo\n");
+    writeFile(root + "/b.log", "foo\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+    QCOMPARE(w->previewedPath(), root + "/a.txt");
+
+    clickResultLine(*w, "該当行数");
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
+    QCOMPARE(w->previewedPath(), root + "/a.txt");
+
+    // A cursor move while the result view has no focus previews nothing.
+    w->results()->setPlainText(QString("::%1/b.log\n      1:    1:foo").arg(root));
+    child<QComboBox>(*w, "le_keyword1")->setFocus();
+    QTRY_VERIFY(!w->results()->hasFocus());
+    QTextCursor c(w->results()->document()->findBlockByNumber(1));
+    w->results()->setTextCursor(c);
+    QCOMPARE(w->previewedPath(), root + "/a.txt");
+}
+
+void tst_MainWindow::closeWithAnEditedPreview_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Cancel keeps the window") << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("Yes saves and closes") << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("No closes without saving") << int(QMessageBox::No) << true << false;
+}
+
+void tst_MainWindow::closeWithAnEditedPreview()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    const QString path = root + "/a.txt";
+    writeFile(path, "foo\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+    QTextCursor(w->preview()->document()).insertText("new ");
+
+    w->answers << QMessageBox::StandardButton(answer);
+    w->close();
+    QCOMPARE(w->asked, QStringList{path + " \nは修正されています。保存しますか？"});
+    QCOMPARE(w->icons.value(0), QMessageBox::Information);
+    QCOMPARE(w->isVisible(), !closes);
+    QCOMPARE(readFile(path), saved ? QByteArray("new foo\n") : QByteArray("foo\n"));
+    QCOMPARE(w->preview()->document()->isModified(), !saved);
+    w->preview()->document()->setModified(false);
+}
+
+void tst_MainWindow::destructorAsksAgainAfterNo()
+{
+    const QString path = root + "/a.txt";
+    writeFile(path, "foo\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+    QTextCursor(w->preview()->document()).insertText("new ");
+    w->answers << QMessageBox::No;
+    w->close();
+    QVERIFY(!w->isVisible());
+
+    QString seen;
+    answerNextBox(QMessageBox::Yes, &seen);
+    w.reset();
+    QCOMPARE(seen, path + " \nは修正されています。保存しますか？");
+    QCOMPARE(readFile(path), QByteArray("new foo\n"));
+    QVERIFY(QFile::exists(appFolder() + "morfind.ini"));
+}
+
+void tst_MainWindow::switchingFilesAsksAboutTheEdit()
+{
+    writeFile(root + "/a.txt", "foo a\n");
+    writeFile(root + "/b.txt", "foo b\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "::");
+    const QString first = w->previewedPath();
+    QTextCursor(w->preview()->document()).insertText("x");
+
+    // Cancel keeps the edited file in the preview.
+    w->answers << QMessageBox::Cancel;
+    clickResultLine(*w, "::", 1);
+    QCOMPARE(w->asked.size(), 1);
+    QCOMPARE(w->previewedPath(), first);
+    QVERIFY(w->preview()->document()->toPlainText().startsWith("xfoo"));
+
+    // A new search clears the preview path but not the edit: the next file
+    // still asks, and No lets it go.
+    search(*w, "foo", root, "*.txt");
+    w->answers << QMessageBox::No;
+    clickResultLine(*w, "::", 1);
+    QCOMPARE(w->asked.size(), 2);
+    QVERIFY(w->previewedPath() != first);
+    QVERIFY(!w->preview()->document()->isModified());
+    QCOMPARE(readFile(first).left(4), QByteArray("foo "));
+}
+
+void tst_MainWindow::savePreviewKeepsTheFilesForm_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QByteArray>("expected");
+    QTextCodec *sjis = QTextCodec::codecForName("Shift-JIS");
+    QTest::newRow("Shift-JIS with CRLF")
+        << sjis->fromUnicode(QString::fromUtf8("一行目 foo\r\n日本語の二行目\r\n"))
+        << sjis->fromUnicode(QString::fromUtf8("追加一行目 foo\r\n日本語の二行目\r\n"));
+    QTest::newRow("UTF-8 with a byte-order mark and LF")
+        << QByteArray("\xef\xbb\xbf") + QString::fromUtf8("一行目 foo\n日本語の二行目\n").toUtf8()
+        << QByteArray("\xef\xbb\xbf") + QString::fromUtf8("追加一行目 foo\n日本語の二行目\n").toUtf8();
+}
+
+void tst_MainWindow::savePreviewKeepsTheFilesForm()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QByteArray, expected);
+    const QString path = root + "/jp.txt";
+    writeFile(path, original);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+    QCOMPARE(w->preview()->document()->firstBlock().text(), QString::fromUtf8("一行目 foo"));
+    QTextCursor(w->preview()->document()).insertText(QString::fromUtf8("追加"));
+
+    QVERIFY(w->savePreview());
+    QCOMPARE(readFile(path), expected);
+    QCOMPARE(readFile(path + ".bak"), original);
+    QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(w->statusBar()->currentMessage(), QString("セーブしました"));
+    QVERIFY(!w->preview()->document()->isModified());
+    QVERIFY(w->asked.isEmpty());
+}
+
+void tst_MainWindow::lossySaveIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("invalid UTF-8 byte in the file") << QByteArray("foo ok\nbad \xff here\n") << QString("x");
+    QTest::newRow("emoji typed into a Shift-JIS file")
+        << QByteArray("foo\r\n\x93\xfa\x96\x7b\r\n") << QString::fromUtf8("😀");
+}
+
+void tst_MainWindow::lossySaveIsRefused()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QString, typed);
+    const QString path = root + "/a.txt";
+    writeFile(path, original);
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+    QTextCursor(w->preview()->document()).insertText(typed);
+
+    QVERIFY(!w->savePreview());
+    QCOMPARE(w->asked.size(), 1);
+    QCOMPARE(w->icons.value(0), QMessageBox::Warning);
+    QVERIFY2(w->asked.value(0).contains(path), qPrintable(w->asked.value(0)));
+    QVERIFY(w->preview()->document()->isModified());
+    QCOMPARE(readFile(path), original);
+    QVERIFY(!QFile::exists(path + ".bak"));
+
+    // Closing asks; Yes runs the refused save again and keeps the window open.
+    w->answers << QMessageBox::Yes;
+    w->close();
+    QVERIFY(w->isVisible());
+    QCOMPARE(readFile(path), original);
+    w->preview()->document()->setModified(false);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
