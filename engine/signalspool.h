@@ -85,7 +85,8 @@ private:
     QMutex currentFileMutex, resultMutex, errorMutex, warningMutex, hitFilesMutex,
         fileCountMutex, dirCountMutex;
     QString currentFile_;             // guarded by currentFileMutex
-    QVector<QString> results;         // guarded by resultMutex, oldest first
+    QVector<QString> results;         // guarded by resultMutex, oldest first from resultsHead
+    int resultsHead = 0;              // guarded by resultMutex; lines before it were taken
     QVector<QString> errors;          // guarded by errorMutex
     QVector<QString> warnings;        // guarded by warningMutex
     QHash<int, int> threadCounts_;    // guarded by threadCountMutex

@@ -72,8 +72,6 @@ private:
     void walkFileList(const QList<QRegExp> &maskRx);
     void releaseAndWait(QSemaphore &sem, int count);
     void scanFile(const QString &path, LineMatcher &matcher);
-    void matchText(const QString &path, const QString &text, LineMatcher &matcher);
-    void reportNoHit(const QString &path);
 
     QObject *owner;
     ScanSettings settings;                 // copied at construction, read-only

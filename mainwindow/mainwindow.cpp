@@ -770,6 +770,7 @@ void MainWindow::startSearch()
     ui->pushButton->setText(tr("中止"));
     previewEnabled = true;
     searching = true;
+    abortRequested = false;
     previewBlock = -1;
 
     spool = new SignalSpool(this);
@@ -857,6 +858,7 @@ void MainWindow::stopSearch()
     if (!spool)
         return;
     ui->pushButton->setEnabled(false);
+    abortRequested = true;
     spool->abortSearch();
     QCoreApplication::processEvents();
 }
@@ -865,6 +867,10 @@ void MainWindow::onTimerProgressReport()
 {
     if (!spool)
         return;
+    // An abort asked for before the spool had created its engine found
+    // nothing to stop; it is repeated until the end arrives.
+    if (abortRequested)
+        spool->abortSearch();
     const int f = spool->fileQueueCount();
     const int d = spool->dirQueueCount();
     spoolCount = spool->resultCount();

@@ -173,6 +173,7 @@ private:
     QString pathText;
     bool searching = false;
     bool linecountMode = false;
+    bool abortRequested = false;
     SignalSpool *spool = nullptr;
     QThread *spoolThread = nullptr;
     QTimer *progressTimer = nullptr;

@@ -71,8 +71,9 @@ QByteArray byteOrderMark(QTextCodec *codec, int codeSet, bool bom)
 
 // True when every character of text survives encoding: the encoder reports no
 // invalid character and decoding its bytes gives text back. The second test
-// is needed because the Japanese codecs replace or map some characters
-// without counting them (a best-fit mapping looks like a success).
+// is needed because not every replacement is counted (the UTF-8 encoder
+// writes "?" for a lone surrogate and reports nothing), and a best-fit
+// mapping to a similar character looks like a success.
 bool encodesExactly(QTextCodec *codec, int codeSet, const QString &text, QByteArray *bytes)
 {
     int invalid = 0;

@@ -72,9 +72,6 @@ GrepEditor::GrepEditor(bool isResultView, QWidget *parent)
         highlighter->setLanguage(QString(), QString());
 
     setLineWrapMode(QPlainTextEdit::NoWrap);
-
-    pickCount1 = 0;
-    pickCount2 = 0;
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &GrepEditor::highlightCurrentLine);
 }
 
@@ -300,7 +297,7 @@ void GrepEditor::paintMarks(QPaintEvent *event)
                         }
                     }
                 }
-                if (store.cr && x >= 0) {
+                if (store.cr && block != lastBlock && x >= 0) {
                     const QTextLine first = layout->lineAt(0);
                     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
                     const int endX = int(int(first.cursorToX(first.textStart() + first.textLength())) + offset.x());

@@ -197,6 +197,9 @@ void Highlighter::highlightBlock(const QString &text)
     applyRules(text, true);
     const int b = currentBlock().blockNumber() + 1;
     bool insideAtEnd = false;
+    // A block that begins inside a comment is comment from its first
+    // character, also when it holds an opening delimiter before the close.
+    bool continuing = !commentStack.isEmpty();
 
     int s = findCommentStart(text, 0);
     int from = 0;
@@ -212,7 +215,8 @@ void Highlighter::highlightBlock(const QString &text)
     for (;;) {
         if (commentStack.isEmpty() && s < 0)
             break;
-        const int r = s >= 0 ? s : 0;
+        const int r = s >= 0 && !continuing ? s : 0;
+        continuing = false;
         e = findCommentEnd(text, from);
         int next = r;
         int start = 0;

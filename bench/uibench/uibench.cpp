@@ -16,12 +16,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/resultappender.h"
+#include "mainwindow/startupsteps.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
@@ -157,6 +159,8 @@ int main(int argc, char *argv[])
     ConfigStore::instance().readSettings(appFolder());
 
     if (screenshotAt > 0 && screenshotAt + 1 < args.size()) {
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QApplication::setPalette(StartupSteps::buildPalette(ConfigStore::instance()));
         const QString root = dir.path() + "/src";
         makeTree(root, 12, 9);
         MainWindow w({}, {}, {});

@@ -201,6 +201,29 @@ private slots:
         QVERIFY(!view->textCursor().hasSelection());
     }
 
+    // The result view colours file lines from the start; the preview waits
+    // for a language.
+    void resultRules_data()
+    {
+        QTest::addColumn<bool>("resultView");
+        QTest::addColumn<bool>("coloured");
+
+        QTest::newRow("result view") << true << true;
+        QTest::newRow("preview") << false << false;
+    }
+
+    void resultRules()
+    {
+        QFETCH(bool, resultView);
+        QFETCH(bool, coloured);
+
+        auto view = makeView(resultView, "::/src/a.c\n     1:     1:x");
+        bool fileColour = false;
+        for (const QTextLayout::FormatRange &range : view->document()->firstBlock().layout()->formats())
+            fileColour |= range.start == 0 && range.format.foreground().color() == ConfigStore::instance().fnamecolor;
+        QCOMPARE(fileColour, coloured);
+    }
+
     void displayColumn_data()
     {
         QTest::addColumn<QString>("text");

@@ -239,6 +239,14 @@ void TestHighlighter::highlight_data()
                              "3: \n"
                              "4: «com:c */» «res:int» d; «com:/* one */» e\n"
                              "5: f\n");
+    QTest::newRow("a line inside a comment is comment up to the close")
+        << "c" << false << "" << ""
+        << "/*\n"
+           "  x = 1; /* old */\n"
+           "  y = 2;"
+        << QString::fromUtf8("1: «com:/*»\n"
+                             "2: «com:  x = 1; /* old */»\n"
+                             "3:   y = «val:2»;\n");
     QTest::newRow("opening delimiter in a still-open comment nests")
         << "c" << false << "" << ""
         << "/* a\n"
@@ -471,10 +479,12 @@ void TestHighlighter::shippedDefinitions_data()
                              "2: «res:fi»\n");
     QTest::newRow("vb")
         << "vb"
-        << "Dim s As String = \"it's\" ' note\n"
-           "REM old"
-        << QString::fromUtf8("1: «res:Dim» s «res:As» «kw:String» = «lit:\"it's\"» «com:' note»\n"
-                             "2: «com:REM old»\n");
+        << "Dim s As String = \"it's\" ' say \"hi\"\n"
+           "s = \"'\" & Trim(s)\n"
+           "  REM old"
+        << QString::fromUtf8("1: «res:Dim» s «res:As» «kw:String» = «lit:\"it's\"» «com:' say \"hi\"»\n"
+                             "2: s = «lit:\"'\"» & «kw:Trim»(s)\n"
+                             "3: «com:  REM old»\n");
 }
 
 void TestHighlighter::shippedDefinitions()

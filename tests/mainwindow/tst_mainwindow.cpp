@@ -426,7 +426,7 @@ void tst_MainWindow::escapeStopsALongSearch()
     const int hits = QString(m.captured(1)).remove(',').toInt();
     QVERIFY2(hits < 2000 * 400, "the search ran to its end");
     // Every hit that was counted is in the view.
-    QCOMPARE(text.count("    1:a line with the keyword foo in it"), hits);
+    QCOMPARE(text.count(":a line with the keyword foo in it"), hits);
     QVERIFY(child<QPushButton>(*w, "pushButton")->isEnabled());
     QVERIFY(!w->isSearching());
 }
@@ -555,6 +555,7 @@ void tst_MainWindow::keyHandling()
     QFETCH(QString, to);
     auto w = makeWindow();
     child<QPushButton>(*w, "btnKeyword2")->click(); // shows the keyword-3 field
+    child<QGroupBox>(*w, "grpExclusive")->setChecked(true);
     QWidget *source = child<QWidget>(*w, qPrintable(from));
     QWidget *target = child<QWidget>(*w, qPrintable(to));
     source->setFocus();
@@ -592,22 +593,25 @@ void tst_MainWindow::toggleShortcutsFlipTheStore()
     const bool caseBefore = store.caseinsensitive;
     const bool regexpBefore = store.regexp;
     QWidget *k1 = child<QComboBox>(*w, "le_keyword1");
-    for (int i = 0; i < 3; ++i)
+    // A shortcut clicks the button after a short animation, so each press
+    // is waited for.
+    for (int i = 0; i < 3; ++i) {
         QTest::keyClick(k1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(store.caseinsensitive, !caseBefore);
+        QTRY_COMPARE(store.caseinsensitive, i % 2 == 0 ? !caseBefore : caseBefore);
+    }
     const QImage caseIcon = child<QPushButton>(*w, "btn_case")->icon().pixmap(24, 16).toImage();
     const QImage expectedIcon = QIcon(!caseBefore ? ":/icon/AaOn.png" : ":/icon/AaOff.png").pixmap(24, 16).toImage();
     QCOMPARE(caseIcon, expectedIcon);
 
-    // The keyword field's own keys reach the same slots.
-    QLineEdit *edit = child<QComboBox>(*w, "le_keyword1")->lineEdit();
-    QTest::keyClick(edit, Qt::Key_BracketLeft, Qt::AltModifier);
-    QCOMPARE(store.regexp, !regexpBefore);
-    QTest::keyClick(edit, Qt::Key_W, Qt::AltModifier);
+    // The keyword field's own keys reach the same slots, once each: the
+    // combo box hands them to its line edit, which lets them go on unhandled.
+    QTest::keyClick(k1, Qt::Key_W, Qt::AltModifier);
     QVERIFY(store.wordFlag);
-    QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+    QTest::keyClick(k1, Qt::Key_BracketLeft, Qt::AltModifier);
+    QCOMPARE(store.regexp, !regexpBefore);
+    QTest::keyClick(k1, Qt::Key_O, Qt::AltModifier);
     QCOMPARE(store.caseinsensitive, caseBefore);
-    QVERIFY(edit->text().isEmpty());
+    QVERIFY(child<QComboBox>(*w, "le_keyword1")->currentText().isEmpty());
 }
 
 void tst_MainWindow::marksFollowTheKeywordFields()
@@ -711,9 +715,9 @@ void tst_MainWindow::previewIgnoresSummaryLinesAndUnfocusedMoves()
     QCOMPARE(w->previewedPath(), root + "/a.txt");
 
     // A cursor move while the result view has no focus previews nothing.
-    w->results()->setPlainText(QString("::%1/b.log\n      1:    1:foo").arg(root));
     child<QComboBox>(*w, "le_keyword1")->setFocus();
     QTRY_VERIFY(!w->results()->hasFocus());
+    w->results()->setPlainText(QString("::%1/b.log\n      1:    1:foo").arg(root));
     QTextCursor c(w->results()->document()->findBlockByNumber(1));
     w->results()->setTextCursor(c);
     QCOMPARE(w->previewedPath(), root + "/a.txt");
@@ -735,7 +739,7 @@ void tst_MainWindow::closeWithAnEditedPreview()
     QFETCH(bool, closes);
     QFETCH(bool, saved);
     const QString path = root + "/a.txt";
-    writeFile(path, "foo\n");
+    writeFile(path, "foo line\n");
     auto w = makeWindow();
     search(*w, "foo", root, "*.txt");
     clickResultLine(*w, "      1:");
@@ -746,7 +750,7 @@ void tst_MainWindow::closeWithAnEditedPreview()
     QCOMPARE(w->asked, QStringList{path + " \nは修正されています。保存しますか？"});
     QCOMPARE(w->icons.value(0), QMessageBox::Information);
     QCOMPARE(w->isVisible(), !closes);
-    QCOMPARE(readFile(path), saved ? QByteArray("new foo\n") : QByteArray("foo\n"));
+    QCOMPARE(readFile(path), saved ? QByteArray("new foo line\n") : QByteArray("foo line\n"));
     QCOMPARE(w->preview()->document()->isModified(), !saved);
     w->preview()->document()->setModified(false);
 }
@@ -754,7 +758,7 @@ void tst_MainWindow::closeWithAnEditedPreview()
 void tst_MainWindow::destructorAsksAgainAfterNo()
 {
     const QString path = root + "/a.txt";
-    writeFile(path, "foo\n");
+    writeFile(path, "foo line\n");
     auto w = makeWindow();
     search(*w, "foo", root, "*.txt");
     clickResultLine(*w, "      1:");
@@ -767,7 +771,7 @@ void tst_MainWindow::destructorAsksAgainAfterNo()
     answerNextBox(QMessageBox::Yes, &seen);
     w.reset();
     QCOMPARE(seen, path + " \nは修正されています。保存しますか？");
-    QCOMPARE(readFile(path), QByteArray("new foo\n"));
+    QCOMPARE(readFile(path), QByteArray("new foo line\n"));
     QVERIFY(QFile::exists(appFolder() + "morfind.ini"));
 }
 
@@ -818,7 +822,8 @@ void tst_MainWindow::savePreviewKeepsTheFilesForm()
     QFETCH(QByteArray, expected);
     const QString path = root + "/jp.txt";
     writeFile(path, original);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFile::permissions(path);
     auto w = makeWindow();
     search(*w, "foo", root, "*.txt");
     clickResultLine(*w, "      1:");
@@ -828,7 +833,7 @@ void tst_MainWindow::savePreviewKeepsTheFilesForm()
     QVERIFY(w->savePreview());
     QCOMPARE(readFile(path), expected);
     QCOMPARE(readFile(path + ".bak"), original);
-    QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(QFile::permissions(path), permissions);
     QCOMPARE(w->statusBar()->currentMessage(), QString("セーブしました"));
     QVERIFY(!w->preview()->document()->isModified());
     QVERIFY(w->asked.isEmpty());

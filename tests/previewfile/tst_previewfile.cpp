@@ -100,6 +100,7 @@ private slots:
     void permissionsSurviveTheSave_data();
     void permissionsSurviveTheSave();
     void saveFailuresLeaveTheOldFile();
+    void missingFileHasNoAttributes();
 
 private:
     QTemporaryDir appDir;
@@ -445,6 +446,21 @@ void TestPreviewFile::saveFailuresLeaveTheOldFile()
                  PreviewFile::OpenFailed);
         QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     }
+}
+
+// An answer of 0 for a missing file would later be restored as mode 000.
+void TestPreviewFile::missingFileHasNoAttributes()
+{
+    const QString missing = work->filePath(QStringLiteral("gone.txt"));
+    QCOMPARE(getFileAttributes(missing), InvalidFileAttributes);
+    QVERIFY(!setFileAttributes(missing, 0644));
+    QVERIFY(!QFile::exists(missing));
+
+    const QString present = work->filePath(QStringLiteral("here.txt"));
+    writeBytes(present, "x");
+    QVERIFY(!setFileAttributes(present, InvalidFileAttributes));
+    QVERIFY(setFileAttributes(present, 0640));
+    QCOMPARE(getFileAttributes(present), quint32(0640));
 }
 
 QTEST_MAIN(TestPreviewFile)

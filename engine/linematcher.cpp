@@ -1,0 +1,248 @@
+#include "linematcher.h"
+
+#include <QTextCodec>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/bytefinder.h"
+#include "engine/keywordprefilter.h"
+#include "engine/textdecoder.h"
+#include "platform/threadcalls.h"
+
+namespace {
+
+// How candidate lines are found in a decoded text.
+enum class Find { Plain, Regexp, EveryLine };
+
+// Lines of a decoded text.
+struct TextSource
+{
+    const QString &text;
+    Find find;
+    const QString &keyword1;
+    Qt::CaseSensitivity cs;
+    QRegExp &rx1;
+
+    qsizetype size() const { return text.size(); }
+    // A position at or after from where keyword 1 may begin, or -1. A plain
+    // word and a regular expression without operators match inside one
+    // line, so their first match from a line's start is that line's first.
+    qsizetype findCandidate(qsizetype from)
+    {
+        switch (find) {
+        case Find::Plain:
+            return text.indexOf(keyword1, int(from), cs);
+        case Find::Regexp:
+            return rx1.indexIn(text, int(from));
+        case Find::EveryLine:
+            break;
+        }
+        return from;
+    }
+    qsizetype lineStart(qsizetype pos, qsizetype floor) const
+    {
+        const ushort *d = text.utf16();
+        for (qsizetype k = pos; k > floor; --k)
+            if (d[k - 1] == '\n')
+                return k;
+        return floor;
+    }
+    int countBreaks(qsizetype from, qsizetype to) const
+    {
+        const ushort *d = text.utf16();
+        return int(std::count(d + from, d + to, ushort('\n')));
+    }
+    qsizetype lineEnd(qsizetype from) const
+    {
+        const int e = text.indexOf(QLatin1Char('\n'), int(from));
+        return e < 0 ? text.size() : e;
+    }
+    QString line(qsizetype from, qsizetype end) const { return text.mid(int(from), int(end - from)); }
+};
+
+// Lines of raw bytes in a form whose lines are cut at 0x0A.
+struct ByteSource
+{
+    const QByteArray &bytes;
+    QTextCodec *codec;
+    const ByteFinder &finder;
+
+    qsizetype size() const { return bytes.size(); }
+    qsizetype findCandidate(qsizetype from) const { return finder.find(bytes.constData(), bytes.size(), from); }
+    qsizetype lineStart(qsizetype pos, qsizetype floor) const
+    {
+        if (pos <= floor)
+            return floor;
+        const void *nl = memrchr(bytes.constData() + floor, '\n', size_t(pos - floor));
+        return nl ? (static_cast<const char *>(nl) - bytes.constData()) + 1 : floor;
+    }
+    int countBreaks(qsizetype from, qsizetype to) const
+    {
+        const char *d = bytes.constData();
+        return int(std::count(d + from, d + to, '\n'));
+    }
+    qsizetype lineEnd(qsizetype from) const
+    {
+        const void *nl = memchr(bytes.constData() + from, '\n', size_t(bytes.size() - from));
+        return nl ? static_cast<const char *>(nl) - bytes.constData() : bytes.size();
+    }
+    QString line(qsizetype from, qsizetype end) const
+    {
+        // The line feed goes with the line, so that a sequence cut off by
+        // it decodes as it does in the whole text.
+        const qsizetype stop = end < bytes.size() ? end + 1 : end;
+        return TextDecoder::decodeLine(codec, bytes.constData() + from, stop - from, from == 0);
+    }
+};
+
+void appendNumber(QString &out, int n)
+{
+    const QString digits = QString::number(n);
+    for (int k = digits.size(); k < 5; ++k)
+        out += QLatin1Char(' ');
+    out += digits;
+}
+
+} // namespace
+
+LineMatcher::LineMatcher(const Config &config)
+    : cfg(config),
+      rx1(config.keyword1, config.cs, QRegExp::RegExp),
+      rx2(config.keyword2, config.cs, QRegExp::RegExp),
+      rx3(config.keyword3, config.cs, QRegExp::RegExp),
+      wordEdge(QStringLiteral("\\b"), Qt::CaseSensitive, QRegExp::RegExp),
+      literalRegexp(config.useRegexp && (KeywordPrefilter::isPlainPattern(config.keyword1)
+                                         || !KeywordPrefilter::requiredLiteral(config.keyword1, true).isEmpty()))
+{
+}
+
+int LineMatcher::displayColumn(const QString &line, int pos, int tabcolm)
+{
+    const int tab = std::max(tabcolm, 1);
+    int column = 0;
+    const int end = std::min(pos, line.size());
+    for (int k = 0; k < end; ++k) {
+        const ushort c = line.at(k).unicode();
+        if (c > 0x7F)
+            column += 2;
+        else if (c == '\t')
+            column += tab - column % tab;
+        else
+            column += 1;
+    }
+    return column + 1;
+}
+
+QString LineMatcher::hitLine(int lineNo, int column, const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    out += QLatin1String("  ");
+    appendNumber(out, lineNo);
+    out += QLatin1Char(':');
+    appendNumber(out, column);
+    out += QLatin1Char(':');
+    out += text;
+    return out;
+}
+
+int LineMatcher::keyword1Pos(const QString &line)
+{
+    if (cfg.useRegexp)
+        return rx1.indexIn(line);
+    int pos = line.indexOf(cfg.keyword1, 0, cfg.cs);
+    if (pos >= 0 && cfg.wholeWord) {
+        // A word of its own: one of the parts between word boundaries is the
+        // keyword. The position stays the first plain occurrence.
+        const QStringList parts = line.split(wordEdge, Qt::KeepEmptyParts);
+        bool whole = false;
+        for (const QString &part : parts) {
+            if (QString::compare(part, cfg.keyword1, cfg.cs) == 0) {
+                whole = true;
+                break;
+            }
+        }
+        if (!whole)
+            pos = -1;
+    }
+    return pos;
+}
+
+bool LineMatcher::holdsKeyword2(const QString &line)
+{
+    return cfg.useRegexp ? rx2.indexIn(line) >= 0 : line.indexOf(cfg.keyword2, 0, cfg.cs) >= 0;
+}
+
+bool LineMatcher::holdsKeyword3(const QString &line)
+{
+    return cfg.useRegexp ? rx3.indexIn(line) >= 0 : line.indexOf(cfg.keyword3, 0, cfg.cs) >= 0;
+}
+
+template <class Source>
+QStringList *LineMatcher::run(Source &source)
+{
+    QStringList *list = nullptr;
+    int hitLineNo = -1;
+    int hitPos = -1;
+    QString pending;
+    const qsizetype size = source.size();
+    qsizetype start = 0; // start of line lineNo
+    int lineNo = 1;
+    for (;;) {
+        // Between a waiting keyword-1 line and the end of its keyword-2
+        // window every line counts; elsewhere only lines that may hold
+        // keyword 1 change anything.
+        const bool inWindow = cfg.hasKeyword2 && !pending.isEmpty()
+                              && qint64(hitLineNo) + cfg.plusline >= lineNo;
+        if (!inWindow) {
+            const qsizetype candidate = source.findCandidate(start);
+            if (candidate < 0)
+                break;
+            const qsizetype lineBegin = source.lineStart(candidate, start);
+            lineNo += source.countBreaks(start, lineBegin);
+            start = lineBegin;
+        }
+        const qsizetype end = source.lineEnd(start);
+        const QString line = source.line(start, end);
+        yieldThread();
+
+        const int pos = keyword1Pos(line);
+        if (pos >= 0) {
+            hitPos = pos;
+            hitLineNo = lineNo;
+            pending = line;
+        }
+        const bool report = cfg.hasKeyword2
+                                ? (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo && holdsKeyword2(line))
+                                : hitLineNo > 0;
+        if (pos >= 0 && cfg.hasKeyword3 && holdsKeyword3(pending)) {
+            pending.clear();
+        } else if (report && !pending.isEmpty()) {
+            if (!list)
+                list = new QStringList;
+            list->append(hitLine(hitLineNo, displayColumn(pending, hitPos, cfg.tabcolm), pending));
+            hitLineNo = -1;
+            hitPos = -1;
+            pending.clear();
+        }
+        if (end >= size)
+            break;
+        start = end + 1;
+        ++lineNo;
+    }
+    return list;
+}
+
+QStringList *LineMatcher::matchText(const QString &text)
+{
+    const Find find = !cfg.useRegexp ? Find::Plain : (literalRegexp ? Find::Regexp : Find::EveryLine);
+    TextSource source{text, find, cfg.keyword1, cfg.cs, rx1};
+    return run(source);
+}
+
+QStringList *LineMatcher::matchBytes(const QByteArray &bytes, QTextCodec *codec, const ByteFinder &finder)
+{
+    ByteSource source{bytes, codec, finder};
+    return run(source);
+}

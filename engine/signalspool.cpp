@@ -1,0 +1,277 @@
+#include "signalspool.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThread>
+
+#include "engine/textgrepcore.h"
+
+SignalSpool::SignalSpool(QObject *owner)
+    : QObject(nullptr), owner(owner)
+{
+    qRegisterMetaType<QStringList *>("QStringList*");
+}
+
+// Called after the spool thread has stopped, or on the spool thread.
+SignalSpool::~SignalSpool()
+{
+    stopEngine();
+}
+
+void SignalSpool::stopEngine()
+{
+    if (engineThread) {
+        engineThread->exit(0);
+        engineThread->wait();
+        delete engineThread;
+        engineThread = nullptr;
+    }
+    QMutexLocker locker(&engineMutex);
+    delete engine; // stops and waits for a search that still runs
+    engine = nullptr;
+}
+
+void SignalSpool::setScanSettings(const ScanSettings &settings)
+{
+    this->settings = settings;
+}
+
+// Spool thread.
+void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
+                       QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
+                       bool linecount)
+{
+    // A line-count search keeps its engine to the end; a new search
+    // replaces it.
+    stopEngine();
+    {
+        QMutexLocker locker(&fileCountMutex);
+        fileQueueCount_ = 0;
+    }
+    {
+        QMutexLocker locker(&dirCountMutex);
+        dirQueueCount_ = 0;
+    }
+    filesScanned_.storeRelaxed(0);
+    {
+        QMutexLocker locker(&hitFilesMutex);
+        hitFiles_ = 0;
+    }
+    {
+        QMutexLocker locker(&resultMutex);
+        hitLines_ = 0;
+        results.clear();
+        resultsHead = 0;
+    }
+    {
+        QMutexLocker locker(&currentFileMutex);
+        currentFile_.clear();
+    }
+    {
+        QMutexLocker locker(&errorMutex);
+        errors.clear();
+    }
+    {
+        QMutexLocker locker(&warningMutex);
+        warnings.clear();
+    }
+    {
+        QMutexLocker locker(&threadCountMutex);
+        threadCounts_.clear();
+    }
+
+    TextGrepCore *core = new TextGrepCore(owner, settings);
+    connect(core, &TextGrepCore::lcntFinished, this, &SignalSpool::lcntFinished);
+    connect(core, &TextGrepCore::ThreadCount, this, &SignalSpool::slotThreadCount);
+    connect(core, &TextGrepCore::linecntAt, this, &SignalSpool::linecntAt);
+    connect(core, &TextGrepCore::finished, this, &SignalSpool::onfinished);
+    connect(core, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport);
+    connect(core, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile);
+    connect(core, &TextGrepCore::foundAtList, this, &SignalSpool::showSearchResultList);
+    connect(core, &TextGrepCore::progressFileSemaphoreCount, this, &SignalSpool::onFileSemaphoreCount);
+    connect(core, &TextGrepCore::progressDirSemaphoreCount, this, &SignalSpool::onDirSemaphoreCount);
+    connect(core, &TextGrepCore::progressSrchCount, this, &SignalSpool::onSrchCount);
+    connect(core, &TextGrepCore::ErrorMsg, this, &SignalSpool::onErrorMsg);
+    connect(core, &TextGrepCore::WarningMsg, this, &SignalSpool::onWarningMsg);
+    {
+        QMutexLocker locker(&engineMutex);
+        engine = core;
+    }
+    engineThread = new QThread;
+    engineThread->start(QThread::InheritPriority);
+    core->moveToThread(engineThread);
+    QMetaObject::invokeMethod(core, "scan", Qt::QueuedConnection, Q_ARG(QStringList, pathlist),
+                              Q_ARG(QString, mask), Q_ARG(QString, keyword1), Q_ARG(QString, keyword2),
+                              Q_ARG(QString, keyword3), Q_ARG(int, plusline), Q_ARG(int, flg),
+                              Q_ARG(bool, fnameflg), Q_ARG(bool, subdir), Q_ARG(bool, linecount));
+}
+
+void SignalSpool::slotThreadCount(int threadid, int cnt)
+{
+    QMutexLocker locker(&threadCountMutex);
+    threadCounts_[threadid] = cnt;
+}
+
+void SignalSpool::onfinished(bool sw)
+{
+    emit finished(sw);
+    if (engineThread) {
+        engineThread->exit(0);
+        engineThread->wait();
+        delete engineThread;
+        engineThread = nullptr;
+    }
+    QMutexLocker locker(&engineMutex);
+    delete engine;
+    engine = nullptr;
+}
+
+void SignalSpool::progressFileReport(QString filename)
+{
+    QMutexLocker locker(&currentFileMutex);
+    currentFile_ = filename;
+}
+
+void SignalSpool::showSearchResultFile(QString filename)
+{
+    QMutexLocker locker(&resultMutex);
+    results.append(QStringLiteral("::") + filename);
+    QMutexLocker files(&hitFilesMutex);
+    ++hitFiles_;
+}
+
+void SignalSpool::showSearchResultList(QString filename, QStringList *list)
+{
+    {
+        QMutexLocker locker(&resultMutex);
+        {
+            QMutexLocker files(&hitFilesMutex);
+            ++hitFiles_;
+        }
+        results.reserve(results.size() + list->size() + 1);
+        results.append(QStringLiteral("::") + filename);
+        for (QString &line : *list)
+            results.append(std::move(line));
+        hitLines_ += list->size();
+    }
+    delete list;
+}
+
+void SignalSpool::onFileSemaphoreCount(int cnt)
+{
+    QMutexLocker locker(&fileCountMutex);
+    fileQueueCount_ = cnt;
+}
+
+void SignalSpool::onDirSemaphoreCount(int cnt)
+{
+    QMutexLocker locker(&dirCountMutex);
+    dirQueueCount_ = cnt;
+}
+
+void SignalSpool::onSrchCount()
+{
+    filesScanned_.fetchAndAddRelaxed(1);
+}
+
+void SignalSpool::onErrorMsg(QString errmsg)
+{
+    QMutexLocker locker(&errorMutex);
+    errors.append(errmsg);
+}
+
+void SignalSpool::onWarningMsg(QString errmsg)
+{
+    QMutexLocker locker(&warningMutex);
+    warnings.append(errmsg);
+}
+
+void SignalSpool::abortSearch()
+{
+    QMutexLocker locker(&engineMutex);
+    if (engine)
+        engine->abort();
+}
+
+int SignalSpool::dirQueueCount()
+{
+    QMutexLocker locker(&dirCountMutex);
+    return dirQueueCount_;
+}
+
+int SignalSpool::fileQueueCount()
+{
+    QMutexLocker locker(&fileCountMutex);
+    return fileQueueCount_;
+}
+
+int SignalSpool::resultCount()
+{
+    QMutexLocker locker(&resultMutex);
+    return results.size() - resultsHead;
+}
+
+int SignalSpool::takeResults(QVector<QString> *out, int max)
+{
+    QMutexLocker locker(&resultMutex);
+    int n = results.size() - resultsHead;
+    if (max >= 1)
+        n = qMin(n, max);
+    out->reserve(out->size() + n);
+    for (int i = 0; i < n; ++i)
+        out->append(std::move(results[resultsHead + i]));
+    resultsHead += n;
+    // Taken lines leave empty slots at the front; drop them once they are
+    // the larger part, so a long search does not shift the buffer per take.
+    if (resultsHead == results.size()) {
+        results.clear();
+        resultsHead = 0;
+    } else if (resultsHead > 1024 && resultsHead * 2 > results.size()) {
+        results.remove(0, resultsHead);
+        resultsHead = 0;
+    }
+    return n;
+}
+
+int SignalSpool::copyErrors(QVector<QString> *out)
+{
+    QMutexLocker locker(&errorMutex);
+    *out += errors;
+    return errors.size();
+}
+
+int SignalSpool::copyWarnings(QVector<QString> *out)
+{
+    QMutexLocker locker(&warningMutex);
+    *out += warnings;
+    return warnings.size();
+}
+
+QString SignalSpool::currentFile()
+{
+    QMutexLocker locker(&currentFileMutex);
+    return currentFile_;
+}
+
+int SignalSpool::filesScanned() const
+{
+    return filesScanned_.loadRelaxed();
+}
+
+int SignalSpool::hitFiles()
+{
+    QMutexLocker locker(&hitFilesMutex);
+    return hitFiles_;
+}
+
+int SignalSpool::hitLines()
+{
+    QMutexLocker locker(&resultMutex);
+    return hitLines_;
+}
+
+QHash<int, int> SignalSpool::threadCounts()
+{
+    QMutexLocker locker(&threadCountMutex);
+    return threadCounts_;
+}

@@ -1,0 +1,524 @@
+#include "textgrepcore.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QSettings>
+#include <QThread>
+#include <QThreadPool>
+#include <QVector>
+
+#include <climits>
+
+#include "engine/bytefinder.h"
+#include "engine/fileprobe.h"
+#include "engine/keywordprefilter.h"
+#include "engine/linematcher.h"
+#include "engine/textdecoder.h"
+#include "engine/threadpooltask.h"
+#include "platform/dirlister.h"
+#include "platform/threadcalls.h"
+
+Q_LOGGING_CATEGORY(lcEngine, "morfind.engine")
+
+namespace {
+
+// Takes every available permit, also while other threads acquire.
+void drain(QSemaphore &sem)
+{
+    for (int n = sem.available(); n > 0; n = sem.available())
+        if (sem.tryAcquire(n))
+            return;
+}
+
+// The absolute form of a directory text with a trailing "/", as
+// QFileInfo(dir + name).absoluteFilePath() gives it for every plain name.
+QString absolutePrefix(const QString &dir)
+{
+    QString path = QFileInfo(dir + QLatin1Char('x')).absoluteFilePath();
+    path.chop(1);
+    return path;
+}
+
+struct ListedEntry
+{
+    QString name;
+    DirLister::Kind kind;
+};
+
+} // namespace
+
+TextGrepCore::TextGrepCore(QObject *owner, const ScanSettings &settings)
+    : QObject(nullptr), owner(owner), settings(settings), pool(new QThreadPool(this))
+{
+    qRegisterMetaType<QStringList *>("QStringList*");
+    const int ideal = QThread::idealThreadCount();
+    maxThreads = ideal <= 1 ? 4 : ideal + 1;
+    pool->setMaxThreadCount(maxThreads);
+}
+
+TextGrepCore::~TextGrepCore()
+{
+    abort();
+    pool->waitForDone(-1);
+}
+
+// Any thread.
+void TextGrepCore::abort()
+{
+    QMutexLocker locker(&abortMutex);
+    if (aborted)
+        return;
+    aborted = true;
+    drain(dirSem);
+    drain(fileSem);
+}
+
+bool TextGrepCore::isAborted()
+{
+    QMutexLocker locker(&abortMutex);
+    return aborted;
+}
+
+// Engine thread.
+void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
+                        QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
+                        bool linecount)
+{
+    abort();
+    pool->waitForDone(-1);
+    {
+        QMutexLocker locker(&abortMutex);
+        aborted = false;
+    }
+    {
+        QMutexLocker locker(&dirMutex);
+        dirQueue.clear();
+        dirAncestors.clear();
+        busyWalkers = 0;
+        drain(dirSem);
+    }
+    {
+        QMutexLocker locker(&fileMutex);
+        fileQueue.clear();
+        drain(fileSem);
+    }
+
+    this->pathlist = pathlist;
+    this->mask = mask;
+    QString text = mask;
+    maskNegated = text.contains(QLatin1Char('^'));
+    if (maskNegated)
+        text.remove(QLatin1Char('^'));
+    masks = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    if (text.contains(QLatin1String("*.*"))) {
+        QString widened = text;
+        widened.replace(QLatin1String("*.*"), QLatin1String("*"));
+        masks += widened.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    }
+    maskTakesAll = !maskNegated && masks.contains(QStringLiteral("*"));
+
+    ignoreCase = flg & 0x100;
+    wholeWord = flg & 0x10;
+    useRegexp = flg & 0x1;
+    cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    this->keyword1 = (wholeWord && useRegexp) ? QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b") : keyword1;
+    this->keyword2 = keyword2;
+    this->keyword3 = keyword3;
+    hasKeyword2 = !keyword2.isEmpty();
+    hasKeyword3 = !keyword3.isEmpty();
+    this->plusline = plusline;
+    this->fnameflg = fnameflg;
+    this->subdir = subdir;
+    this->linecount = linecount;
+    if (linecount)
+        prefilter.reset();
+    else
+        prefilter.reset(new KeywordPrefilter(KeywordPrefilter::requiredLiteral(this->keyword1, useRegexp), cs));
+
+    walkTask = new ThreadPoolTask(pool, false);
+    subdirTask = new ThreadPoolTask(pool, true);
+    loadTask = new ThreadPoolTask(pool, !linecount);
+    connect(walkTask, &ThreadPoolTask::start, this, &TextGrepCore::doWalkDirs, Qt::DirectConnection);
+    connect(subdirTask, &ThreadPoolTask::start, this, &TextGrepCore::doWalkSubDirs, Qt::DirectConnection);
+    connect(loadTask, &ThreadPoolTask::start, this, &TextGrepCore::doLoadFile, Qt::DirectConnection);
+    pool->start(walkTask);
+    // The single line-count loader needs a thread of its own before the
+    // sub-directory walkers spread over the pool.
+    if (linecount)
+        pool->start(loadTask);
+    pool->start(subdirTask);
+}
+
+bool TextGrepCore::folderExcluded(const QString &name) const
+{
+    return settings.excusiondir.contains(name, Qt::CaseSensitive);
+}
+
+bool TextGrepCore::fileExcluded(const QString &name) const
+{
+    for (const QString &entry : settings.excusionfile)
+        if (!entry.isEmpty() && name.contains(entry, Qt::CaseSensitive))
+            return true;
+    return false;
+}
+
+bool TextGrepCore::maskPasses(const QString &name, const QList<QRegExp> &rx) const
+{
+    if (rx.isEmpty())
+        return false;
+    if (maskTakesAll)
+        return true;
+    bool any = false;
+    for (const QRegExp &pattern : rx) {
+        if (pattern.exactMatch(name)) {
+            any = true;
+            break;
+        }
+    }
+    return maskNegated ? !any : any;
+}
+
+// Pool threads; the append and its permit go together under dirMutex.
+void TextGrepCore::queueDir(const QString &dir, const DirAncestor::Ptr &ancestors)
+{
+    QMutexLocker locker(&dirMutex);
+    dirQueue.append(dir);
+    dirAncestors.append(ancestors);
+    dirSem.release();
+}
+
+// Pool threads; the append and its permit go together under fileMutex.
+void TextGrepCore::queueFile(const QString &path)
+{
+    QMutexLocker locker(&fileMutex);
+    fileQueue.append(path);
+    fileSem.release();
+}
+
+// Walker thread: the entries of a file list ("@" + ini file, key "files").
+void TextGrepCore::walkFileList(const QList<QRegExp> &maskRx)
+{
+    QSettings ini(pathlist.first().mid(1), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    const QStringList files = ini.value(QStringLiteral("files")).toStringList();
+    for (int i = 0; i < files.size(); ++i) {
+        yieldThread();
+        if (i % 100 == 0 && isAborted())
+            break;
+        const QString &entry = files.at(i);
+        if (entry.endsWith(QLatin1Char('/'))) {
+            if (!subdir)
+                continue;
+            if (folderExcluded(entry))
+                emit WarningMsg(QStringLiteral("Warning exclution folder:") + entry);
+            else
+                queueDir(entry, nullptr);
+            continue;
+        }
+        const QString name = QFileInfo(entry).fileName();
+        if (fileExcluded(name)) {
+            emit WarningMsg(QStringLiteral("Warning exclution file:") + name);
+        } else if (maskPasses(name, maskRx)) {
+            emit progressFileReport(entry);
+            queueFile(entry);
+        }
+    }
+}
+
+// Walker thread: releases one permit of sem for every other running pool
+// thread and waits until they have ended, at most 10 ms per permit, then
+// looks again. The waiting threads wake, find nothing to do and end.
+void TextGrepCore::releaseAndWait(QSemaphore &sem, int count)
+{
+    sem.release(count);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 budget = 10 * qint64(count);
+    while (pool->activeThreadCount() > 1 && clock.elapsed() < budget)
+        sleepUs(100);
+}
+
+// Walker (pool thread): queues the start entries, then watches the queues
+// until the search is complete, hands the pool over to the loaders after the
+// walk, winds the pool down and reports the end.
+void TextGrepCore::doWalkDirs()
+{
+    QList<QRegExp> maskRx;
+    for (const QString &pattern : masks)
+        maskRx.append(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard));
+
+    if (!pathlist.isEmpty() && pathlist.first().startsWith(QLatin1Char('@'))) {
+        walkFileList(maskRx);
+    } else {
+        for (const QString &path : qAsConst(pathlist)) {
+            if (path.isEmpty())
+                continue;
+            yieldThread();
+            if (isAborted())
+                break;
+            if (folderExcluded(path))
+                emit WarningMsg(QStringLiteral("Warning exclution folder:") + path);
+            else
+                queueDir(path, nullptr);
+        }
+    }
+
+    bool loadersStarted = false;
+    for (;;) {
+        sleepMs(5);
+        if (isAborted())
+            break;
+        int permits, dirs, busy, files, active;
+        {
+            QMutexLocker status(&statusMutex);
+            {
+                QMutexLocker locker(&dirMutex);
+                permits = dirSem.available();
+                dirs = dirQueue.size();
+                busy = busyWalkers;
+            }
+            {
+                QMutexLocker locker(&fileMutex);
+                files = fileQueue.size();
+            }
+            active = pool->activeThreadCount();
+        }
+        const bool walked = dirs == 0 && busy == 0;
+        if (!loadersStarted && permits == 0 && walked && !linecount && files >= 1) {
+            qCDebug(lcEngine) << "doWalkDirs" << "dsemcnt=" << 0 << "fcnt=" << files << "thcnt=" << active;
+            // The idle sub-directory walkers end, then loaders fill the pool.
+            for (int others = pool->activeThreadCount() - 1; others > 0;
+                 others = pool->activeThreadCount() - 1)
+                releaseAndWait(dirSem, others);
+            loadersStarted = true;
+            pool->start(loadTask);
+        }
+        if ((walked && files == 0) || active == 1)
+            break;
+    }
+
+    // Wake every worker still waiting on a queue; each finds its queue empty
+    // or the search aborted and ends. Loaders still scanning a file finish it.
+    for (int others = pool->activeThreadCount() - 1; others > 0;) {
+        releaseAndWait(dirSem, others);
+        others = pool->activeThreadCount() - 1;
+        if (others <= 0)
+            break;
+        releaseAndWait(fileSem, others);
+        others = pool->activeThreadCount() - 1;
+    }
+
+    if (!loadersStarted && !linecount) {
+        // Never handed to the pool, so the pool will not delete it.
+        delete loadTask;
+        loadTask = nullptr;
+    }
+    const bool wasAborted = isAborted();
+    if (linecount)
+        emit lcntFinished(wasAborted);
+    else
+        emit finished(wasAborted);
+}
+
+// Sub-directory walker (pool thread, one run per thread): lists directories
+// from the queue, breadth first, and queues their folders and selected files.
+void TextGrepCore::doWalkSubDirs()
+{
+    QList<QRegExp> maskRx;
+    for (const QString &pattern : masks)
+        maskRx.append(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard));
+    int listed = 0;
+    QVector<ListedEntry> entries;
+    const int threadId = currentThreadId();
+
+    for (;;) {
+        if (isAborted())
+            return;
+        dirSem.acquire();
+        QString dir;
+        DirAncestor::Ptr above;
+        int dirs;
+        {
+            // Taking the entry and becoming busy are one step, so the walker
+            // never sees an empty queue while this directory is pending.
+            QMutexLocker locker(&dirMutex);
+            dirs = dirQueue.size();
+            if (dirs > 0) {
+                dir = dirQueue.takeFirst();
+                above = dirAncestors.takeFirst();
+                ++busyWalkers;
+            }
+        }
+        emit progressDirSemaphoreCount(dirs);
+        if (dirs == 0)
+            return;
+        int files;
+        {
+            QMutexLocker locker(&fileMutex);
+            files = fileQueue.size();
+        }
+        emit progressFileSemaphoreCount(files);
+
+        bool stop = false;
+        if (!dir.isEmpty()) {
+            yieldThread();
+            stop = isAborted();
+        }
+        if (!dir.isEmpty() && !stop) {
+            entries.clear();
+            DirLister lister(dir);
+            // A folder that is already one of its own ancestors closes a
+            // cycle of links: listing it again would never end.
+            const bool cycle = lister.isOpen() && DirAncestor::contains(above, lister.device(), lister.inode());
+            if (!cycle) {
+                while (lister.next()) {
+                    entries.append({lister.name(), lister.kind()});
+                    yieldThread();
+                    if (entries.size() % 100 == 0 && isAborted())
+                        break;
+                }
+            }
+            listed += entries.size();
+            emit ThreadCount(threadId, listed);
+
+            const DirAncestor::Ptr self = std::make_shared<DirAncestor>(lister.device(), lister.inode(), above);
+            const QString prefix = absolutePrefix(dir);
+            for (int k = 0; k < entries.size(); ++k) {
+                const ListedEntry &entry = entries.at(k);
+                const QString path = prefix + entry.name;
+                emit progressFileReport(path);
+                yieldThread();
+                if (k % 100 == 0 && isAborted())
+                    break;
+                if (entry.kind == DirLister::Folder) {
+                    if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
+                        continue;
+                    if (folderExcluded(entry.name))
+                        emit WarningMsg(QStringLiteral("Warning exclution folder:") + dir + entry.name + QLatin1Char('/'));
+                    else if (subdir)
+                        queueDir(dir + entry.name + QLatin1Char('/'), self);
+                } else if (entry.kind == DirLister::File) {
+                    if (fileExcluded(entry.name)) {
+                        emit WarningMsg(QStringLiteral("Warning exclution file:") + entry.name);
+                    } else if (maskPasses(entry.name, maskRx)) {
+                        emit progressFileReport(path);
+                        queueFile(path);
+                    }
+                }
+            }
+        }
+        {
+            QMutexLocker locker(&dirMutex);
+            --busyWalkers;
+        }
+        if (stop)
+            return;
+    }
+}
+
+// Loader (pool thread, one run per thread): takes files from the queue and
+// scans or counts them.
+void TextGrepCore::doLoadFile()
+{
+    LineMatcher::Config config;
+    config.keyword1 = keyword1;
+    config.keyword2 = keyword2;
+    config.keyword3 = keyword3;
+    config.hasKeyword2 = hasKeyword2;
+    config.hasKeyword3 = hasKeyword3;
+    config.useRegexp = useRegexp;
+    config.wholeWord = wholeWord;
+    config.cs = cs;
+    config.plusline = plusline;
+    config.tabcolm = settings.tabcolm;
+    LineMatcher matcher(config);
+    int taken = 0;
+    const int threadId = currentThreadId();
+
+    for (;;) {
+        if (isAborted())
+            return;
+        fileSem.acquire();
+        QString path;
+        int files;
+        {
+            QMutexLocker locker(&fileMutex);
+            files = fileQueue.size();
+            if (files > 0)
+                path = fileQueue.takeFirst();
+        }
+        emit progressFileSemaphoreCount(files);
+        if (files == 0)
+            return;
+        ++taken;
+        emit ThreadCount(threadId, taken);
+        scanFile(path, matcher);
+    }
+}
+
+// Loader thread: one read of the file; the probe looks at its start.
+void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const qint64 size = file.size();
+    // A file too large for one decoded string is refused like an over-size one.
+    int r = -2;
+    QByteArray bytes;
+    if (size <= qint64(settings.bigsize) * 1048576 && size < INT_MAX / 2) {
+        bytes.resize(int(size));
+        const uint headLength = probeLength(size, settings);
+        qint64 got = headLength > 0 ? file.read(bytes.data(), headLength) : 0;
+        got = qMax<qint64>(got, 0);
+        r = probeFileHead(size, reinterpret_cast<const uchar *>(bytes.constData()), uint(got), settings);
+        if (r >= 0) {
+            while (got < size) {
+                const qint64 n = file.read(bytes.data() + got, size - got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            bytes.resize(int(got));
+        }
+    }
+    file.close();
+
+    if (r == -2) {
+        emit ErrorMsg(QStringLiteral("Error File size over %1 MByte:").arg(settings.bigsize) + path);
+        return;
+    }
+    if (r < 0) {
+        emit ErrorMsg(QStringLiteral("Error GetFileCode:") + path);
+        qCDebug(lcEngine) << "doLoadFile" << r << "getFileCodeSet() error" << path;
+        return;
+    }
+    QTextCodec *codec = TextDecoder::codecFor(r, bytes.constData(), bytes.size());
+    if (linecount) {
+        emit linecntAt(path, TextDecoder::countLines(codec, bytes.constData(), bytes.size()));
+        return;
+    }
+
+    emit progressSrchCount();
+    emit progressFileReport(path);
+    QStringList *list = nullptr;
+    if (!prefilter->never()) {
+        const TextDecoder::Form form = TextDecoder::formOf(codec);
+        const ByteFinder *finder = prefilter->finder(form);
+        if (finder && !TextDecoder::hasLoneCr(form, bytes.constData(), bytes.size())) {
+            if (TextDecoder::linesCutInBytes(form))
+                list = matcher.matchBytes(bytes, codec, *finder);
+            else if (finder->find(bytes.constData(), bytes.size(), 0) >= 0)
+                list = matcher.matchText(TextDecoder::decode(codec, bytes.constData(), bytes.size()));
+        } else {
+            list = matcher.matchText(TextDecoder::decode(codec, bytes.constData(), bytes.size()));
+        }
+    }
+    if (list)
+        emit foundAtList(path, list);
+    else if (fnameflg)
+        emit foundAtFile(path);
+}
