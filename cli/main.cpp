@@ -2,6 +2,7 @@
 #include "greprunner.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstdio>
@@ -10,6 +11,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morfind-grep"));
+    // The engine's debug traces are not part of the output; QT_LOGGING_RULES
+    // still turns them on.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
     CliOptions options;
     QString message;

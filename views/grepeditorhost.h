@@ -12,7 +12,7 @@ public:
     virtual void setKeyword1Text(const QString &text) = 0;
     virtual void setKeyword2Text(const QString &text) = 0;
     virtual void refreshFindMarks() = 0;
-    // The first line of the search path field, the working folder of a second instance.
+    // The first line of the search path field: the first argument of a second instance.
     virtual QString firstSearchPath() const = 0;
 };
 
