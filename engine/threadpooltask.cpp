@@ -6,7 +6,7 @@
 ThreadPoolTask::ThreadPoolTask(QThreadPool *pool, bool replicate)
     : pool(pool), replicate(replicate)
 {
-    setAutoDelete(true);
+    setAutoDelete(false);
 }
 
 // Pool thread.
@@ -17,7 +17,14 @@ void ThreadPoolTask::run()
         QMutexLocker locker(&mutex);
         spread = replicate;
     }
-    if (spread)
-        pool->tryStart(this);
+    // The next run is counted before it can begin, so that this run's end
+    // never sees the count at zero while another run is on its way.
+    if (spread) {
+        runs.ref();
+        if (!pool->tryStart(this))
+            runs.deref();
+    }
     emit start();
+    if (!runs.deref())
+        delete this;
 }

@@ -1,6 +1,7 @@
 #ifndef THREADPOOLTASK_H
 #define THREADPOOLTASK_H
 
+#include <QAtomicInt>
 #include <QMutex>
 #include <QObject>
 #include <QRunnable>
@@ -11,7 +12,9 @@ class QThreadPool;
 // the pool thread that runs it, where a direct connection does the work.
 // With replicate set, every run first tries to start one more concurrent run
 // of the same task, so the task spreads over every free thread of the pool.
-// Auto-deleting: the pool deletes it after its last run has ended.
+// The task deletes itself after its last run has ended. It counts its runs
+// itself instead of using the pool's auto-deletion: Qt 5.15 deletes an
+// auto-deleting runnable when its first run ends, under its other runs.
 class ThreadPoolTask : public QObject, public QRunnable
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ private:
     QMutex mutex;       // guards replicate
     QThreadPool *pool;  // not owned
     bool replicate;
+    // Runs started or about to start; the first is the owner's one start.
+    QAtomicInt runs = 1;
 };
 
 #endif

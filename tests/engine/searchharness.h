@@ -102,7 +102,7 @@ inline Outcome runSpool(const Search &s, const ScanSettings &settings,
     invokeScan(spool, s);
     if (during)
         during(spool);
-    QTest::qWaitFor([&] { return c.out.ended; }, timeoutMs);
+    (void)QTest::qWaitFor([&] { return c.out.ended; }, timeoutMs);
     Outcome out = c.out;
     spool->takeResults(&out.results, 0);
     QVector<QString> v;
@@ -140,7 +140,7 @@ inline Outcome runEngine(const Search &s, const ScanSettings &settings, int thre
     engine->moveToThread(&thread);
     thread.start();
     invokeScan(engine, s);
-    QTest::qWaitFor([&] { return c.out.ended; }, timeoutMs);
+    (void)QTest::qWaitFor([&] { return c.out.ended; }, timeoutMs);
     // Queued reports sent before the end signal are already delivered.
     thread.quit();
     thread.wait();
@@ -192,8 +192,15 @@ inline QByteArray encode(const QString &text, const char *codecName, bool bom = 
     QTextCodec *codec = QTextCodec::codecForName(codecName);
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QByteArray bytes = codec->fromUnicode(text.constData(), text.size(), &state);
-    if (bom)
-        bytes.prepend(codec->fromUnicode(QString(QChar(0xFEFF))).right(QByteArray(codecName).contains("32") ? 4 : QByteArray(codecName) == "UTF-8" ? 3 : 2));
+    if (bom) {
+        const QByteArray name(codecName);
+        static const QHash<QByteArray, QByteArray> marks{
+            {"UTF-8", QByteArray::fromHex("efbbbf")},      {"UTF-16LE", QByteArray::fromHex("fffe")},
+            {"UTF-16BE", QByteArray::fromHex("feff")},     {"UTF-32LE", QByteArray::fromHex("fffe0000")},
+            {"UTF-32BE", QByteArray::fromHex("0000feff")},
+        };
+        bytes.prepend(marks.value(name));
+    }
     return bytes;
 }
 

@@ -412,6 +412,10 @@ void TestHighlighter::editedDocumentEqualsFreshOne_data()
     QTest::newRow("fill the empty line") << code << 2 << 0 << 0 << "*/";
     QTest::newRow("split a line inside the comment") << code << 1 << 1 << 0 << "\n\n";
     QTest::newRow("join two lines") << code << 3 << 15 << 1 << "";
+    // The line ends inside a comment before the edit and outside after it;
+    // the line below must follow.
+    QTest::newRow("block state tracks a line that closes two nesting levels")
+        << "/* a\n/* b\nc */\nd" << 2 << 4 << 0 << " */";
 }
 
 void TestHighlighter::editedDocumentEqualsFreshOne()

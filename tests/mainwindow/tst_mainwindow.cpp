@@ -148,6 +148,7 @@ private slots:
     void starDotStarMaskAsks();
     void starDotStarQuestionInARealMessageBox();
     void escapeStopsALongSearch();
+    void windowDestroyedDuringASearch();
     void lineCountShowsFolderGroups();
     void historiesAfterTwoSearches();
     void handOffFileFeedsTheNextWindow();
@@ -257,6 +258,7 @@ void tst_MainWindow::constructionAppliesStartInputs()
     QCOMPARE(child<QComboBox>(w, "le_keyword1")->currentText(), QString("abc"));
     QCOMPARE(w.windowTitle(), QString("morfind64"));
     QVERIFY(QDir(appFolder() + "morfindlog").exists());
+    QVERIFY(qgetenv("UNICODEMAP_JP").contains("cp932"));
     QVERIFY(child<QGroupBox>(w, "groupBox")->isHidden());
     QVERIFY(child<QGroupBox>(w, "grpExclusive")->isHidden());
     QCOMPARE(child<QToolButton>(w, "findBtn")->shortcut(), QKeySequence("Ctrl+F"));
@@ -429,6 +431,29 @@ void tst_MainWindow::escapeStopsALongSearch()
     QCOMPARE(text.count(":a line with the keyword foo in it"), hits);
     QVERIFY(child<QPushButton>(*w, "pushButton")->isEnabled());
     QVERIFY(!w->isSearching());
+}
+
+void tst_MainWindow::windowDestroyedDuringASearch()
+{
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "foo\n";
+    for (int f = 0; f < 2000; ++f)
+        writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / 50).arg(f), lines);
+    auto w = makeWindow();
+    child<QCheckBox>(*w, "chk_fname")->setChecked(true);
+    auto *k1 = child<QComboBox>(*w, "le_keyword1");
+    k1->setEditText("foo");
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root);
+    child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
+    QTest::keyClick(k1, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(w->results()->blockCount() > 1, 30000);
+    QVERIFY(w->isSearching());
+    // The spool and its threads are stopped, not left running behind a
+    // destroyed window, and the settings are still written.
+    w.reset();
+    QSettings ini(appFolder() + "morfind.ini", QSettings::IniFormat);
+    QCOMPARE(ini.value("fname").toBool(), true);
 }
 
 void tst_MainWindow::lineCountShowsFolderGroups()

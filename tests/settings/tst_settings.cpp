@@ -217,6 +217,8 @@ private slots:
 
     void defaultsOnFreshFolder();
     void writtenSettingsLoadBack();
+    void boldWrittenOnlyAboveWeight57_data();
+    void boldWrittenOnlyAboveWeight57();
     void sizeCorrection_data();
     void sizeCorrection();
     void sizeCorrectedOnLoad_data();
@@ -409,6 +411,44 @@ void TestSettings::writtenSettingsLoadBack()
     QVERIFY2(!s.wordFlag, "the whole-word toggle is off after every load");
 }
 
+// A font of any weight from the font dialog is stored as a bold flag and
+// comes back as plain Normal or Bold.
+void TestSettings::boldWrittenOnlyAboveWeight57_data()
+{
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("loaded");
+    QTest::newRow("Light") << int(QFont::Light) << "false" << int(QFont::Normal);
+    QTest::newRow("Medium 57 is not bold") << int(QFont::Medium) << "false" << int(QFont::Normal);
+    QTest::newRow("58 is bold") << 58 << "true" << int(QFont::Bold);
+    QTest::newRow("DemiBold") << int(QFont::DemiBold) << "true" << int(QFont::Bold);
+    QTest::newRow("Black") << int(QFont::Black) << "true" << int(QFont::Bold);
+}
+
+void TestSettings::boldWrittenOnlyAboveWeight57()
+{
+    QFETCH(int, weight);
+    QFETCH(QString, stored);
+    QFETCH(int, loaded);
+    ConfigStore &s = store();
+    s.readSettings(folder());
+    s.resultFont.setWeight(weight);
+    s.textFont.setWeight(weight);
+    s.inputFont.setWeight(weight);
+    s.writeSettings(folder());
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        QCOMPARE(ini.value("font/grep_bold").toString(), stored);
+        QCOMPARE(ini.value("font/text_bold").toString(), stored);
+        QCOMPARE(ini.value("font/inp_bold").toString(), stored);
+    }
+    s.readSettings(folder());
+    QCOMPARE(s.resultFont.weight(), loaded);
+    QCOMPARE(s.textFont.weight(), loaded);
+    QCOMPARE(s.inputFont.weight(), loaded);
+}
+
 void TestSettings::sizeCorrection_data()
 {
     QTest::addColumn<QSize>("stored");
@@ -465,7 +505,7 @@ void TestSettings::colourSourceSwitchesToMoreditIni()
     const QString moredit = folder() + "moredit.ini";
     writeBytes(iniPath(), "[color]\nbackcolor=#111111\nforecolor=#444444\nassistWinBackColor=#333333\n"
                           "[palette]\nWindow=#222222\n");
-    const QByteArray moreditBytes = "[color]\nbackcolor=#abcdef\nfindcolor1=red\nassistWinBackColor=#010203\n"
+    const QByteArray moreditBytes = "[color]\nbackcolor=#abcdef\nfindcolor1=lime\nassistWinBackColor=#010203\n"
                                     "classcolor=no such colour\n[palette]\nWindow=#123456\n";
     writeBytes(moredit, moreditBytes);
 
@@ -477,7 +517,7 @@ void TestSettings::colourSourceSwitchesToMoreditIni()
     };
 
     store().readSettings(folder());
-    QCOMPARE(colours(), QStringLiteral("back=#abcdef fore=#ffffff find1=#ff0000 class=invalid "
+    QCOMPARE(colours(), QStringLiteral("back=#abcdef fore=#ffffff find1=#00ff00 class=invalid "
                                        "assistBack=#010203 window=#123456"));
 
     store().writeSettings(folder());
@@ -486,7 +526,7 @@ void TestSettings::colourSourceSwitchesToMoreditIni()
         QSettings ini(iniPath(), QSettings::IniFormat);
         ini.setIniCodec("UTF-8");
         QCOMPARE(ini.value("color/backcolor").toString(), QStringLiteral("#abcdef"));
-        QCOMPARE(ini.value("color/findcolor1").toString(), QStringLiteral("#ff0000"));
+        QCOMPARE(ini.value("color/findcolor1").toString(), QStringLiteral("#00ff00"));
         QCOMPARE(ini.value("color/forecolor").toString(), QStringLiteral("#ffffff"));
         QCOMPARE(ini.value("palette/Window").toString(), QStringLiteral("#123456"));
         QCOMPARE(ini.value("color/assistWinBackColor").toString(), QStringLiteral("#333333"));
@@ -494,7 +534,7 @@ void TestSettings::colourSourceSwitchesToMoreditIni()
 
     QVERIFY(QFile::remove(moredit));
     store().readSettings(folder());
-    QCOMPARE(colours(), QStringLiteral("back=#abcdef fore=#ffffff find1=#ff0000 class=invalid "
+    QCOMPARE(colours(), QStringLiteral("back=#abcdef fore=#ffffff find1=#00ff00 class=invalid "
                                        "assistBack=#333333 window=#123456"));
 }
 

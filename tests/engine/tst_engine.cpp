@@ -1,0 +1,729 @@
+#include <QtTest>
+
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "engine/encodingdetection.h"
+#include "engine/fileprobe.h"
+#include "searchharness.h"
+
+namespace {
+
+// The decoded file and the line rules written out plainly, the slow way: the
+// engine's shortcuts (raw-byte search, lines decoded one by one, skipped
+// lines) must give exactly this.
+int referenceColumn(const QString &line, int pos, int tab)
+{
+    int col = 0;
+    for (int k = 0; k < pos; ++k) {
+        if (line.at(k).unicode() > 0x7F)
+            col += 2;
+        else if (line.at(k) == QLatin1Char('\t'))
+            col += tab - col % tab;
+        else
+            col += 1;
+    }
+    return col + 1;
+}
+
+QStringList referenceHits(const QString &path, const Search &s, const ScanSettings &st)
+{
+    const int r = getFileCode(path, st);
+    if (r < 0)
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream stream(&f);
+    if (r > 0)
+        stream.setCodec(QTextCodec::codecForName(codeNames[r]));
+    const QStringList lines = stream.readAll().split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    const Qt::CaseSensitivity cs = (s.flg & 0x100) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool word = s.flg & 0x10, re = s.flg & 0x1;
+    const QString k1 = (word && re) ? "\\b" + s.keyword1 + "\\b" : s.keyword1;
+    QRegExp r1(k1, cs), r2(s.keyword2, cs), r3(s.keyword3, cs);
+    auto holds = [&](QRegExp &rx, const QString &k, const QString &line) {
+        return re ? rx.indexIn(line) >= 0 : line.indexOf(k, 0, cs) >= 0;
+    };
+    int hitLine = -1, hitPos = -1;
+    QString pending;
+    QStringList out;
+    for (int i = 1; i <= lines.size(); ++i) {
+        const QString &line = lines.at(i - 1);
+        int pos = re ? r1.indexIn(line) : line.indexOf(k1, 0, cs);
+        if (!re && word && pos >= 0) {
+            bool whole = false;
+            for (const QString &part : line.split(QRegExp("\\b")))
+                whole = whole || QString::compare(part, k1, cs) == 0;
+            if (!whole)
+                pos = -1;
+        }
+        if (pos >= 0) {
+            hitPos = pos;
+            hitLine = i;
+            pending = line;
+        }
+        const bool e = !s.keyword2.isEmpty()
+                           ? hitLine > 0 && holds(r2, s.keyword2, line) && hitLine + s.plusline >= i
+                           : hitLine > 0;
+        if (pos >= 0 && !s.keyword3.isEmpty() && holds(r3, s.keyword3, pending)) {
+            pending.clear();
+            continue;
+        }
+        if (e && !pending.isEmpty()) {
+            out << QString("  %1:%2:")
+                           .arg(hitLine, 5, 10, QChar(' '))
+                           .arg(referenceColumn(pending, hitPos, st.tabcolm), 5, 10, QChar(' '))
+                       + pending;
+            hitLine = hitPos = -1;
+            pending.clear();
+        }
+    }
+    return out;
+}
+
+struct Encoding
+{
+    const char *codec;
+    bool bom;
+};
+
+const Encoding kEncodings[] = {
+    {"UTF-8", false},    {"UTF-8", true},     {"Shift-JIS", false}, {"EUC-JP", false},
+    {"ISO 2022-JP", false}, {"UTF-16LE", true}, {"UTF-16BE", true},  {"UTF-16LE", false},
+    {"UTF-32LE", true},  {"UTF-32BE", true},  {"UTF-32LE", false},
+};
+
+QString fileLabel(const Encoding &e, const char *lb)
+{
+    return QString::fromLatin1(e.codec).remove(' ') + (e.bom ? "-bom" : "") + "-" + lb + ".txt";
+}
+
+} // namespace
+
+class TestEngine : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir appDir; // scratch folder; the engine itself keeps no state files
+    QTemporaryDir tree; // the shared selection fixture
+    QString root;       // tree path + "/"
+    ScanSettings settings;
+
+    Search nothingSearch(const QStringList &paths) const
+    {
+        // A keyword no fixture holds, with files without hits listed by
+        // name: the result is the list of selected files.
+        Search s;
+        s.paths = paths;
+        s.keyword1 = QStringLiteral("no-fixture-holds-this");
+        s.fnameflg = true;
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("morfind.engine.debug=false"));
+        root = tree.path() + "/";
+        for (const char *name : {"a.txt", "README", "x.c", "p.obj", "q.exe", "x.bak", "xbak.txt", "BAK.txt",
+                                 "sub/b.txt", "sub/skip/c.txt", "skip/d.txt", "sub/deep/e.txt"})
+            writeFile(root + name, "text\n");
+    }
+
+    void selection_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<bool>("subdir");
+        QTest::addColumn<QStringList>("excludeDirs");
+        QTest::addColumn<QStringList>("excludeFiles");
+        QTest::addColumn<QStringList>("paths"); // relative to the fixture; "" is its root
+        QTest::addColumn<QString>("files");
+        QTest::addColumn<QString>("warnings");
+
+        const QStringList none;
+        QTest::newRow("*.* also selects names without a dot")
+            << "*.*" << false << none << none << QStringList{""}
+            << "::BAK.txt\n::README\n::a.txt\n::p.obj\n::q.exe\n::x.bak\n::x.c\n::xbak.txt\n" << "";
+        QTest::newRow("^ negates every pattern")
+            << "^*.obj *.exe" << false << none << none << QStringList{""}
+            << "::BAK.txt\n::README\n::a.txt\n::x.bak\n::x.c\n::xbak.txt\n" << "";
+        QTest::newRow("wildcards ignore case") << "*.C" << false << none << none << QStringList{""} << "::x.c\n" << "";
+        QTest::newRow("two spaces leave an empty pattern that selects nothing")
+            << "*.c  *.exe" << false << none << none << QStringList{""} << "::q.exe\n::x.c\n" << "";
+        QTest::newRow("empty mask selects nothing") << "" << true << none << none << QStringList{""} << "" << "";
+        QTest::newRow("subdir off still reports an excluded sub-folder")
+            << "*.txt" << false << QStringList{"skip"} << none << QStringList{""}
+            << "::BAK.txt\n::a.txt\n::xbak.txt\n" << "Warning exclution folder:/skip/\n";
+        QTest::newRow("a folder name is excluded at any depth")
+            << "*.txt" << true << QStringList{"skip"} << none << QStringList{""}
+            << "::BAK.txt\n::a.txt\n::sub/b.txt\n::sub/deep/e.txt\n::xbak.txt\n"
+            << "Warning exclution folder:/skip/\nWarning exclution folder:/sub/skip/\n";
+        QTest::newRow("a search path is excluded only as written, slash included")
+            << "*.txt" << true << QStringList{"sub", "@ROOT@sub"} << none << QStringList{"sub/"}
+            << "::sub/b.txt\n::sub/deep/e.txt\n::sub/skip/c.txt\n" << "";
+        QTest::newRow("an excluded search path contributes nothing")
+            << "*.txt" << true << QStringList{"@ROOT@sub/"} << none << QStringList{"sub/", "skip/"}
+            << "::skip/d.txt\n" << "Warning exclution folder:/sub/\n";
+        QTest::newRow("a file exclusion is a case-sensitive substring")
+            << "*.*" << false << none << QStringList{"bak", ""} << QStringList{""}
+            << "::BAK.txt\n::README\n::a.txt\n::p.obj\n::q.exe\n::x.c\n"
+            << "Warning exclution file:x.bak\nWarning exclution file:xbak.txt\n";
+        QTest::newRow("file exclusion comes before the mask")
+            << "*.obj" << false << none << QStringList{"x."} << QStringList{""}
+            << "::p.obj\n" << "Warning exclution file:x.bak\nWarning exclution file:x.c\n";
+    }
+    void selection()
+    {
+        QFETCH(QString, mask);
+        QFETCH(bool, subdir);
+        QFETCH(QStringList, excludeDirs);
+        QFETCH(QStringList, excludeFiles);
+        QFETCH(QStringList, paths);
+        QFETCH(QString, files);
+        QFETCH(QString, warnings);
+        ScanSettings st = settings;
+        for (QString &d : excludeDirs)
+            d.replace("@ROOT@", root);
+        st.excusiondir = excludeDirs;
+        st.excusionfile = excludeFiles;
+        for (QString &p : paths)
+            p.prepend(root);
+        Search s = nothingSearch(paths);
+        s.mask = mask;
+        s.subdir = subdir;
+        const Outcome out = runSpool(s, st);
+        QVERIFY(out.ended);
+        QVERIFY(!out.aborted);
+        QCOMPARE(render(out.results, root), files);
+        QCOMPARE(sortedText(out.warnings, tree.path()), warnings);
+    }
+
+    void oneSelectedFileIsScanned()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.path() + "/only.cpp", "a\nb\nint foo = 1;\n");
+        writeFile(dir.path() + "/other.h", "foo\n");
+        Search s;
+        s.paths = QStringList{dir.path() + "/"};
+        s.mask = "*.cpp";
+        s.keyword1 = "foo";
+        const Outcome out = runSpool(s, settings);
+        QVERIFY(out.ended);
+        QVERIFY(!out.aborted);
+        QCOMPARE(render(out.results, dir.path() + "/"), QString("::only.cpp\n"
+                                                                "      3:    5:int foo = 1;\n"));
+        QCOMPARE(out.filesScanned, 1);
+        QCOMPARE(out.hitFiles, 1);
+        QCOMPARE(out.hitLines, 1);
+    }
+
+    void noSelectedFileEndsAtOnce()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.path() + "/a/b/c.txt", "foo\n");
+        Search s;
+        s.paths = QStringList{dir.path() + "/"};
+        s.mask = "*.none";
+        s.keyword1 = "foo";
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome out = runSpool(s, settings);
+        QVERIFY(out.ended);
+        QVERIFY(!out.aborted);
+        QVERIFY(out.results.isEmpty());
+        QCOMPARE(out.filesScanned, 0);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void fileList_data()
+    {
+        QTest::addColumn<bool>("subdir");
+        QTest::addColumn<QString>("expected");
+        // Files are queued as the list writes them: "./" stays in the path.
+        QTest::newRow("subdir walks the listed folder") << true << "::./b.txt\n::a/x.txt\n";
+        QTest::newRow("without subdir the folder is dropped") << false << "::./b.txt\n";
+    }
+    void fileList()
+    {
+        QFETCH(bool, subdir);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString d = dir.path();
+        writeFile(d + "/a/x.txt", "hit\n");
+        writeFile(d + "/a/y.obj", "hit\n");
+        writeFile(d + "/b.txt", "hit\n");
+        writeFile(d + "/c.obj", "hit\n");
+        writeFile(d + "/skip.txt", "hit\n");
+        {
+            QSettings ini(d + "/l.ini", QSettings::IniFormat);
+            ini.setValue("files", QStringList{d + "/a/", d + "/./b.txt", d + "/c.obj", d + "/skip.txt", d + "/ex/"});
+        }
+        ScanSettings st = settings;
+        st.excusionfile = QStringList{"skip"};
+        st.excusiondir = QStringList{d + "/ex/"};
+        Search s;
+        s.paths = QStringList{"@" + d + "/l.ini", d + "/ignored/"};
+        s.mask = "*.txt";
+        s.keyword1 = "hit";
+        s.subdir = subdir;
+        const Outcome out = runSpool(s, st);
+        QVERIFY(out.ended && !out.aborted);
+        QString text;
+        for (const QString &line : render(out.results, d + "/").split('\n', Qt::SkipEmptyParts))
+            if (line.startsWith("::"))
+                text += line + "\n";
+        QCOMPARE(text, expected);
+        QStringList warnings{"Warning exclution file:skip.txt"};
+        if (subdir)
+            warnings << "Warning exclution folder:" + d + "/ex/";
+        warnings.sort();
+        QStringList got = out.warnings;
+        got.sort();
+        QCOMPARE(got, warnings);
+    }
+
+    void missingFileListEndsNormally()
+    {
+        Search s = nothingSearch({"@" + appDir.path() + "/none.ini"});
+        const Outcome out = runSpool(s, settings);
+        QVERIFY(out.ended && !out.aborted);
+        QVERIFY(out.results.isEmpty());
+    }
+
+    // Each case runs on the same text saved in several encodings, so the
+    // raw-byte path (UTF-8, Shift-JIS for ASCII), the decoded-text path
+    // (UTF-16, UTF-32) and both byte orders must agree with the literal.
+    void matcher_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("k1");
+        QTest::addColumn<QString>("k2");
+        QTest::addColumn<QString>("k3");
+        QTest::addColumn<int>("plusline");
+        QTest::addColumn<int>("flg");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("hits");
+
+        auto numbered = [](int n, const QMap<int, QString> &lines) {
+            QStringList out;
+            for (int i = 1; i <= n; ++i)
+                out << lines.value(i, QString("line %1").arg(i));
+            return out.join('\n') + "\n";
+        };
+        QTest::newRow("plain hit with its column") << "a\nb\nint foo = 1;\n" << "foo" << "" << "" << 0 << 0 << 4
+                                                   << "      3:    5:int foo = 1;\n";
+        QTest::newRow("first occurrence of a line only") << "foo foo\nxfoo\n" << "foo" << "" << "" << 0 << 0 << 4
+                                                         << "      1:    1:foo foo\n      2:    2:xfoo\n";
+        QTest::newRow("tab runs to the next multiple of tabcolm") << "\tabfoo\n" << "foo" << "" << "" << 0 << 0 << 4
+                                                                  << "      1:    7:\tabfoo\n";
+        QTest::newRow("tab width 8") << "ab\tfoo\n" << "foo" << "" << "" << 0 << 0 << 8 << "      1:    9:ab\tfoo\n";
+        QTest::newRow("tab width below 1 counts as 1") << "\t\tfoo\n" << "foo" << "" << "" << 0 << 0 << 0
+                                                       << "      1:    3:\t\tfoo\n";
+        QTest::newRow("wide and half-width characters take two columns")
+            << QString::fromUtf8("日本foo\nｶﾀfoo\n") << "foo" << "" << "" << 0 << 0 << 4
+            << QString::fromUtf8("      1:    5:日本foo\n      2:    5:ｶﾀfoo\n");
+        QTest::newRow("numbers above five digits widen the field")
+            << numbered(100001, {{100001, "foo"}}) << "foo" << "" << "" << 0 << 0 << 4 << "  100001:    1:foo\n";
+        QTest::newRow("whole word plain reports the first plain occurrence")
+            << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << 0x10 << 4 << "      1:    1:foobar foo\n";
+        QTest::newRow("whole word regexp reports the word") << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << 0x11
+                                                            << 4 << "      1:    8:foobar foo\n";
+        QTest::newRow("keyword 2 inside the window")
+            << numbered(14, {{10, "k1 here"}, {12, "k2 here"}}) << "k1" << "k2" << "" << 2 << 0 << 4
+            << "     10:    1:k1 here\n";
+        QTest::newRow("keyword 2 past the window") << numbered(14, {{10, "k1 here"}, {13, "k2 here"}}) << "k1" << "k2"
+                                                   << "" << 2 << 0 << 4 << "";
+        QTest::newRow("keyword 2 before keyword 1 does not count")
+            << numbered(14, {{9, "k2 here"}, {10, "k1 here"}}) << "k1" << "k2" << "" << 2 << 0 << 4 << "";
+        QTest::newRow("keyword 2 on the keyword-1 line") << "x\nk1 and k2\n" << "k1" << "k2" << "" << 0 << 0 << 4
+                                                         << "      2:    1:k1 and k2\n";
+        QTest::newRow("a newer keyword-1 line replaces the waiting one")
+            << numbered(14, {{10, "k1 old"}, {11, "k1 new"}, {12, "k2"}}) << "k1" << "k2" << "" << 5 << 0 << 4
+            << "     11:    1:k1 new\n";
+        QTest::newRow("keyword 2 as a regular expression")
+            << "k1\nzz\nbaz\n" << "k1" << "ba[rz]" << "" << 2 << 0x1 << 4 << "      1:    1:k1\n";
+        QTest::newRow("keyword 3 on the keyword-1 line suppresses it")
+            << "foo bad\nfoo\nbad\n" << "foo" << "" << "bad" << 0 << 0 << 4 << "      2:    1:foo\n";
+        QTest::newRow("keyword 3 ends the wait for keyword 2")
+            << "foo\nfoo bad\nbar\n" << "foo" << "bar" << "bad" << 5 << 0 << 4 << "";
+        QTest::newRow("ignore case matches the Kelvin and long s signs")
+            << QString::fromUtf8("x\u212Ay\nmiſt\nnone\n") << "k" << "" << "" << 0 << 0x100 << 4
+            << QString::fromUtf8("      1:    2:x\u212Ay\n");
+        // The dash keeps the detector from taking the short UTF-8 file for EUC-JP.
+        QTest::newRow("ignore case with long s") << QString::fromUtf8("miſt\nmist\nnone \u2014\n") << "ST" << "" << "" << 0
+                                                 << 0x100 << 4
+                                                 << QString::fromUtf8("      1:    3:miſt\n      2:    3:mist\n");
+        QTest::newRow("regexp plus ignore case, the window's default")
+            << "xFOO\nfoo\nfo\n" << "Foo" << "" << "" << 0 << 0x101 << 4 << "      1:    2:xFOO\n      2:    1:foo\n";
+        QTest::newRow("regexp with operators") << "foo\nfoooo!\nfo\n" << "fo{3,}!" << "" << "" << 0 << 0x1 << 4
+                                               << "      2:    1:foooo!\n";
+        QTest::newRow("an invalid regexp matches nothing") << "(\nfoo\n" << "(" << "" << "" << 0 << 0x1 << 4 << "";
+        QTest::newRow("an empty line is never reported") << "\nfoo\n\n" << "^$" << "" << "" << 0 << 0x1 << 4 << "";
+        QTest::newRow("a lone CR is removed and joins the text around it")
+            << "fo\ro\nab\rcfoo\n" << "foo" << "" << "" << 0 << 0 << 4
+            << "      1:    1:foo\n      2:    4:abcfoo\n";
+        QTest::newRow("CRLF counts as one line break") << "a\r\nfoo\r\n\r\nfoo" << "foo" << "" << "" << 0 << 0 << 4
+                                                       << "      2:    1:foo\n      4:    1:foo\n";
+        QTest::newRow("a keyword with a line break never matches") << "a\nb\n" << "a\nb" << "" << "" << 0 << 0 << 4
+                                                                   << "";
+        QTest::newRow("hit on the last line without a break") << "a\nfoo" << "foo" << "" << "" << 0 << 0 << 4
+                                                              << "      2:    1:foo\n";
+    }
+    void matcher()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, k1);
+        QFETCH(QString, k2);
+        QFETCH(QString, k3);
+        QFETCH(int, plusline);
+        QFETCH(int, flg);
+        QFETCH(int, tab);
+        QFETCH(QString, hits);
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        const QList<Encoding> encodings{{"UTF-8", false}, {"UTF-8", true}, {"UTF-16LE", true}, {"UTF-32BE", true}};
+        for (const Encoding &e : encodings)
+            writeFile(d + fileLabel(e, "x"), encode(text, e.codec, e.bom));
+        ScanSettings st = settings;
+        st.tabcolm = tab;
+        st.bigsize = 8;
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = k1;
+        s.keyword2 = k2;
+        s.keyword3 = k3;
+        s.plusline = plusline;
+        s.flg = flg;
+        s.fnameflg = true;
+        const Outcome out = runSpool(s, st);
+        QVERIFY(out.ended && !out.aborted);
+        QString expected;
+        for (const Encoding &e : encodings)
+            expected += "::" + fileLabel(e, "x") + "\n" + hits;
+        QStringList sorted = expected.split("::", Qt::SkipEmptyParts);
+        sorted.sort();
+        QCOMPARE(render(out.results, d), "::" + sorted.join("::"));
+    }
+
+    void japaneseInEveryEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<bool>("bom");
+        QTest::addColumn<QString>("lineBreak");
+        QTest::addColumn<int>("threads");
+        for (const Encoding &e : kEncodings) {
+            for (const char *lb : {"LF", "CRLF"}) {
+                // Shift-JIS with LF line breaks is read as UTF-8 by the
+                // detector (its fallback for invalid UTF-8 with LF).
+                if (QByteArray(e.codec) == "Shift-JIS" && QByteArray(lb) == "LF")
+                    continue;
+                for (int threads : {2, 0})
+                    QTest::newRow(qPrintable(fileLabel(e, lb) + (threads ? " one loader" : " all cores")))
+                        << QByteArray(e.codec) << e.bom << QString(lb) << threads;
+            }
+        }
+    }
+    void japaneseInEveryEncoding()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(bool, bom);
+        QFETCH(QString, lineBreak);
+        QFETCH(int, threads);
+        QStringList lines;
+        for (int i = 1; i <= 40; ++i)
+            lines << QString("filler line %1 with plain ASCII text to pass the detector's size rule").arg(i);
+        lines << QString::fromUtf8("日本語のテキスト") << QString::fromUtf8("\t日本\tタブの後")
+              << QString::fromUtf8("カタカナ日本") << "english only" << QString::fromUtf8("二つ目の日本と日本")
+              << QString::fromUtf8("にほん") << "";
+        const QString text = lines.join(lineBreak == "LF" ? "\n" : "\r\n");
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        writeFile(d + "jp.txt", encode(text, codec.constData(), bom));
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = QString::fromUtf8("日本");
+        s.flg = 0x101;
+        const Outcome out = runEngine(s, settings, threads);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(render(out.results, d), QString::fromUtf8("::jp.txt\n"
+                                                           "     41:    1:日本語のテキスト\n"
+                                                           "     42:    5:\t日本\tタブの後\n"
+                                                           "     43:    9:カタカナ日本\n"
+                                                           "     45:    9:二つ目の日本と日本\n"));
+    }
+
+    // Random text in every encoding and line-break style, with invalid
+    // bytes, lone CRs, characters that fold across scripts and code page
+    // duplicates, searched with many keyword settings: every file's hits
+    // must equal the plain line-by-line reference.
+    void agreesWithLineByLineReference_data()
+    {
+        QTest::addColumn<QString>("k1");
+        QTest::addColumn<int>("flg");
+        QTest::addColumn<QString>("k2");
+        QTest::addColumn<QString>("k3");
+        QTest::addColumn<int>("plusline");
+        QTest::newRow("plain case-sensitive") << "foo" << 0 << "" << "" << 0;
+        QTest::newRow("plain ignore case") << "foo" << 0x100 << "" << "" << 0;
+        QTest::newRow("k ignoring case meets the Kelvin sign") << "k" << 0x100 << "" << "" << 0;
+        QTest::newRow("st ignoring case meets long s") << "st" << 0x100 << "" << "" << 0;
+        QTest::newRow("Japanese plain") << QString::fromUtf8("日本") << 0 << "" << "" << 0;
+        QTest::newRow("Japanese regexp ignore case") << QString::fromUtf8("本ニ") << 0x101 << "" << "" << 0;
+        QTest::newRow("code page duplicate") << QString::fromUtf8("∵") << 0 << "" << "" << 0;
+        QTest::newRow("code page duplicate ignoring case") << QString::fromUtf8("￢x") << 0x100 << "" << "" << 0;
+        QTest::newRow("circled digit") << QString::fromUtf8("①") << 0x101 << "" << "" << 0;
+        QTest::newRow("accented letter ignoring case") << QString::fromUtf8("é") << 0x100 << "" << "" << 0;
+        QTest::newRow("byte-order mark character inside the file") << QString(QChar(0xFEFF)) + "x" << 0 << "" << ""
+                                                                   << 0;
+        QTest::newRow("keyword with a space") << "o b" << 0x100 << "" << "" << 0;
+        QTest::newRow("whole word plain") << "foo" << 0x110 << "" << "" << 0;
+        QTest::newRow("whole word regexp") << "foo" << 0x111 << "" << "" << 0;
+        QTest::newRow("regexp literal case-sensitive") << "Foo" << 0x1 << "" << "" << 0;
+        QTest::newRow("regexp with operators") << QString::fromUtf8("fo+|日$") << 0x101 << "" << "" << 0;
+        QTest::newRow("keyword 2 window") << "foo" << 0x100 << "bar" << "" << 2;
+        QTest::newRow("keyword 3 exclusion") << QString::fromUtf8("日本") << 0x101 << "" << "bar" << 0;
+        QTest::newRow("keyword 2 and 3 as regexps") << "k" << 0x101 << "b.r" << "^x" << 3;
+    }
+    void agreesWithLineByLineReference()
+    {
+        QFETCH(QString, k1);
+        QFETCH(int, flg);
+        QFETCH(QString, k2);
+        QFETCH(QString, k3);
+        QFETCH(int, plusline);
+        static QTemporaryDir *fuzz = nullptr;
+        if (!fuzz) {
+            fuzz = new QTemporaryDir;
+            QRandomGenerator rng(20240611);
+            const QStringList tokens{"foo", "Foo", "FOO", "foobar", "bar", "Bar", "k", "K", "\u212A", "s", "\u017F",
+                                     "t", "日本", "日", "本", "ニホン", "語", "∵", "￢", "¬", "①", "é", "É", "o b",
+                                     " ", "\t", "\r", "x", "\uFEFF", "ｶﾀ", "〜", "－", "z"};
+            int n = 0;
+            for (const Encoding &e : kEncodings) {
+                for (const char *lb : {"\n", "\r\n"}) {
+                    for (int f = 0; f < 6; ++f) {
+                        QString text;
+                        const int lineCount = 1 + rng.bounded(40);
+                        for (int l = 0; l < lineCount; ++l) {
+                            const int words = rng.bounded(8);
+                            for (int w = 0; w < words; ++w)
+                                text += tokens.at(rng.bounded(tokens.size()));
+                            text += lb;
+                        }
+                        QByteArray bytes = encode(text, e.codec, e.bom);
+                        // Invalid sequences in the byte encodings.
+                        if (QByteArray(e.codec).startsWith("UTF-8") || QByteArray(e.codec) == "Shift-JIS"
+                            || QByteArray(e.codec) == "EUC-JP") {
+                            for (int k = rng.bounded(4); k > 0 && !bytes.isEmpty(); --k)
+                                bytes.insert(rng.bounded(bytes.size()), char(0x80 + rng.bounded(0x80)));
+                        }
+                        writeFile(QString("%1/%2/f%3.txt").arg(fuzz->path()).arg(n % 7).arg(n), bytes);
+                        ++n;
+                    }
+                }
+            }
+        }
+        ScanSettings st = settings;
+        Search s;
+        s.paths = QStringList{fuzz->path() + "/"};
+        s.keyword1 = k1;
+        s.keyword2 = k2;
+        s.keyword3 = k3;
+        s.plusline = plusline;
+        s.flg = flg;
+        const Outcome out = runSpool(s, st);
+        QVERIFY(out.ended && !out.aborted);
+        QVERIFY(out.errors.isEmpty());
+        QVector<QString> expected;
+        QDirIterator it(fuzz->path(), QDir::Files, QDirIterator::Subdirectories);
+        int withHits = 0;
+        while (it.hasNext()) {
+            const QString path = QFileInfo(it.next()).absoluteFilePath();
+            const QStringList hits = referenceHits(path, s, st);
+            if (hits.isEmpty())
+                continue;
+            ++withHits;
+            expected << "::" + path;
+            for (const QString &h : hits)
+                expected << h;
+        }
+        QCOMPARE(render(out.results, fuzz->path()), render(expected, fuzz->path()));
+        if (QByteArray(QTest::currentDataTag()) == "plain ignore case")
+            QVERIFY(withHits > 20); // the fixture is not trivially empty
+    }
+
+    void binaryAndOversizeFilesAreRefused()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        QByteArray binary(30 * 1024, 'a');
+        binary.replace(1000, 4, QByteArray(4, '\0'));
+        binary.replace(20000, 3, "hit");
+        writeFile(d + "bin.dat", binary);
+        QByteArray late(8000, 'b');
+        late.replace(5000, 4, QByteArray(4, '\0')); // past the examined bytes
+        late.replace(0, 4, "hit\n");
+        writeFile(d + "late.dat", late);
+        writeFile(d + "big.txt", QByteArray(1048577, 'x') + "hit");
+        writeFile(d + "limit.txt", QByteArray(1048576 - 4, 'x') + "\nhit");
+        writeFile(d + "utf32.txt", encode("no mark\nhit\n", "UTF-32LE", false));
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = "hit";
+        const Outcome out = runSpool(s, settings);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(sortedText(out.errors, d), QString("Error File size over 1 MByte:big.txt\n"
+                                                    "Error File size over 1 MByte:bin.dat\n"));
+        QCOMPARE(render(out.results, d), QString("::late.dat\n"
+                                                 "      1:    1:hit\n"
+                                                 "::limit.txt\n"
+                                                 "      2:    1:hit\n"
+                                                 "::utf32.txt\n"
+                                                 "      2:    1:hit\n"));
+        ScanSettings bigger = settings;
+        bigger.bigsize = 3;
+        const Outcome wide = runSpool(s, bigger);
+        QCOMPARE(sortedText(wide.errors, d), QString("Error File size over 3 MByte:bin.dat\n"));
+    }
+
+    void lineCountAcrossFolders()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        writeFile(d + "a/empty.txt", "");
+        writeFile(d + "a/two.txt", "a\nb\n");
+        writeFile(d + "b/crlf.txt", encode("1\r\n2\r\n3", "UTF-16LE", true));
+        writeFile(d + "b/c/jis.txt", encode(QString::fromUtf8("日本\n語\n"), "ISO 2022-JP"));
+        writeFile(d + "b/c/lone.txt", "a\rb\rc\n");
+        for (int i = 0; i < 300; ++i)
+            writeFile(d + QString("many/%1/f.txt").arg(i % 30) + QString::number(i), "x\n");
+        writeFile(d + "a/skip.obj", "x\n");
+        Search s;
+        s.paths = QStringList{d + "a/", d + "b/", d + "many/"};
+        s.mask = "*.txt*";
+        s.linecount = true;
+        const Outcome out = runSpool(s, settings);
+        QVERIFY(out.ended && !out.aborted);
+        QMap<QString, int> counts;
+        for (const auto &c : out.lineCounts)
+            counts[QString(c.first).remove(d)] += c.second;
+        QCOMPARE(out.lineCounts.size(), 305);
+        QCOMPARE(counts.value("a/empty.txt"), 1);
+        QCOMPARE(counts.value("a/two.txt"), 3);
+        QCOMPARE(counts.value("b/crlf.txt"), 3);
+        QCOMPARE(counts.value("b/c/jis.txt"), 3);
+        QCOMPARE(counts.value("b/c/lone.txt"), 2);
+        QVERIFY(!counts.contains("a/skip.obj"));
+        QVERIFY(out.results.isEmpty());
+    }
+
+    // Two links back to the root and one to a folder outside: the walk ends,
+    // the outside folder is still searched through its link.
+    void linkCycleEnds()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        writeFile(d + "root/f.txt", "hit\n");
+        writeFile(d + "root/sub/g.txt", "hit\n");
+        writeFile(d + "outside/h.txt", "hit\n");
+        QVERIFY(QFile::link(d + "root", d + "root/up"));
+        QVERIFY(QFile::link(d + "root", d + "root/sub/back"));
+        QVERIFY(QFile::link(d + "outside", d + "root/sub/out"));
+        Search s;
+        s.paths = QStringList{d + "root/"};
+        s.keyword1 = "hit";
+        const Outcome out = runSpool(s, settings, {}, 20000);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(render(out.results, d + "root/"), QString("::f.txt\n      1:    1:hit\n"
+                                                           "::sub/g.txt\n      1:    1:hit\n"
+                                                           "::sub/out/h.txt\n      1:    1:hit\n"));
+    }
+
+    void abortDuringWalk()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        for (int i = 0; i < 400; ++i)
+            for (int j = 0; j < 50; ++j)
+                writeFile(d + QString("d%1/e%2/f%3.txt").arg(i % 20).arg(i).arg(j), "");
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = "x";
+        const Outcome out = runSpool(s, settings, [](SignalSpool *spool) {
+            (void)QTest::qWaitFor([&] { return !spool->currentFile().isEmpty(); }, 10000);
+            spool->abortSearch();
+        });
+        QVERIFY(out.ended);
+        QVERIFY(out.aborted);
+        QCOMPARE(out.filesScanned, 0);
+    }
+
+    void abortDuringLoading()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        QByteArray big;
+        for (int i = 0; i < 40000; ++i)
+            big += "a line of text that a regexp with operators must test\n";
+        const int files = 200;
+        for (int i = 0; i < files; ++i)
+            writeFile(d + QString("f%1.txt").arg(i), big);
+        ScanSettings st = settings;
+        st.bigsize = 4;
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = "t[aeiou]x+q";
+        s.flg = 0x1;
+        int seen = 0;
+        const Outcome out = runSpool(s, st, [&](SignalSpool *spool) {
+            (void)QTest::qWaitFor([&] { return spool->filesScanned() >= 1; }, 20000);
+            seen = spool->filesScanned();
+            spool->abortSearch();
+        });
+        QVERIFY(out.ended);
+        QVERIFY(out.aborted);
+        QVERIFY(seen >= 1);
+        // Each loader finishes the file in hand and at most one more.
+        QVERIFY2(out.filesScanned <= seen + 2 * QThread::idealThreadCount() + 2,
+                 qPrintable(QString("%1 after %2").arg(out.filesScanned).arg(seen)));
+        QVERIFY(out.filesScanned < files);
+    }
+
+    void abortAtRandomMomentsNeverHangs()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        for (int i = 0; i < 60; ++i)
+            for (int j = 0; j < 10; ++j)
+                writeFile(d + QString("d%1/e%2/f%3.txt").arg(i % 6).arg(i).arg(j), QByteArray(2000, 'a') + "\nhit\n");
+        QRandomGenerator rng(7);
+        QElapsedTimer clock;
+        clock.start();
+        int rounds = 0, abortedRounds = 0;
+        while (rounds < 150 && clock.elapsed() < 12000) {
+            Search s;
+            s.paths = QStringList{d};
+            s.keyword1 = "hit";
+            s.linecount = rounds % 5 == 4;
+            const int delayUs = rng.bounded(15000);
+            const Outcome out = runSpool(s, settings, [&](SignalSpool *spool) {
+                QThread::usleep(ulong(delayUs));
+                spool->abortSearch();
+            }, 20000);
+            QVERIFY2(out.ended, qPrintable(QString("round %1 hung").arg(rounds)));
+            if (!out.aborted && !s.linecount)
+                QCOMPARE(out.hitFiles, 600);
+            abortedRounds += out.aborted;
+            ++rounds;
+        }
+        QVERIFY(rounds >= 20);
+        QVERIFY(abortedRounds >= 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "tst_engine.moc"
