@@ -170,7 +170,7 @@ def main():
     wc = ["sh", "-c", "find %s -type f -print0 | xargs -0 -P %d -n 512 wc -l" % (shlex.quote(src), nproc)]
     t_ours, t_wc = hyperfine([ours_lc, wc], args.runs)
     last = sh(ours_lc).stdout.decode().rstrip("\n").splitlines()[-1]
-    m = re.search(r"合計行数 (\d+)  該当ファイル数 (\d+)", last)
+    m = re.search(r"合計行数 ([\d,]+)  該当ファイル数 ([\d,]+)", last)
     wc_lines, wc_files = 0, 0
     for line in sh(wc).stdout.decode().splitlines():
         n, _, name = line.strip().partition(" ")

@@ -228,16 +228,13 @@ void TextGrepCore::walkFileList(const QList<QRegExp> &maskRx)
     }
 }
 
-// Walker thread: releases one permit of sem for every other running pool
-// thread and waits until they have ended, at most 10 ms per permit, then
-// looks again. The waiting threads wake, find nothing to do and end.
-void TextGrepCore::releaseAndWait(QSemaphore &sem, int count)
+// Walker thread: waits until every other pool thread has ended, polling
+// every 0.1 ms, for at most budgetMs.
+void TextGrepCore::waitForOthers(int budgetMs)
 {
-    sem.release(count);
     QElapsedTimer clock;
     clock.start();
-    const qint64 budget = 10 * qint64(count);
-    while (pool->activeThreadCount() > 1 && clock.elapsed() < budget)
+    while (pool->activeThreadCount() > 1 && clock.elapsed() < budgetMs)
         sleepUs(100);
 }
 
@@ -291,8 +288,10 @@ void TextGrepCore::doWalkDirs()
             qCDebug(lcEngine) << "doWalkDirs" << "dsemcnt=" << 0 << "fcnt=" << files << "thcnt=" << active;
             // The idle sub-directory walkers end, then loaders fill the pool.
             for (int others = pool->activeThreadCount() - 1; others > 0;
-                 others = pool->activeThreadCount() - 1)
-                releaseAndWait(dirSem, others);
+                 others = pool->activeThreadCount() - 1) {
+                dirSem.release(others);
+                waitForOthers(10 * others);
+            }
             loadersStarted = true;
             pool->start(loadTask);
         }
@@ -302,13 +301,13 @@ void TextGrepCore::doWalkDirs()
 
     // Wake every worker still waiting on a queue; each finds its queue empty
     // or the search aborted and ends. Loaders still scanning a file finish it.
-    for (int others = pool->activeThreadCount() - 1; others > 0;) {
-        releaseAndWait(dirSem, others);
-        others = pool->activeThreadCount() - 1;
-        if (others <= 0)
-            break;
-        releaseAndWait(fileSem, others);
-        others = pool->activeThreadCount() - 1;
+    // Both semaphores get a permit per thread in each round: a walker waits
+    // on one, a loader on the other, and a round never waits out its time
+    // for a semaphore nobody waits on.
+    for (int others = pool->activeThreadCount() - 1; others > 0; others = pool->activeThreadCount() - 1) {
+        dirSem.release(others);
+        fileSem.release(others);
+        waitForOthers(10);
     }
 
     if (!loadersStarted && !linecount) {

@@ -70,7 +70,7 @@ private:
     void queueDir(const QString &dir, const DirAncestor::Ptr &ancestors);
     void queueFile(const QString &path);
     void walkFileList(const QList<QRegExp> &maskRx);
-    void releaseAndWait(QSemaphore &sem, int count);
+    void waitForOthers(int budgetMs);
     void scanFile(const QString &path, LineMatcher &matcher);
 
     QObject *owner;

@@ -196,7 +196,6 @@ void Highlighter::highlightBlock(const QString &text)
 
     applyRules(text, true);
     const int b = currentBlock().blockNumber() + 1;
-    bool insideAtEnd = false;
     // A block that begins inside a comment is comment from its first
     // character, also when it holds an opening delimiter before the close.
     bool continuing = !commentStack.isEmpty();
@@ -225,7 +224,6 @@ void Highlighter::highlightBlock(const QString &text)
             next = r;
         } else {
             if (e < 0) {
-                insideAtEnd = true;
                 start = r;
                 length = text.length() - r;
                 next = r + delimiterLength(multiStartRx);
@@ -237,7 +235,6 @@ void Highlighter::highlightBlock(const QString &text)
                     length = e - r + endLength;
                     start = r > e ? from : r;
                 } else {
-                    insideAtEnd = true;
                     start = r;
                     length = text.length() - r;
                 }
@@ -261,9 +258,11 @@ void Highlighter::highlightBlock(const QString &text)
     }
 
     // The state is 1 inside one open comment; deeper nesting counts up, so a
-    // change of depth makes the toolkit carry on with the next block.
-    if (insideAtEnd)
-        setCurrentBlockState(commentStack.size() > 1 ? commentStack.size() : 1);
+    // change of depth makes the toolkit carry on with the next block. It
+    // follows the stack as the block leaves it: a line that closes its last
+    // open comment ends outside, even after passing through a nested close.
+    if (!commentStack.isEmpty())
+        setCurrentBlockState(commentStack.size());
     setCurrentBlockUserData(new CommentStackData(commentStack));
 }
 

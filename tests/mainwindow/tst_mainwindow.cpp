@@ -291,7 +291,7 @@ void tst_MainWindow::searchWithReturnShowsHitsAndSummary()
                                      "処理時間: X\n"
                                      "\n"
                                      "---------- Read Error File ------------\n"
-                                     "Error GetFileCode:%1/bin.txt")
+                                     "Error File size over 1 MByte:%1/bin.txt")
                                  .arg(root);
     QCOMPARE(normalised(w->results()->toPlainText()), expected);
     QVERIFY(QRegularExpression("\n処理時間: \\d+\\.\\d\\d 秒\n").match(w->results()->toPlainText()).hasMatch());
@@ -458,9 +458,10 @@ void tst_MainWindow::windowDestroyedDuringASearch()
 
 void tst_MainWindow::lineCountShowsFolderGroups()
 {
+    // A final line break starts one more (empty) line, which is counted.
     writeFile(root + "/a/x.txt", "1\n2\n3\n");
-    writeFile(root + "/a/y.txt", "1\n2\n");
-    writeFile(root + "/b/z.txt", "1\n2\n3\n4\n");
+    writeFile(root + "/a/y.txt", "1\n2");
+    writeFile(root + "/b/z.txt", "1\r\n2\r\n3\r\n4\r\n");
     auto w = makeWindow();
     child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root);
     child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
@@ -474,7 +475,7 @@ void tst_MainWindow::lineCountShowsFolderGroups()
         if (line.startsWith("      "))
             order << line.trimmed().section(' ', 1);
     QCOMPARE(order.size(), 3);
-    const QHash<QString, int> counts{{root + "/a/x.txt", 3}, {root + "/a/y.txt", 2}, {root + "/b/z.txt", 4}};
+    const QHash<QString, int> counts{{root + "/a/x.txt", 4}, {root + "/a/y.txt", 2}, {root + "/b/z.txt", 5}};
     QString expected;
     QString lastDir;
     int dirLines = 0;
@@ -490,7 +491,7 @@ void tst_MainWindow::lineCountShowsFolderGroups()
     }
     expected += QString("合計 %1\n\n"
                         "-------------------------------------------------\n"
-                        "合計行数 9  該当ファイル数 3")
+                        "合計行数 11  該当ファイル数 3")
                     .arg(dirLines);
     QCOMPARE(w->results()->toPlainText(), expected);
     QVERIFY(!QFile::exists(appFolder() + "morfind.log"));
@@ -802,30 +803,32 @@ void tst_MainWindow::destructorAsksAgainAfterNo()
 
 void tst_MainWindow::switchingFilesAsksAboutTheEdit()
 {
-    writeFile(root + "/a.txt", "foo a\n");
-    writeFile(root + "/b.txt", "foo b\n");
+    const QString a = root + "/a.txt";
+    const QString b = root + "/b.txt";
+    writeFile(a, "foo a\n");
+    writeFile(b, "foo b\n");
     auto w = makeWindow();
     search(*w, "foo", root, "*.txt");
-    clickResultLine(*w, "::");
-    const QString first = w->previewedPath();
+    clickResultLine(*w, "::" + a);
     QTextCursor(w->preview()->document()).insertText("x");
 
     // Cancel keeps the edited file in the preview.
     w->answers << QMessageBox::Cancel;
-    clickResultLine(*w, "::", 1);
-    QCOMPARE(w->asked.size(), 1);
-    QCOMPARE(w->previewedPath(), first);
-    QVERIFY(w->preview()->document()->toPlainText().startsWith("xfoo"));
+    clickResultLine(*w, "::" + b);
+    QCOMPARE(w->asked, QStringList{a + " \nは修正されています。保存しますか？"});
+    QCOMPARE(w->previewedPath(), a);
+    QCOMPARE(w->preview()->document()->toPlainText(), QString("xfoo a\n"));
 
     // A new search clears the preview path but not the edit: the next file
     // still asks, and No lets it go.
     search(*w, "foo", root, "*.txt");
     w->answers << QMessageBox::No;
-    clickResultLine(*w, "::", 1);
+    clickResultLine(*w, "::" + b);
     QCOMPARE(w->asked.size(), 2);
-    QVERIFY(w->previewedPath() != first);
+    QCOMPARE(w->previewedPath(), b);
+    QCOMPARE(w->preview()->document()->toPlainText(), QString("foo b\n"));
     QVERIFY(!w->preview()->document()->isModified());
-    QCOMPARE(readFile(first).left(4), QByteArray("foo "));
+    QCOMPARE(readFile(a), QByteArray("foo a\n"));
 }
 
 void tst_MainWindow::savePreviewKeepsTheFilesForm_data()

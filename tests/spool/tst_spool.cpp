@@ -1,0 +1,168 @@
+#include <QtTest>
+
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include "tests/engine/searchharness.h"
+
+class TestSpool : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString root;
+    ScanSettings settings;
+
+    // A spool on its own thread, as the window runs it.
+    struct Running
+    {
+        QThread thread;
+        SignalSpool *spool = new SignalSpool(nullptr);
+        Collector collector;
+
+        Running(const ScanSettings &settings)
+        {
+            spool->setScanSettings(settings);
+            QObject::connect(spool, &SignalSpool::finished, &collector, &Collector::end);
+            QObject::connect(spool, &SignalSpool::lcntFinished, &collector, &Collector::end);
+            QObject::connect(spool, &SignalSpool::linecntAt, &collector, &Collector::count);
+            spool->moveToThread(&thread);
+            thread.start();
+        }
+        bool run(const Search &s)
+        {
+            collector.out = Outcome();
+            invokeScan(spool, s);
+            return QTest::qWaitFor([&] { return collector.out.ended; }, 30000);
+        }
+        ~Running()
+        {
+            thread.quit();
+            thread.wait();
+            delete spool;
+        }
+    };
+
+    Search search(const QString &keyword) const
+    {
+        Search s;
+        s.paths = QStringList{root};
+        s.keyword1 = keyword;
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("morfind.engine.debug=false"));
+        root = dir.path() + "/";
+        QByteArray many;
+        for (int i = 1; i <= 249; ++i)
+            many += "hit " + QByteArray::number(i) + "\n";
+        writeFile(root + "many.txt", many);
+        writeFile(root + "none.txt", "nothing here\n");
+        writeFile(root + "bin.dat", QByteArray("hit\0\0\0\0", 8));
+    }
+
+    void takeResultsInPortions_data()
+    {
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QList<int>>("portions");
+        QTest::newRow("at most 100 per take") << 100 << QList<int>{100, 100, 50, 0};
+        QTest::newRow("0 takes all") << 0 << QList<int>{250, 0};
+        QTest::newRow("a negative limit takes all") << -1 << QList<int>{250, 0};
+        QTest::newRow("a limit above the buffer") << 1000 << QList<int>{250, 0};
+    }
+    void takeResultsInPortions()
+    {
+        QFETCH(int, max);
+        QFETCH(QList<int>, portions);
+        Running r(settings);
+        QVERIFY(r.run(search("hit")));
+        QCOMPARE(r.spool->resultCount(), 250);
+        QCOMPARE(r.spool->hitLines(), 249);
+        QCOMPARE(r.spool->hitFiles(), 1);
+        QVector<QString> out{"kept"};
+        for (int n : portions) {
+            const int before = r.spool->resultCount();
+            QCOMPARE(r.spool->takeResults(&out, max), n);
+            QCOMPARE(r.spool->resultCount(), before - n);
+        }
+        QCOMPARE(out.size(), 251);
+        QCOMPARE(out.at(0), QString("kept"));
+        QCOMPARE(out.at(1), "::" + root + "many.txt");
+        for (int i = 1; i <= 249; ++i)
+            QCOMPARE(out.at(i + 1), QString("  %1:    1:hit %2").arg(i, 5).arg(i));
+    }
+
+    void filesByNameAddOnlyAHeader()
+    {
+        Running r(settings);
+        Search s = search("nothing");
+        s.keyword1 = "here";
+        s.fnameflg = true;
+        QVERIFY(r.run(s));
+        QVector<QString> out;
+        r.spool->takeResults(&out, 0);
+        QCOMPARE(render(out, root), QString("::many.txt\n"
+                                            "::none.txt\n"
+                                            "      1:    9:nothing here\n"));
+        QCOMPARE(r.spool->hitFiles(), 2);
+        QCOMPARE(r.spool->hitLines(), 1);
+        QCOMPARE(r.spool->filesScanned(), 2);
+    }
+
+    void copiesLeaveTheBuffersAlone()
+    {
+        ScanSettings st = settings;
+        st.excusionfile = QStringList{"none"};
+        Running r(st);
+        QVERIFY(r.run(search("hit")));
+        for (int round = 0; round < 2; ++round) {
+            QVector<QString> errors, warnings;
+            QCOMPARE(r.spool->copyErrors(&errors), 1);
+            QCOMPARE(errors, QVector<QString>{"Error File size over 1 MByte:" + root + "bin.dat"});
+            QCOMPARE(r.spool->copyWarnings(&warnings), 1);
+            QCOMPARE(warnings, QVector<QString>{"Warning exclution file:none.txt"});
+        }
+        QVERIFY(!r.spool->threadCounts().isEmpty());
+    }
+
+    // A line-count search keeps its engine; the next search on the same
+    // spool replaces it and starts from empty buffers.
+    void aSecondSearchStartsAfresh()
+    {
+        Running r(settings);
+        Search count = search("");
+        count.linecount = true;
+        QVERIFY(r.run(count));
+        QCOMPARE(r.collector.out.lineCounts.size(), 2);
+        QVERIFY(r.run(search("hit")));
+        QCOMPARE(r.spool->resultCount(), 250);
+        QCOMPARE(r.spool->filesScanned(), 2);
+    }
+
+    // abortSearch from the main thread while the spool deletes the engine
+    // at the end of the search must never reach a deleted engine.
+    void abortRacingTheEnd()
+    {
+        for (int i = 0; i < 30; ++i) {
+            Running r(settings);
+            invokeScan(r.spool, search("hit"));
+            QElapsedTimer clock;
+            clock.start();
+            while (!r.collector.out.ended && clock.elapsed() < 30000) {
+                r.spool->abortSearch();
+                (void)r.spool->currentFile();
+                (void)r.spool->dirQueueCount();
+                (void)r.spool->fileQueueCount();
+                QCoreApplication::processEvents();
+            }
+            QVERIFY(r.collector.out.ended);
+            r.spool->abortSearch();
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpool)
+#include "tst_spool.moc"
