@@ -1,7 +1,6 @@
 #include "signalspool.h"
 
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QThread>
 
 #include "engine/textgrepcore.h"
@@ -26,7 +25,7 @@ void SignalSpool::stopEngine()
         delete engineThread;
         engineThread = nullptr;
     }
-    QMutexLocker locker(&engineMutex);
+    std::lock_guard<std::mutex> locker(engineMutex);
     delete engine; // stops and waits for a search that still runs
     engine = nullptr;
 }
@@ -45,38 +44,38 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     // replaces it.
     stopEngine();
     {
-        QMutexLocker locker(&fileCountMutex);
+        std::lock_guard<std::mutex> locker(fileCountMutex);
         fileQueueCount_ = 0;
     }
     {
-        QMutexLocker locker(&dirCountMutex);
+        std::lock_guard<std::mutex> locker(dirCountMutex);
         dirQueueCount_ = 0;
     }
     filesScanned_.storeRelaxed(0);
     {
-        QMutexLocker locker(&hitFilesMutex);
+        std::lock_guard<std::mutex> locker(hitFilesMutex);
         hitFiles_ = 0;
     }
     {
-        QMutexLocker locker(&resultMutex);
+        std::lock_guard<std::mutex> locker(resultMutex);
         hitLines_ = 0;
         results.clear();
         resultsHead = 0;
     }
     {
-        QMutexLocker locker(&currentFileMutex);
+        std::lock_guard<std::mutex> locker(currentFileMutex);
         currentFile_.clear();
     }
     {
-        QMutexLocker locker(&errorMutex);
+        std::lock_guard<std::mutex> locker(errorMutex);
         errors.clear();
     }
     {
-        QMutexLocker locker(&warningMutex);
+        std::lock_guard<std::mutex> locker(warningMutex);
         warnings.clear();
     }
     {
-        QMutexLocker locker(&threadCountMutex);
+        std::lock_guard<std::mutex> locker(threadCountMutex);
         threadCounts_.clear();
     }
 
@@ -94,7 +93,7 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     connect(core, &TextGrepCore::ErrorMsg, this, &SignalSpool::onErrorMsg);
     connect(core, &TextGrepCore::WarningMsg, this, &SignalSpool::onWarningMsg);
     {
-        QMutexLocker locker(&engineMutex);
+        std::lock_guard<std::mutex> locker(engineMutex);
         engine = core;
     }
     engineThread = new QThread;
@@ -108,7 +107,7 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
 
 void SignalSpool::slotThreadCount(int threadid, int cnt)
 {
-    QMutexLocker locker(&threadCountMutex);
+    std::lock_guard<std::mutex> locker(threadCountMutex);
     threadCounts_[threadid] = cnt;
 }
 
@@ -121,31 +120,31 @@ void SignalSpool::onfinished(bool sw)
         delete engineThread;
         engineThread = nullptr;
     }
-    QMutexLocker locker(&engineMutex);
+    std::lock_guard<std::mutex> locker(engineMutex);
     delete engine;
     engine = nullptr;
 }
 
 void SignalSpool::progressFileReport(QString filename)
 {
-    QMutexLocker locker(&currentFileMutex);
+    std::lock_guard<std::mutex> locker(currentFileMutex);
     currentFile_ = filename;
 }
 
 void SignalSpool::showSearchResultFile(QString filename)
 {
-    QMutexLocker locker(&resultMutex);
+    std::lock_guard<std::mutex> locker(resultMutex);
     results.append(QStringLiteral("::") + filename);
-    QMutexLocker files(&hitFilesMutex);
+    std::lock_guard<std::mutex> files(hitFilesMutex);
     ++hitFiles_;
 }
 
 void SignalSpool::showSearchResultList(QString filename, QStringList *list)
 {
     {
-        QMutexLocker locker(&resultMutex);
+        std::lock_guard<std::mutex> locker(resultMutex);
         {
-            QMutexLocker files(&hitFilesMutex);
+            std::lock_guard<std::mutex> files(hitFilesMutex);
             ++hitFiles_;
         }
         results.reserve(results.size() + list->size() + 1);
@@ -159,13 +158,13 @@ void SignalSpool::showSearchResultList(QString filename, QStringList *list)
 
 void SignalSpool::onFileSemaphoreCount(int cnt)
 {
-    QMutexLocker locker(&fileCountMutex);
+    std::lock_guard<std::mutex> locker(fileCountMutex);
     fileQueueCount_ = cnt;
 }
 
 void SignalSpool::onDirSemaphoreCount(int cnt)
 {
-    QMutexLocker locker(&dirCountMutex);
+    std::lock_guard<std::mutex> locker(dirCountMutex);
     dirQueueCount_ = cnt;
 }
 
@@ -176,44 +175,44 @@ void SignalSpool::onSrchCount()
 
 void SignalSpool::onErrorMsg(QString errmsg)
 {
-    QMutexLocker locker(&errorMutex);
+    std::lock_guard<std::mutex> locker(errorMutex);
     errors.append(errmsg);
 }
 
 void SignalSpool::onWarningMsg(QString errmsg)
 {
-    QMutexLocker locker(&warningMutex);
+    std::lock_guard<std::mutex> locker(warningMutex);
     warnings.append(errmsg);
 }
 
 void SignalSpool::abortSearch()
 {
-    QMutexLocker locker(&engineMutex);
+    std::lock_guard<std::mutex> locker(engineMutex);
     if (engine)
         engine->abort();
 }
 
 int SignalSpool::dirQueueCount()
 {
-    QMutexLocker locker(&dirCountMutex);
+    std::lock_guard<std::mutex> locker(dirCountMutex);
     return dirQueueCount_;
 }
 
 int SignalSpool::fileQueueCount()
 {
-    QMutexLocker locker(&fileCountMutex);
+    std::lock_guard<std::mutex> locker(fileCountMutex);
     return fileQueueCount_;
 }
 
 int SignalSpool::resultCount()
 {
-    QMutexLocker locker(&resultMutex);
+    std::lock_guard<std::mutex> locker(resultMutex);
     return results.size() - resultsHead;
 }
 
 int SignalSpool::takeResults(QVector<QString> *out, int max)
 {
-    QMutexLocker locker(&resultMutex);
+    std::lock_guard<std::mutex> locker(resultMutex);
     int n = results.size() - resultsHead;
     if (max >= 1)
         n = qMin(n, max);
@@ -235,21 +234,21 @@ int SignalSpool::takeResults(QVector<QString> *out, int max)
 
 int SignalSpool::copyErrors(QVector<QString> *out)
 {
-    QMutexLocker locker(&errorMutex);
+    std::lock_guard<std::mutex> locker(errorMutex);
     *out += errors;
     return errors.size();
 }
 
 int SignalSpool::copyWarnings(QVector<QString> *out)
 {
-    QMutexLocker locker(&warningMutex);
+    std::lock_guard<std::mutex> locker(warningMutex);
     *out += warnings;
     return warnings.size();
 }
 
 QString SignalSpool::currentFile()
 {
-    QMutexLocker locker(&currentFileMutex);
+    std::lock_guard<std::mutex> locker(currentFileMutex);
     return currentFile_;
 }
 
@@ -260,18 +259,18 @@ int SignalSpool::filesScanned() const
 
 int SignalSpool::hitFiles()
 {
-    QMutexLocker locker(&hitFilesMutex);
+    std::lock_guard<std::mutex> locker(hitFilesMutex);
     return hitFiles_;
 }
 
 int SignalSpool::hitLines()
 {
-    QMutexLocker locker(&resultMutex);
+    std::lock_guard<std::mutex> locker(resultMutex);
     return hitLines_;
 }
 
 QHash<int, int> SignalSpool::threadCounts()
 {
-    QMutexLocker locker(&threadCountMutex);
+    std::lock_guard<std::mutex> locker(threadCountMutex);
     return threadCounts_;
 }

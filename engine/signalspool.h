@@ -3,7 +3,7 @@
 
 #include <QAtomicInt>
 #include <QHash>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -82,7 +82,8 @@ private:
     QAtomicInt filesScanned_;         // written by the spool thread only
     int hitFiles_ = 0;                // guarded by hitFilesMutex
     int hitLines_ = 0;                // guarded by resultMutex
-    QMutex currentFileMutex, resultMutex, errorMutex, warningMutex, hitFilesMutex,
+    // Standard mutexes, visible to ThreadSanitizer (Qt 5's QMutex is not).
+    std::mutex currentFileMutex, resultMutex, errorMutex, warningMutex, hitFilesMutex,
         fileCountMutex, dirCountMutex;
     QString currentFile_;             // guarded by currentFileMutex
     QVector<QString> results;         // guarded by resultMutex, oldest first from resultsHead
@@ -90,7 +91,7 @@ private:
     QVector<QString> errors;          // guarded by errorMutex
     QVector<QString> warnings;        // guarded by warningMutex
     QHash<int, int> threadCounts_;    // guarded by threadCountMutex
-    QMutex engineMutex, threadCountMutex;
+    std::mutex engineMutex, threadCountMutex;
 };
 
 #endif

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMutexLocker>
 #include <QSettings>
 #include <QThread>
 #include <QThreadPool>
@@ -68,7 +67,7 @@ TextGrepCore::~TextGrepCore()
 // Any thread.
 void TextGrepCore::abort()
 {
-    QMutexLocker locker(&abortMutex);
+    std::lock_guard<std::mutex> locker(abortMutex);
     if (aborted)
         return;
     aborted = true;
@@ -78,7 +77,7 @@ void TextGrepCore::abort()
 
 bool TextGrepCore::isAborted()
 {
-    QMutexLocker locker(&abortMutex);
+    std::lock_guard<std::mutex> locker(abortMutex);
     return aborted;
 }
 
@@ -90,18 +89,18 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     abort();
     pool->waitForDone(-1);
     {
-        QMutexLocker locker(&abortMutex);
+        std::lock_guard<std::mutex> locker(abortMutex);
         aborted = false;
     }
     {
-        QMutexLocker locker(&dirMutex);
+        std::lock_guard<std::mutex> locker(dirMutex);
         dirQueue.clear();
         dirAncestors.clear();
         busyWalkers = 0;
         drain(dirSem);
     }
     {
-        QMutexLocker locker(&fileMutex);
+        std::lock_guard<std::mutex> locker(fileMutex);
         fileQueue.clear();
         drain(fileSem);
     }
@@ -184,7 +183,7 @@ bool TextGrepCore::maskPasses(const QString &name, const QList<QRegExp> &rx) con
 // Pool threads; the append and its permit go together under dirMutex.
 void TextGrepCore::queueDir(const QString &dir, const DirAncestor::Ptr &ancestors)
 {
-    QMutexLocker locker(&dirMutex);
+    std::lock_guard<std::mutex> locker(dirMutex);
     dirQueue.append(dir);
     dirAncestors.append(ancestors);
     dirSem.release();
@@ -193,7 +192,7 @@ void TextGrepCore::queueDir(const QString &dir, const DirAncestor::Ptr &ancestor
 // Pool threads; the append and its permit go together under fileMutex.
 void TextGrepCore::queueFile(const QString &path)
 {
-    QMutexLocker locker(&fileMutex);
+    std::lock_guard<std::mutex> locker(fileMutex);
     fileQueue.append(path);
     fileSem.release();
 }
@@ -270,15 +269,15 @@ void TextGrepCore::doWalkDirs()
             break;
         int permits, dirs, busy, files, active;
         {
-            QMutexLocker status(&statusMutex);
+            std::lock_guard<std::mutex> status(statusMutex);
             {
-                QMutexLocker locker(&dirMutex);
+                std::lock_guard<std::mutex> locker(dirMutex);
                 permits = dirSem.available();
                 dirs = dirQueue.size();
                 busy = busyWalkers;
             }
             {
-                QMutexLocker locker(&fileMutex);
+                std::lock_guard<std::mutex> locker(fileMutex);
                 files = fileQueue.size();
             }
             active = pool->activeThreadCount();
@@ -343,7 +342,7 @@ void TextGrepCore::doWalkSubDirs()
         {
             // Taking the entry and becoming busy are one step, so the walker
             // never sees an empty queue while this directory is pending.
-            QMutexLocker locker(&dirMutex);
+            std::lock_guard<std::mutex> locker(dirMutex);
             dirs = dirQueue.size();
             if (dirs > 0) {
                 dir = dirQueue.takeFirst();
@@ -356,7 +355,7 @@ void TextGrepCore::doWalkSubDirs()
             return;
         int files;
         {
-            QMutexLocker locker(&fileMutex);
+            std::lock_guard<std::mutex> locker(fileMutex);
             files = fileQueue.size();
         }
         emit progressFileSemaphoreCount(files);
@@ -410,7 +409,7 @@ void TextGrepCore::doWalkSubDirs()
             }
         }
         {
-            QMutexLocker locker(&dirMutex);
+            std::lock_guard<std::mutex> locker(dirMutex);
             --busyWalkers;
         }
         if (stop)
@@ -444,7 +443,7 @@ void TextGrepCore::doLoadFile()
         QString path;
         int files;
         {
-            QMutexLocker locker(&fileMutex);
+            std::lock_guard<std::mutex> locker(fileMutex);
             files = fileQueue.size();
             if (files > 0)
                 path = fileQueue.takeFirst();

@@ -2,7 +2,7 @@
 #define TEXTGREPCORE_H
 
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QRegExp>
 #include <QSemaphore>
@@ -82,10 +82,12 @@ private:
     QList<DirAncestor::Ptr> dirAncestors;  // guarded by dirMutex; the folders above each dirQueue entry
     int busyWalkers = 0;                   // guarded by dirMutex; walkers between take and queued entries
     QStringList fileQueue;                 // guarded by fileMutex
-    QMutex abortMutex;
-    QMutex dirMutex;
-    QMutex fileMutex;
-    QMutex statusMutex;                    // held by the walker while it samples the queues
+    // Standard mutexes: Qt 5 compiles QMutex into its library, where
+    // ThreadSanitizer cannot see the hand-overs it makes.
+    std::mutex abortMutex;
+    std::mutex dirMutex;
+    std::mutex fileMutex;
+    std::mutex statusMutex;                    // held by the walker while it samples the queues
     QSemaphore dirSem;
     QSemaphore fileSem;
     bool aborted = false;                  // guarded by abortMutex

@@ -1,6 +1,5 @@
 #include "threadpooltask.h"
 
-#include <QMutexLocker>
 #include <QThreadPool>
 
 ThreadPoolTask::ThreadPoolTask(QThreadPool *pool, bool replicate)
@@ -14,7 +13,7 @@ void ThreadPoolTask::run()
 {
     bool spread;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         spread = replicate;
     }
     // The next run is counted before it can begin, so that this run's end

@@ -2,7 +2,7 @@
 #define THREADPOOLTASK_H
 
 #include <QAtomicInt>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QRunnable>
 
@@ -27,7 +27,7 @@ signals:
     void start();
 
 private:
-    QMutex mutex;       // guards replicate
+    std::mutex mutex;       // guards replicate
     QThreadPool *pool;  // not owned
     bool replicate;
     // Runs started or about to start; the first is the owner's one start.
