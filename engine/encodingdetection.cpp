@@ -125,6 +125,27 @@ bool isValidUtf8(const uchar *sample, uint length)
     return true;
 }
 
+// Shift-JIS structure as code page 932 defines it: single bytes below 0x80
+// and half-width katakana 0xA1 to 0xDF; lead bytes 0x81 to 0x9F and 0xE0 to
+// 0xFC, each followed by a trail byte 0x40 to 0x7E or 0x80 to 0xFC. A lead
+// byte cut off by the end of the sample is not an error.
+bool isValidShiftJis(const uchar *sample, uint length)
+{
+    for (uint i = 0; i < length; ++i) {
+        const uchar b = sample[i];
+        if (b < 0x80 || (b >= 0xA1 && b <= 0xDF))
+            continue;
+        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)))
+            return false;
+        if (++i == length)
+            return true;
+        const uchar t = sample[i];
+        if (t < 0x40 || t == 0x7F || t > 0xFC)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool isImplausible(uint value)
@@ -224,6 +245,13 @@ int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, 
 
     if (isValidUtf8(sample, length))
         return Utf8;
+    // A Shift-JIS file saved with LF line ends is the common case that ends
+    // here: invalid as UTF-8, and decoding it as UTF-8 would lose every
+    // Japanese character, so no hit in it could be found. A sample that is
+    // well-formed Shift-JIS is Shift-JIS whatever its line ends; any other
+    // sample still goes by its line break.
+    if (byLineBreak == Utf8 && isValidShiftJis(sample, length))
+        return ShiftJis;
     return byLineBreak;
 }
 

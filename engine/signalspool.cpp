@@ -19,11 +19,16 @@ SignalSpool::~SignalSpool()
 
 void SignalSpool::stopEngine()
 {
-    if (engineThread) {
-        engineThread->exit(0);
-        engineThread->wait();
-        delete engineThread;
+    QThread *thread;
+    {
+        std::lock_guard<std::mutex> locker(engineMutex);
+        thread = engineThread;
         engineThread = nullptr;
+    }
+    if (thread) {
+        thread->exit(0);
+        thread->wait();
+        delete thread;
     }
     std::lock_guard<std::mutex> locker(engineMutex);
     delete engine; // stops and waits for a search that still runs
@@ -92,13 +97,14 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     connect(core, &TextGrepCore::progressSrchCount, this, &SignalSpool::onSrchCount);
     connect(core, &TextGrepCore::ErrorMsg, this, &SignalSpool::onErrorMsg);
     connect(core, &TextGrepCore::WarningMsg, this, &SignalSpool::onWarningMsg);
+    QThread *thread = new QThread;
     {
         std::lock_guard<std::mutex> locker(engineMutex);
         engine = core;
+        engineThread = thread;
     }
-    engineThread = new QThread;
-    engineThread->start(QThread::InheritPriority);
-    core->moveToThread(engineThread);
+    thread->start(QThread::InheritPriority);
+    core->moveToThread(thread);
     QMetaObject::invokeMethod(core, "scan", Qt::QueuedConnection, Q_ARG(QStringList, pathlist),
                               Q_ARG(QString, mask), Q_ARG(QString, keyword1), Q_ARG(QString, keyword2),
                               Q_ARG(QString, keyword3), Q_ARG(int, plusline), Q_ARG(int, flg),
@@ -114,15 +120,7 @@ void SignalSpool::slotThreadCount(int threadid, int cnt)
 void SignalSpool::onfinished(bool sw)
 {
     emit finished(sw);
-    if (engineThread) {
-        engineThread->exit(0);
-        engineThread->wait();
-        delete engineThread;
-        engineThread = nullptr;
-    }
-    std::lock_guard<std::mutex> locker(engineMutex);
-    delete engine;
-    engine = nullptr;
+    stopEngine();
 }
 
 void SignalSpool::progressFileReport(QString filename)

@@ -76,7 +76,7 @@ private:
     QObject *owner;
     ScanSettings settings;            // spool thread; set before scan
     TextGrepCore *engine = nullptr;   // guarded by engineMutex
-    QThread *engineThread = nullptr;  // spool thread only
+    QThread *engineThread = nullptr;  // guarded by engineMutex
     int fileQueueCount_ = 0;          // guarded by fileCountMutex
     int dirQueueCount_ = 0;           // guarded by dirCountMutex
     QAtomicInt filesScanned_;         // written by the spool thread only

@@ -41,6 +41,15 @@ QString absolutePrefix(const QString &dir)
     return path;
 }
 
+// A copy of list whose node array Qt Core itself writes. The lists reach the
+// workers from other threads through Qt's event queue, whose locking
+// ThreadSanitizer cannot see; a copy made inside the uninstrumented library
+// leaves no write by those threads for the workers' reads to race with.
+QStringList copiedInQt(const QStringList &list)
+{
+    return list.filter(QString());
+}
+
 struct ListedEntry
 {
     QString name;
@@ -52,6 +61,8 @@ struct ListedEntry
 TextGrepCore::TextGrepCore(QObject *owner, const ScanSettings &settings)
     : QObject(nullptr), owner(owner), settings(settings), pool(new QThreadPool(this))
 {
+    this->settings.excusiondir = copiedInQt(settings.excusiondir);
+    this->settings.excusionfile = copiedInQt(settings.excusionfile);
     qRegisterMetaType<QStringList *>("QStringList*");
     const int ideal = QThread::idealThreadCount();
     maxThreads = ideal <= 1 ? 4 : ideal + 1;
@@ -105,7 +116,7 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
         drain(fileSem);
     }
 
-    this->pathlist = pathlist;
+    this->pathlist = copiedInQt(pathlist);
     this->mask = mask;
     QString text = mask;
     maskNegated = text.contains(QLatin1Char('^'));
@@ -200,7 +211,7 @@ void TextGrepCore::queueFile(const QString &path)
 // Walker thread: the entries of a file list ("@" + ini file, key "files").
 void TextGrepCore::walkFileList(const QList<QRegExp> &maskRx)
 {
-    QSettings ini(pathlist.first().mid(1), QSettings::IniFormat);
+    QSettings ini(pathlist.constFirst().mid(1), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     const QStringList files = ini.value(QStringLiteral("files")).toStringList();
     for (int i = 0; i < files.size(); ++i) {
@@ -246,7 +257,7 @@ void TextGrepCore::doWalkDirs()
     for (const QString &pattern : masks)
         maskRx.append(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard));
 
-    if (!pathlist.isEmpty() && pathlist.first().startsWith(QLatin1Char('@'))) {
+    if (!pathlist.isEmpty() && pathlist.constFirst().startsWith(QLatin1Char('@'))) {
         walkFileList(maskRx);
     } else {
         for (const QString &path : qAsConst(pathlist)) {

@@ -8,6 +8,7 @@
 #include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -207,14 +208,8 @@ MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, 
 MainWindow::~MainWindow()
 {
     checkUnsavedPreview();
-    if (spool) {
-        // The end signal can no longer be handled; the spool and its thread
-        // are stopped here so that no thread outlives the window.
-        spool->abortSearch();
-        if (progressTimer)
-            progressTimer->stop();
-        finishSpool();
-    }
+    if (spool)
+        stopSpoolAtExit();
 
     ConfigStore &store = ConfigStore::instance();
     store.geometry = saveGeometry();
@@ -1000,6 +995,27 @@ void MainWindow::searchFinished(bool aborted)
     spoolBar->hide();
     if (previewBlock == -1)
         resultView->ensureCursorVisible();
+}
+
+void MainWindow::stopSpoolAtExit()
+{
+    // The window cannot show the end any more, but the spool must see it:
+    // the hit lists still queued to it are freed only as it receives them,
+    // and its thread must not outlive the window. So the search is aborted
+    // and its end awaited (bounded) before the spool is taken down.
+    delete progressTimer;
+    progressTimer = nullptr;
+    disconnect(spool, nullptr, this, nullptr);
+    QEventLoop loop;
+    connect(spool, &SignalSpool::finished, &loop, &QEventLoop::quit);
+    connect(spool, &SignalSpool::lcntFinished, &loop, &QEventLoop::quit);
+    QTimer retry;
+    connect(&retry, &QTimer::timeout, spool, &SignalSpool::abortSearch, Qt::DirectConnection);
+    retry.start(50);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    spool->abortSearch();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    finishSpool();
 }
 
 void MainWindow::finishSpool()

@@ -127,6 +127,7 @@ private:
     void showSkipped();
     void showReadErrors();
     void finishSpool();
+    void stopSpoolAtExit();
     void refuse(const QString &message);
     void appendResultLines(const QVector<QString> &lines, int from, int to);
     void appendResultLines(const QStringList &lines);

@@ -312,8 +312,6 @@ void TestCli::japaneseInEveryEncoding()
         QString::fromUtf8("漢字とひらがなとカタカナの混じった文章です。東京都千代田区の天気は晴れ。"),
     };
     struct Variant { const char *name; const char *codec; QByteArray bom; };
-    // Shift-JIS only with CRLF: with LF line breaks the detector reads a
-    // Shift-JIS sample that is not valid UTF-8 as UTF-8.
     const Variant variants[] = {
         {"sjis", "Shift-JIS", {}},
         {"eucjp", "EUC-JP", {}},
@@ -330,8 +328,6 @@ void TestCli::japaneseInEveryEncoding()
     QStringList files;
     for (const Variant &v : variants) {
         for (const char *lb : {"\n", "\r\n"}) {
-            if (qstrcmp(v.name, "sjis") == 0 && lb[0] == '\n')
-                continue;
             QTextCodec *codec = QTextCodec::codecForName(v.codec);
             QVERIFY2(codec, v.codec);
             const QString decoded = text.join(QLatin1String(lb)) + QLatin1String(lb);

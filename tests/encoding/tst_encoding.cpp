@@ -274,7 +274,13 @@ void TestEncoding::narrowRules_data()
     QTest::newRow("UTF-8 five- and six-byte forms") << hex("F888808080FC84808080800D0A") << 0 << 4 << 2 << 0;
     QTest::newRow("UTF-8 leads C0 and C1") << hex("C080C1BF0D0A") << 0 << 4 << 2 << 0;
     QTest::newRow("invalid UTF-8 with CRLF is Shift-JIS") << sjis << 0 << 1 << 2 << 0;
-    QTest::newRow("invalid UTF-8 with LF is UTF-8") << sjisLf << 0 << 4 << 1 << 0;
+    QTest::newRow("invalid UTF-8 and invalid Shift-JIS with LF is UTF-8")
+        << QByteArray("abc\x80\n\n\n") << 0 << 4 << 1 << 0;
+    // Regression: Shift-JIS with LF line ends was decoded as UTF-8.
+    QTest::newRow("Shift-JIS with LF is Shift-JIS") << sjisLf << 0 << 1 << 1 << 0;
+    QTest::newRow("Shift-JIS with LF cut after a lead byte") << sjisLf + '\x82' << 0 << 1 << 1 << 0;
+    QTest::newRow("Shift-JIS lead with a bad trail byte and LF is UTF-8")
+        << sjisLf + hex("823F") << 0 << 4 << 1 << 0;
     QTest::newRow("UTF-8 missing a continuation byte") << utf8 + hex("E381410D0A") << 0 << 1 << 2 << 0;
     QTest::newRow("UTF-8 stray continuation byte") << hex("41800D0A0D0A") << 0 << 1 << 2 << 0;
     QTest::newRow("UTF-8 lead byte 0xFE") << utf8 + hex("FE") << 0 << 1 << 2 << 0;
@@ -307,8 +313,7 @@ void TestEncoding::japaneseTextInEveryEncoding_data()
             text += japaneseLines(QLatin1String(lineBreak));
         for (const Variant &v : variants) {
             const QByteArray body = encoded(v.codec, text);
-            // Shift-JIS is invalid UTF-8; with LF the line break decides for UTF-8.
-            const int code = (v.code == 1 && lf) ? 4 : v.code;
+            const int code = v.code;
             const char *lbName = lf ? "LF" : "CRLF";
             QTest::addRow("%s %s", v.codec, lbName) << body << code << (lf ? 1 : 2) << false;
             if (v.canMark)

@@ -414,8 +414,10 @@ void tst_MainWindow::escapeStopsALongSearch()
     QTest::keyClick(k1, Qt::Key_Return);
     QVERIFY(w->isSearching());
     QCOMPARE(child<QPushButton>(*w, "pushButton")->text(), QString("中止"));
-    // Wait for the first portion so the engine is surely running.
+    // Wait for the first portion so the engine is surely running; a tick
+    // moves at most 100 lines, the rest waits in the spool.
     QTRY_VERIFY_WITH_TIMEOUT(w->results()->blockCount() > 1, 30000);
+    QVERIFY(w->results()->blockCount() <= 100);
     QTest::keyClick(k1, Qt::Key_Escape);
     QVERIFY(!child<QPushButton>(*w, "pushButton")->isEnabled() || !w->hasSpool());
     waitForEnd(*w);

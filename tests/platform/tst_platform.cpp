@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,10 +95,8 @@ private slots:
         QCOMPARE(currentThreadId(), mine);
         QVERIFY(mine > 0);
         int other = 0;
-        QThread *t = QThread::create([&other] { other = currentThreadId(); });
-        t->start();
-        t->wait();
-        delete t;
+        std::thread t([&other] { other = currentThreadId(); });
+        t.join();
         QVERIFY(other > 0);
         QVERIFY(other != mine);
     }
