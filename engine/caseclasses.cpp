@@ -7,6 +7,8 @@
 namespace {
 
 constexpr uint kCodePoints = 0x110000;
+// No code point above U+1FFFF has a case mapping, nor is one mapped to.
+constexpr uint kCased = 0x20000;
 
 // For every value that some code point folds, lowers or uppers to: how many
 // code points lead to it (capped at 2) and whether one of them is not ASCII.
@@ -15,9 +17,9 @@ struct Table
     std::vector<quint8> count;
     std::vector<bool> nonAscii;
 
-    Table() : count(kCodePoints, 0), nonAscii(kCodePoints, false)
+    Table() : count(kCased, 0), nonAscii(kCased, false)
     {
-        for (uint c = 0; c < kCodePoints; ++c) {
+        for (uint c = 0; c < kCased; ++c) {
             uint keys[3];
             const int n = keysOf(c, keys);
             for (int i = 0; i < n; ++i) {
@@ -37,7 +39,7 @@ struct Table
             bool seen = false;
             for (int i = 0; i < n; ++i)
                 seen = seen || keys[i] == k;
-            if (!seen && k < kCodePoints)
+            if (!seen && k < kCased)
                 keys[n++] = k;
         }
         return n;
@@ -56,6 +58,8 @@ CaseClasses::Class CaseClasses::classify(uint c)
 {
     if (c >= kCodePoints || (c >= 0xD800 && c <= 0xDFFF))
         return Other;
+    if (c >= kCased)
+        return (QChar::toCaseFolded(c) == c && QChar::toLower(c) == c && QChar::toUpper(c) == c) ? Exact : Other;
     const Table &t = table();
     uint keys[3];
     const int n = Table::keysOf(c, keys);

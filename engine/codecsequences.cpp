@@ -1,91 +1,81 @@
 #include "codecsequences.h"
 
 #include <QTextCodec>
-#include <QVector>
 
 #include "engine/encodingdetection.h"
-
-namespace {
-
-QByteArray bytesOf(std::initializer_list<char> bytes)
-{
-    return QByteArray(bytes.begin(), int(bytes.size()));
-}
-
-} // namespace
 
 CodecSequences::CodecSequences(QTextCodec *codec, bool threeByte)
 {
     if (!codec)
         return;
-    // Every candidate sequence, each followed by a line feed: the decoder
-    // emits a line feed for every 0x0A byte and starts afresh after it, so
-    // one conversion of the joined buffer decodes each sequence on its own.
-    QVector<QByteArray> sequences;
-    sequences.reserve(256 + 128 * 256 + (threeByte ? 128 * 128 : 0));
+    // The decoder emits a line feed for every 0x0A byte and starts afresh
+    // after it, so one conversion of the joined buffer decodes each
+    // sequence on its own.
+    auto add = [this](std::initializer_list<int> bytes) {
+        sequenceStart.append(joined.size());
+        for (int b : bytes)
+            joined += char(b);
+        joined += '\n';
+    };
+    joined.reserve(1 << 19);
     for (int a = 0; a < 256; ++a)
         if (a != '\n')
-            sequences.append(QByteArray(1, char(a)));
+            add({a});
     for (int a = 0x80; a < 256; ++a)
         for (int b = 0; b < 256; ++b)
             if (b != '\n')
-                sequences.append(bytesOf({char(a), char(b)}));
+                add({a, b});
     if (threeByte)
         for (int b = 0x80; b < 256; ++b)
             for (int c = 0x80; c < 256; ++c)
-                sequences.append(bytesOf({char(0x8F), char(b), char(c)}));
-    QByteArray joined;
-    for (const QByteArray &s : sequences) {
-        joined += s;
-        joined += '\n';
-    }
+                add({0x8F, b, c});
+    sequenceStart.append(joined.size());
+
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    const QString decoded = codec->toUnicode(joined.constData(), joined.size(), &state);
-    const QVector<QStringRef> parts = decoded.splitRef(QLatin1Char('\n'));
-    if (parts.size() != sequences.size() + 1) {
-        // The codec did not keep the line feeds apart: trust no sequence.
-        unique.clear();
-        return;
-    }
-    // The single bytes come first; what each decodes to alone.
-    QHash<uint, char> singleByteOf;
-    for (int i = 0; i < 255; ++i) {
-        const QVector<uint> ucs = parts.at(i).toString().toUcs4();
-        if (ucs.size() == 1)
-            singleByteOf.insert(ucs.at(0), sequences.at(i).at(0));
-    }
-    for (int i = 0; i < sequences.size(); ++i) {
-        const QVector<uint> ucs = parts.at(i).toString().toUcs4();
-        const QByteArray &bytes = sequences.at(i);
-        if (ucs.size() == 1) {
-            add(ucs.at(0), bytes);
-            continue;
-        }
-        // Several characters (an invalid lead byte and what follows, or two
-        // single-byte characters): each must be what one of the bytes
-        // decodes to alone, which that byte's own entry records; anything
-        // else is a character without a unique form.
-        for (uint c : ucs) {
-            const auto single = singleByteOf.constFind(c);
-            if (single != singleByteOf.constEnd() && bytes.contains(single.value()))
-                add(c, QByteArray(1, single.value()));
-            else
-                add(c, QByteArray());
-        }
-    }
+    decoded = codec->toUnicode(joined.constData(), joined.size(), &state);
+    partStart.reserve(sequenceStart.size());
+    partStart.append(0);
+    for (int i = 0; i < decoded.size(); ++i)
+        if (decoded.at(i) == QLatin1Char('\n'))
+            partStart.append(i + 1);
+    // Each sequence must have kept its line feed; otherwise trust none.
+    usable = partStart.size() == sequenceStart.size();
 }
 
-void CodecSequences::add(uint codePoint, const QByteArray &bytes)
+QByteArray CodecSequences::uniqueBytes(uint codePoint) const
 {
-    if (codePoint == QChar::ReplacementCharacter || ambiguous.contains(codePoint))
-        return;
-    const auto it = unique.constFind(codePoint);
-    if (bytes.isEmpty() || (it != unique.constEnd() && it.value() != bytes)) {
-        unique.remove(codePoint);
-        ambiguous.insert(codePoint);
-        return;
+    if (!usable || codePoint == QChar::ReplacementCharacter || codePoint == '\n')
+        return QByteArray();
+    const QString wanted = QString::fromUcs4(&codePoint, 1);
+    const int count = sequenceStart.size() - 1;
+    // The single bytes come first: which one decodes to the character alone.
+    int singleByte = -1;
+    for (int i = 0; i < 255; ++i) {
+        const QStringRef part = decoded.midRef(partStart.at(i), partStart.at(i + 1) - partStart.at(i) - 1);
+        if (part == wanted)
+            singleByte = uchar(joined.at(sequenceStart.at(i)));
     }
-    unique.insert(codePoint, bytes);
+    QByteArray found;
+    for (int i = 0; i < count; ++i) {
+        const QStringRef part = decoded.midRef(partStart.at(i), partStart.at(i + 1) - partStart.at(i) - 1);
+        if (!part.contains(wanted))
+            continue;
+        const QByteArray bytes = joined.mid(sequenceStart.at(i), sequenceStart.at(i + 1) - sequenceStart.at(i) - 1);
+        QByteArray source;
+        if (part == wanted) {
+            source = bytes;
+        } else if (singleByte >= 0 && bytes.contains(char(singleByte))) {
+            // Several characters, one of them this one: an invalid lead
+            // byte and the byte after it, which decodes so on its own.
+            source = QByteArray(1, char(singleByte));
+        } else {
+            return QByteArray();
+        }
+        if (!found.isEmpty() && found != source)
+            return QByteArray();
+        found = source;
+    }
+    return found;
 }
 
 const CodecSequences &CodecSequences::forShiftJis()

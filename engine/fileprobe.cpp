@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QVarLengthArray>
 
+#include <cstring>
+
 #include "engine/encodingdetection.h"
 
 uint probeLength(qint64 fileSize, const ScanSettings &settings)
@@ -15,7 +17,9 @@ int probeFileHead(qint64 fileSize, const uchar *head, uint length, const ScanSet
 {
     if (fileSize > qint64(settings.bigsize) * 1048576)
         return -2;
-    if (isBinarySample(head, length, settings.newfile_detectsize))
+    // Without a single zero byte there is no zero run; memchr finds that out
+    // faster than the run test.
+    if (memchr(head, 0, length) && isBinarySample(head, length, settings.newfile_detectsize))
         return -2;
     int lineBreak = 2;
     bool bom = false;

@@ -31,6 +31,8 @@ void SignalSpool::stopEngine()
         delete thread;
     }
     std::lock_guard<std::mutex> locker(engineMutex);
+    if (engine)
+        filesScanned_ = engine->scannedFileCount();
     delete engine; // stops and waits for a search that still runs
     engine = nullptr;
 }
@@ -49,6 +51,10 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     // replaces it.
     stopEngine();
     {
+        std::lock_guard<std::mutex> locker(engineMutex);
+        filesScanned_ = 0;
+    }
+    {
         std::lock_guard<std::mutex> locker(fileCountMutex);
         fileQueueCount_ = 0;
     }
@@ -56,7 +62,6 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
         std::lock_guard<std::mutex> locker(dirCountMutex);
         dirQueueCount_ = 0;
     }
-    filesScanned_.storeRelaxed(0);
     {
         std::lock_guard<std::mutex> locker(hitFilesMutex);
         hitFiles_ = 0;
@@ -94,7 +99,8 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     connect(core, &TextGrepCore::foundAtList, this, &SignalSpool::showSearchResultList);
     connect(core, &TextGrepCore::progressFileSemaphoreCount, this, &SignalSpool::onFileSemaphoreCount);
     connect(core, &TextGrepCore::progressDirSemaphoreCount, this, &SignalSpool::onDirSemaphoreCount);
-    connect(core, &TextGrepCore::progressSrchCount, this, &SignalSpool::onSrchCount);
+    // Scanned files are counted by the engine itself (scannedFileCount):
+    // a queued call per file would make every loader wait on Qt's event queue.
     connect(core, &TextGrepCore::ErrorMsg, this, &SignalSpool::onErrorMsg);
     connect(core, &TextGrepCore::WarningMsg, this, &SignalSpool::onWarningMsg);
     QThread *thread = new QThread;
@@ -145,7 +151,6 @@ void SignalSpool::showSearchResultList(QString filename, QStringList *list)
             std::lock_guard<std::mutex> files(hitFilesMutex);
             ++hitFiles_;
         }
-        results.reserve(results.size() + list->size() + 1);
         results.append(QStringLiteral("::") + filename);
         for (QString &line : *list)
             results.append(std::move(line));
@@ -164,11 +169,6 @@ void SignalSpool::onDirSemaphoreCount(int cnt)
 {
     std::lock_guard<std::mutex> locker(dirCountMutex);
     dirQueueCount_ = cnt;
-}
-
-void SignalSpool::onSrchCount()
-{
-    filesScanned_.fetchAndAddRelaxed(1);
 }
 
 void SignalSpool::onErrorMsg(QString errmsg)
@@ -214,7 +214,6 @@ int SignalSpool::takeResults(QVector<QString> *out, int max)
     int n = results.size() - resultsHead;
     if (max >= 1)
         n = qMin(n, max);
-    out->reserve(out->size() + n);
     for (int i = 0; i < n; ++i)
         out->append(std::move(results[resultsHead + i]));
     resultsHead += n;
@@ -250,9 +249,10 @@ QString SignalSpool::currentFile()
     return currentFile_;
 }
 
-int SignalSpool::filesScanned() const
+int SignalSpool::filesScanned()
 {
-    return filesScanned_.loadRelaxed();
+    std::lock_guard<std::mutex> locker(engineMutex);
+    return engine ? engine->scannedFileCount() : filesScanned_;
 }
 
 int SignalSpool::hitFiles()

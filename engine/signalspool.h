@@ -41,7 +41,7 @@ public:
     int copyErrors(QVector<QString> *out);
     int copyWarnings(QVector<QString> *out);
     QString currentFile();
-    int filesScanned() const;
+    int filesScanned();
     int hitFiles();
     int hitLines();
     QHash<int, int> threadCounts();
@@ -66,7 +66,6 @@ private slots:
     void showSearchResultList(QString filename, QStringList *list);
     void onFileSemaphoreCount(int cnt);
     void onDirSemaphoreCount(int cnt);
-    void onSrchCount();
     void onErrorMsg(QString errmsg);
     void onWarningMsg(QString errmsg);
 
@@ -79,7 +78,7 @@ private:
     QThread *engineThread = nullptr;  // guarded by engineMutex
     int fileQueueCount_ = 0;          // guarded by fileCountMutex
     int dirQueueCount_ = 0;           // guarded by dirCountMutex
-    QAtomicInt filesScanned_;         // written by the spool thread only
+    int filesScanned_ = 0;            // guarded by engineMutex; the count of the last engine
     int hitFiles_ = 0;                // guarded by hitFilesMutex
     int hitLines_ = 0;                // guarded by resultMutex
     // Standard mutexes, visible to ThreadSanitizer (Qt 5's QMutex is not).

@@ -15,6 +15,7 @@
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
 #include "engine/linematcher.h"
+#include "engine/progressthrottle.h"
 #include "engine/textdecoder.h"
 #include "engine/threadpooltask.h"
 #include "platform/dirlister.h"
@@ -73,23 +74,29 @@ TextGrepCore::~TextGrepCore()
 {
     abort();
     pool->waitForDone(-1);
+    std::lock_guard<std::mutex> locker(endMutex);
+}
+
+// Pool thread, the last step of every worker run.
+void TextGrepCore::workerEnded()
+{
+    std::lock_guard<std::mutex> locker(endMutex);
 }
 
 // Any thread.
 void TextGrepCore::abort()
 {
     std::lock_guard<std::mutex> locker(abortMutex);
-    if (aborted)
+    if (aborted.load(std::memory_order_relaxed))
         return;
-    aborted = true;
+    aborted.store(true, std::memory_order_release);
     drain(dirSem);
     drain(fileSem);
 }
 
 bool TextGrepCore::isAborted()
 {
-    std::lock_guard<std::mutex> locker(abortMutex);
-    return aborted;
+    return aborted.load(std::memory_order_acquire);
 }
 
 // Engine thread.
@@ -101,7 +108,7 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     pool->waitForDone(-1);
     {
         std::lock_guard<std::mutex> locker(abortMutex);
-        aborted = false;
+        aborted.store(false, std::memory_order_release);
     }
     {
         std::lock_guard<std::mutex> locker(dirMutex);
@@ -115,6 +122,7 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
         fileQueue.clear();
         drain(fileSem);
     }
+    scannedFiles.storeRelease(0);
 
     this->pathlist = copiedInQt(pathlist);
     this->mask = mask;
@@ -208,12 +216,39 @@ void TextGrepCore::queueFile(const QString &path)
     fileSem.release();
 }
 
+// Sub-directory walker: the folders and files of one listed directory, each
+// kind in one step under its mutex with one release for all its permits. In
+// Qt 5.15 every release while permits are left costs a system call, and one
+// per file made the walkers queue up on fileMutex.
+void TextGrepCore::queueListed(QStringList &dirs, const DirAncestor::Ptr &ancestors, QStringList &files)
+{
+    if (!files.isEmpty()) {
+        std::lock_guard<std::mutex> locker(fileMutex);
+        fileQueue.append(files);
+        fileSem.release(files.size());
+    }
+    std::lock_guard<std::mutex> locker(dirMutex);
+    if (!dirs.isEmpty()) {
+        dirQueue.append(dirs);
+        for (int i = 0; i < dirs.size(); ++i)
+            dirAncestors.append(ancestors);
+        dirSem.release(dirs.size());
+    }
+    // Still under dirMutex: the walker sees the folders queued and this
+    // walker idle in one step.
+    --busyWalkers;
+    dirs.clear();
+    files.clear();
+}
+
 // Walker thread: the entries of a file list ("@" + ini file, key "files").
 void TextGrepCore::walkFileList(const QList<QRegExp> &maskRx)
 {
     QSettings ini(pathlist.constFirst().mid(1), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     const QStringList files = ini.value(QStringLiteral("files")).toStringList();
+    ProgressThrottle progress;
+    QString lastQueued;
     for (int i = 0; i < files.size(); ++i) {
         yieldThread();
         if (i % 100 == 0 && isAborted())
@@ -232,10 +267,14 @@ void TextGrepCore::walkFileList(const QList<QRegExp> &maskRx)
         if (fileExcluded(name)) {
             emit WarningMsg(QStringLiteral("Warning exclution file:") + name);
         } else if (maskPasses(name, maskRx)) {
-            emit progressFileReport(entry);
+            if (progress.due())
+                emit progressFileReport(entry);
+            lastQueued = entry;
             queueFile(entry);
         }
     }
+    if (!lastQueued.isEmpty())
+        emit progressFileReport(lastQueued);
 }
 
 // Walker thread: waits until every other pool thread has ended, polling
@@ -330,6 +369,7 @@ void TextGrepCore::doWalkDirs()
         emit lcntFinished(wasAborted);
     else
         emit finished(wasAborted);
+    workerEnded();
 }
 
 // Sub-directory walker (pool thread, one run per thread): lists directories
@@ -342,10 +382,12 @@ void TextGrepCore::doWalkSubDirs()
     int listed = 0;
     QVector<ListedEntry> entries;
     const int threadId = currentThreadId();
+    ProgressThrottle progress;
+    QString lastPath;
 
     for (;;) {
         if (isAborted())
-            return;
+            break;
         dirSem.acquire();
         QString dir;
         DirAncestor::Ptr above;
@@ -361,17 +403,22 @@ void TextGrepCore::doWalkSubDirs()
                 ++busyWalkers;
             }
         }
-        emit progressDirSemaphoreCount(dirs);
         if (dirs == 0)
-            return;
-        int files;
-        {
-            std::lock_guard<std::mutex> locker(fileMutex);
-            files = fileQueue.size();
+            break;
+        const bool report = progress.due();
+        if (report) {
+            emit progressDirSemaphoreCount(dirs);
+            int files;
+            {
+                std::lock_guard<std::mutex> locker(fileMutex);
+                files = fileQueue.size();
+            }
+            emit progressFileSemaphoreCount(files);
         }
-        emit progressFileSemaphoreCount(files);
 
         bool stop = false;
+        QStringList newDirs, newFiles;
+        DirAncestor::Ptr self;
         if (!dir.isEmpty()) {
             yieldThread();
             stop = isAborted();
@@ -391,14 +438,18 @@ void TextGrepCore::doWalkSubDirs()
                 }
             }
             listed += entries.size();
-            emit ThreadCount(threadId, listed);
+            if (report)
+                emit ThreadCount(threadId, listed);
 
-            const DirAncestor::Ptr self = std::make_shared<DirAncestor>(lister.device(), lister.inode(), above);
             const QString prefix = absolutePrefix(dir);
             for (int k = 0; k < entries.size(); ++k) {
                 const ListedEntry &entry = entries.at(k);
-                const QString path = prefix + entry.name;
-                emit progressFileReport(path);
+                const bool isFile = entry.kind == DirLister::File;
+                const QString path = isFile || progress.due() ? prefix + entry.name : QString();
+                if (!path.isEmpty() && (!isFile || progress.due())) {
+                    emit progressFileReport(path);
+                    lastPath = path;
+                }
                 yieldThread();
                 if (k % 100 == 0 && isAborted())
                     break;
@@ -408,24 +459,39 @@ void TextGrepCore::doWalkSubDirs()
                     if (folderExcluded(entry.name))
                         emit WarningMsg(QStringLiteral("Warning exclution folder:") + dir + entry.name + QLatin1Char('/'));
                     else if (subdir)
-                        queueDir(dir + entry.name + QLatin1Char('/'), self);
-                } else if (entry.kind == DirLister::File) {
+                        newDirs.append(dir + entry.name + QLatin1Char('/'));
+                } else if (isFile) {
                     if (fileExcluded(entry.name)) {
                         emit WarningMsg(QStringLiteral("Warning exclution file:") + entry.name);
                     } else if (maskPasses(entry.name, maskRx)) {
-                        emit progressFileReport(path);
-                        queueFile(path);
+                        lastPath = path;
+                        newFiles.append(path);
                     }
                 }
             }
+            self = std::make_shared<DirAncestor>(lister.device(), lister.inode(), above);
         }
-        {
-            std::lock_guard<std::mutex> locker(dirMutex);
-            --busyWalkers;
-        }
+        queueListed(newDirs, self, newFiles);
         if (stop)
-            return;
+            break;
     }
+    // The final values, which the throttle may have held back.
+    int dirs, files;
+    {
+        std::lock_guard<std::mutex> locker(dirMutex);
+        dirs = dirQueue.size();
+    }
+    {
+        std::lock_guard<std::mutex> locker(fileMutex);
+        files = fileQueue.size();
+    }
+    emit progressDirSemaphoreCount(dirs);
+    emit progressFileSemaphoreCount(files);
+    if (listed > 0)
+        emit ThreadCount(threadId, listed);
+    if (!lastPath.isEmpty())
+        emit progressFileReport(lastPath);
+    workerEnded();
 }
 
 // Loader (pool thread, one run per thread): takes files from the queue and
@@ -446,10 +512,11 @@ void TextGrepCore::doLoadFile()
     LineMatcher matcher(config);
     int taken = 0;
     const int threadId = currentThreadId();
+    ProgressThrottle progress;
 
     for (;;) {
         if (isAborted())
-            return;
+            break;
         fileSem.acquire();
         QString path;
         int files;
@@ -459,17 +526,30 @@ void TextGrepCore::doLoadFile()
             if (files > 0)
                 path = fileQueue.takeFirst();
         }
-        emit progressFileSemaphoreCount(files);
         if (files == 0)
-            return;
+            break;
         ++taken;
-        emit ThreadCount(threadId, taken);
-        scanFile(path, matcher);
+        const bool report = progress.due();
+        if (report) {
+            emit progressFileSemaphoreCount(files);
+            emit ThreadCount(threadId, taken);
+        }
+        scanFile(path, matcher, report);
     }
+    // The final values, which the throttle may have held back.
+    int files;
+    {
+        std::lock_guard<std::mutex> locker(fileMutex);
+        files = fileQueue.size();
+    }
+    emit progressFileSemaphoreCount(files);
+    if (taken > 0)
+        emit ThreadCount(threadId, taken);
+    workerEnded();
 }
 
 // Loader thread: one read of the file; the probe looks at its start.
-void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher)
+void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool report)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -511,8 +591,10 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher)
         return;
     }
 
+    scannedFiles.fetchAndAddOrdered(1);
     emit progressSrchCount();
-    emit progressFileReport(path);
+    if (report)
+        emit progressFileReport(path);
     QStringList *list = nullptr;
     if (!prefilter->never()) {
         const TextDecoder::Form form = TextDecoder::formOf(codec);

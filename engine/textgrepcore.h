@@ -1,6 +1,7 @@
 #ifndef TEXTGREPCORE_H
 #define TEXTGREPCORE_H
 
+#include <QAtomicInt>
 #include <QList>
 #include <mutex>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 #include "engine/dirancestor.h"
@@ -36,6 +38,9 @@ public:
 
     // Any thread.
     void abort();
+    // Files scanned by the current search so far (each also signalled by
+    // progressSrchCount).
+    int scannedFileCount() const { return scannedFiles.loadAcquire(); }
 
 public slots:
     void scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
@@ -69,9 +74,11 @@ private:
     bool maskPasses(const QString &name, const QList<QRegExp> &rx) const;
     void queueDir(const QString &dir, const DirAncestor::Ptr &ancestors);
     void queueFile(const QString &path);
+    void queueListed(QStringList &dirs, const DirAncestor::Ptr &ancestors, QStringList &files);
     void walkFileList(const QList<QRegExp> &maskRx);
     void waitForOthers(int budgetMs);
-    void scanFile(const QString &path, LineMatcher &matcher);
+    void workerEnded();
+    void scanFile(const QString &path, LineMatcher &matcher, bool report);
 
     QObject *owner;
     ScanSettings settings;                 // copied at construction, read-only
@@ -88,9 +95,15 @@ private:
     std::mutex dirMutex;
     std::mutex fileMutex;
     std::mutex statusMutex;                    // held by the walker while it samples the queues
+    // Passed by every worker on its way out and by the destructor after
+    // waitForDone: the pool's own hand-over is invisible to ThreadSanitizer.
+    std::mutex endMutex;
     QSemaphore dirSem;
     QSemaphore fileSem;
-    bool aborted = false;                  // guarded by abortMutex
+    // Set under abortMutex together with the permit drain; read without the
+    // lock, since every worker looks at it once per file or entry.
+    std::atomic<bool> aborted{false};
+    QAtomicInt scannedFiles;
     QThreadPool *pool;
     QStringList masks;
     QStringList pathlist;

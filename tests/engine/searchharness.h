@@ -121,13 +121,16 @@ inline Outcome runSpool(const Search &s, const ScanSettings &settings,
 }
 
 // A search on a bare engine with a pool of at most threads threads (0: the
-// engine's own choice).
-inline Outcome runEngine(const Search &s, const ScanSettings &settings, int threads = 0, int timeoutMs = 60000)
+// engine's own choice); setup (if given) sees the engine before it starts.
+inline Outcome runEngine(const Search &s, const ScanSettings &settings, int threads = 0, int timeoutMs = 60000,
+                         const std::function<void(TextGrepCore *)> &setup = {})
 {
     QThread thread;
     TextGrepCore *engine = new TextGrepCore(nullptr, settings);
     if (threads > 0)
         engine->findChild<QThreadPool *>()->setMaxThreadCount(threads);
+    if (setup)
+        setup(engine);
     Collector c;
     QObject::connect(engine, &TextGrepCore::foundAtList, &c, &Collector::list);
     QObject::connect(engine, &TextGrepCore::foundAtFile, &c, &Collector::file);

@@ -202,6 +202,13 @@ private slots:
         QCOMPARE(sortedText(out.warnings, tree.path()), warnings);
     }
 
+    // The case table of the raw-byte search stops at U+1FFFF.
+    void noCaseMappingAboveThePlaneTwo()
+    {
+        for (uint c = 0x20000; c < 0x110000; ++c)
+            QVERIFY(QChar::toCaseFolded(c) == c && QChar::toLower(c) == c && QChar::toUpper(c) == c);
+    }
+
     void oneSelectedFileIsScanned()
     {
         QTemporaryDir dir;
@@ -417,10 +424,6 @@ private slots:
         QTest::addColumn<int>("threads");
         for (const Encoding &e : kEncodings) {
             for (const char *lb : {"LF", "CRLF"}) {
-                // Shift-JIS with LF line breaks is read as UTF-8 by the
-                // detector (its fallback for invalid UTF-8 with LF).
-                if (QByteArray(e.codec) == "Shift-JIS" && QByteArray(lb) == "LF")
-                    continue;
                 for (int threads : {2, 0})
                     QTest::newRow(qPrintable(fileLabel(e, lb) + (threads ? " one loader" : " all cores")))
                         << QByteArray(e.codec) << e.bom << QString(lb) << threads;
@@ -643,23 +646,26 @@ private slots:
                                                            "::sub/out/h.txt\n      1:    1:hit\n"));
     }
 
+    // The abort comes from the first entry the walk reports, on the walking
+    // thread itself, so it always lands inside the walk.
     void abortDuringWalk()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
-        for (int i = 0; i < 400; ++i)
-            for (int j = 0; j < 50; ++j)
-                writeFile(d + QString("d%1/e%2/f%3.txt").arg(i % 20).arg(i).arg(j), "");
+        for (int i = 0; i < 40; ++i)
+            for (int j = 0; j < 20; ++j)
+                writeFile(d + QString("d%1/e%2/f%3.txt").arg(i % 4).arg(i).arg(j), "x\n");
         Search s;
         s.paths = QStringList{d};
         s.keyword1 = "x";
-        const Outcome out = runSpool(s, settings, [](SignalSpool *spool) {
-            (void)QTest::qWaitFor([&] { return !spool->currentFile().isEmpty(); }, 10000);
-            spool->abortSearch();
+        const Outcome out = runEngine(s, settings, 0, 60000, [](TextGrepCore *engine) {
+            QObject::connect(engine, &TextGrepCore::progressFileReport, engine,
+                             [engine] { engine->abort(); }, Qt::DirectConnection);
         });
         QVERIFY(out.ended);
         QVERIFY(out.aborted);
         QCOMPARE(out.filesScanned, 0);
+        QVERIFY(out.results.isEmpty());
     }
 
     void abortDuringLoading()
