@@ -449,7 +449,10 @@ void tst_MainWindow::windowDestroyedDuringASearch()
     child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root);
     child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
     QTest::keyClick(k1, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(w->results()->blockCount() > 1, 30000);
+    // The engine may well finish these files within one progress tick, so the
+    // window is destroyed right after the start, while the spool and its
+    // engine are still coming up or walking.
+    QCoreApplication::processEvents();
     QVERIFY(w->isSearching());
     // The spool and its threads are stopped, not left running behind a
     // destroyed window, and the settings are still written.
