@@ -11,7 +11,13 @@ filter="${2:-}"
 dir=build
 [ -n "$san" ] && dir="build-$san"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORFIND_SANITIZE="$san" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+targets=()
+if [ "$san" = "thread" ]; then
+  # The race checker watches the threaded code: the engine, the spool, the
+  # platform layer and the headless front end that drives them.
+  targets=(--target tst_engine tst_spool tst_platform tst_encoding tst_cli morfind-grep)
+fi
+cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
