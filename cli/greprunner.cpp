@@ -27,7 +27,7 @@ void onInterruptSignal(int)
     std::signal(SIGTERM, SIG_DFL);
 }
 
-constexpr int kDrainIntervalMs = 20;
+constexpr int kDrainIntervalMs = 5;
 constexpr int kProgressIntervalMs = 150;
 
 } // namespace

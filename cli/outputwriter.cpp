@@ -19,10 +19,40 @@ OutputWriter::~OutputWriter()
     flush();
 }
 
+// Encodes straight into the buffer as QString::toUtf8 does (an unpaired
+// surrogate becomes '?'), without a temporary array per line: the lines
+// come in by the ten thousand while the loaders keep every core busy.
 void OutputWriter::line(const QString &text)
 {
-    m_buffer += text.toUtf8();
-    m_buffer += '\n';
+    const int len = text.size();
+    const int at = m_buffer.size();
+    m_buffer.resize(at + 3 * len + 1);
+    uchar *dst = reinterpret_cast<uchar *>(m_buffer.data()) + at;
+    const ushort *src = text.utf16();
+    const ushort *const end = src + len;
+    while (src < end) {
+        const uint u = *src++;
+        if (u < 0x80) {
+            *dst++ = uchar(u);
+        } else if (u < 0x800) {
+            *dst++ = uchar(0xC0 | (u >> 6));
+            *dst++ = uchar(0x80 | (u & 0x3F));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            *dst++ = uchar(0xE0 | (u >> 12));
+            *dst++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *dst++ = uchar(0x80 | (u & 0x3F));
+        } else if (u < 0xDC00 && src < end && *src >= 0xDC00 && *src <= 0xDFFF) {
+            const uint c = 0x10000 + ((u - 0xD800) << 10) + (*src++ - 0xDC00);
+            *dst++ = uchar(0xF0 | (c >> 18));
+            *dst++ = uchar(0x80 | ((c >> 12) & 0x3F));
+            *dst++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *dst++ = uchar(0x80 | (c & 0x3F));
+        } else {
+            *dst++ = '?';
+        }
+    }
+    *dst++ = '\n';
+    m_buffer.resize(int(dst - reinterpret_cast<uchar *>(m_buffer.data())));
     if (m_buffer.size() >= kFlushAt)
         flush();
 }

@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+
 #include "engine/encodingdetection.h"
 
 CodecSequences::CodecSequences(QTextCodec *codec, bool threeByte)
@@ -47,19 +49,33 @@ QByteArray CodecSequences::uniqueBytes(uint codePoint) const
     if (!usable || codePoint == QChar::ReplacementCharacter || codePoint == '\n')
         return QByteArray();
     const QString wanted = QString::fromUcs4(&codePoint, 1);
-    const int count = sequenceStart.size() - 1;
+    // The sequences whose decoding contains the character, in order: each
+    // occurrence in the joined decoding lies inside one sequence's part,
+    // since the character is not the line feed that ends every part. One
+    // scan of the joined text instead of a look at every sequence.
+    // (A code point that converts to no text at all, as U+FEFF does, is
+    // contained in every part.)
+    QVector<int> holders;
+    if (wanted.isEmpty())
+        for (int i = 0; i + 1 < partStart.size(); ++i)
+            holders.append(i);
+    for (int at = wanted.isEmpty() ? -1 : decoded.indexOf(wanted); at >= 0;
+         at = decoded.indexOf(wanted, at + wanted.size())) {
+        const int i = int(std::upper_bound(partStart.cbegin(), partStart.cend(), at) - partStart.cbegin()) - 1;
+        if (holders.isEmpty() || holders.constLast() != i)
+            holders.append(i);
+    }
+    auto partOf = [this](int i) {
+        return decoded.midRef(partStart.at(i), partStart.at(i + 1) - partStart.at(i) - 1);
+    };
     // The single bytes come first: which one decodes to the character alone.
     int singleByte = -1;
-    for (int i = 0; i < 255; ++i) {
-        const QStringRef part = decoded.midRef(partStart.at(i), partStart.at(i + 1) - partStart.at(i) - 1);
-        if (part == wanted)
+    for (int i : qAsConst(holders))
+        if (i < 255 && partOf(i) == wanted)
             singleByte = uchar(joined.at(sequenceStart.at(i)));
-    }
     QByteArray found;
-    for (int i = 0; i < count; ++i) {
-        const QStringRef part = decoded.midRef(partStart.at(i), partStart.at(i + 1) - partStart.at(i) - 1);
-        if (!part.contains(wanted))
-            continue;
+    for (int i : qAsConst(holders)) {
+        const QStringRef part = partOf(i);
         const QByteArray bytes = joined.mid(sequenceStart.at(i), sequenceStart.at(i + 1) - sequenceStart.at(i) - 1);
         QByteArray source;
         if (part == wanted) {

@@ -80,48 +80,57 @@ QByteArray charBytes(uint c, Qt::CaseSensitivity cs, TextDecoder::Form form, boo
 } // namespace
 
 KeywordPrefilter::KeywordPrefilter(const QString &literal, Qt::CaseSensitivity cs)
+    : cs(cs)
 {
     if (literal.contains(QLatin1Char('\n')) || literal.contains(QLatin1Char('\r'))) {
         impossible = true;
         return;
     }
-    if (literal.isEmpty())
-        return;
-    const QVector<uint> chars = literal.toUcs4();
-    const TextDecoder::Form forms[] = {TextDecoder::Utf8, TextDecoder::ShiftJis, TextDecoder::EucJp,
-                                       TextDecoder::Utf16LE, TextDecoder::Utf16BE,
-                                       TextDecoder::Utf32LE, TextDecoder::Utf32BE};
-    for (TextDecoder::Form form : forms) {
-        // The longest run of characters with a safe byte form.
-        QByteArray best, run;
-        bool bestCaseless = false, runCaseless = false;
-        int bestLen = 0, runLen = 0;
-        for (int i = 0; i <= chars.size(); ++i) {
-            bool caseless = false;
-            const QByteArray bytes = i < chars.size() ? charBytes(chars.at(i), cs, form, &caseless) : QByteArray();
-            if (bytes.isEmpty()) {
-                if (runLen > bestLen) {
-                    best = run;
-                    bestLen = runLen;
-                    bestCaseless = runCaseless;
-                }
-                run.clear();
-                runLen = 0;
-                runCaseless = false;
-                continue;
+    chars = literal.toUcs4();
+}
+
+// The longest run of characters with a safe byte form in one encoding. The
+// multi-byte codecs' tables cost milliseconds to learn, so each form is
+// encoded when a loader first meets a file in it.
+void KeywordPrefilter::build(TextDecoder::Form form) const
+{
+    QByteArray best, run;
+    bool bestCaseless = false, runCaseless = false;
+    int bestLen = 0, runLen = 0;
+    for (int i = 0; i <= chars.size(); ++i) {
+        bool caseless = false;
+        const QByteArray bytes = i < chars.size() ? charBytes(chars.at(i), cs, form, &caseless) : QByteArray();
+        if (bytes.isEmpty()) {
+            if (runLen > bestLen) {
+                best = run;
+                bestLen = runLen;
+                bestCaseless = runCaseless;
             }
-            run += bytes;
-            ++runLen;
-            runCaseless = runCaseless || caseless;
+            run.clear();
+            runLen = 0;
+            runCaseless = false;
+            continue;
         }
-        if (bestLen > 0)
-            finders[form].reset(new ByteFinder(best, bestCaseless));
+        run += bytes;
+        ++runLen;
+        runCaseless = runCaseless || caseless;
     }
+    if (bestLen > 0)
+        finders[form].reset(new ByteFinder(best, bestCaseless));
 }
 
 const ByteFinder *KeywordPrefilter::finder(TextDecoder::Form form) const
 {
+    if (form == TextDecoder::Generic || impossible || chars.isEmpty())
+        return nullptr;
+    std::call_once(built[form], [this, form] { build(form); });
     return finders[form].get();
+}
+
+void KeywordPrefilter::prepareAll() const
+{
+    for (int form = TextDecoder::Utf8; form <= TextDecoder::Utf32BE; ++form)
+        finder(TextDecoder::Form(form));
 }
 
 bool KeywordPrefilter::isPlainPattern(const QString &pattern)
@@ -131,6 +140,96 @@ bool KeywordPrefilter::isPlainPattern(const QString &pattern)
         if (operators.contains(c))
             return false;
     return true;
+}
+
+QString KeywordPrefilter::regexpLiteral(const QString &pattern)
+{
+    if (pattern.contains(QLatin1Char('|')))
+        return QString();
+    static const QString operators = QStringLiteral("\\^$.*+?()[]{}|");
+    auto isHex = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+               || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    };
+    QString best, run;
+    auto endRun = [&] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    int depth = 0;
+    const int n = pattern.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            // An escape is no plain character; a code or a back reference
+            // takes the digits after it as well.
+            endRun();
+            if (++i < n) {
+                const QChar e = pattern.at(i);
+                if (e == QLatin1Char('x') || e.isDigit())
+                    while (i + 1 < n && isHex(pattern.at(i + 1)))
+                        ++i;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            // A class up to its closing bracket; a "]" right after the
+            // opening (or after "^") belongs to the class.
+            endRun();
+            int j = i + 1;
+            if (j < n && pattern.at(j) == QLatin1Char('^'))
+                ++j;
+            if (j < n && pattern.at(j) == QLatin1Char(']'))
+                ++j;
+            while (j < n && pattern.at(j) != QLatin1Char(']')) {
+                if (pattern.at(j) == QLatin1Char('\\'))
+                    ++j;
+                ++j;
+            }
+            if (j >= n)
+                return QString();
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('{')) {
+            // A quantifier's bounds are no text.
+            endRun();
+            const int close = pattern.indexOf(QLatin1Char('}'), i + 1);
+            if (close < 0)
+                return QString();
+            i = close;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            endRun();
+            ++depth;
+            continue;
+        }
+        if (c == QLatin1Char(')')) {
+            endRun();
+            if (--depth < 0)
+                return QString();
+            continue;
+        }
+        if (depth > 0 || operators.contains(c)) {
+            endRun();
+            continue;
+        }
+        const QChar next = i + 1 < n ? pattern.at(i + 1) : QChar();
+        if (next == QLatin1Char('*') || next == QLatin1Char('?') || next == QLatin1Char('{')) {
+            // The character may be absent.
+            endRun();
+            continue;
+        }
+        run += c;
+        if (next == QLatin1Char('+'))
+            endRun();
+    }
+    if (depth != 0)
+        return QString();
+    endRun();
+    return best;
 }
 
 QString KeywordPrefilter::requiredLiteral(const QString &keyword1, bool useRegexp)

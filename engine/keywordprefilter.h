@@ -2,8 +2,10 @@
 #define KEYWORDPREFILTER_H
 
 #include <QString>
+#include <QVector>
 
 #include <memory>
+#include <mutex>
 
 #include "engine/bytefinder.h"
 #include "engine/textdecoder.h"
@@ -13,8 +15,9 @@
 // run of characters that have exactly one byte form in the file's encoding
 // and that no character outside their own ASCII case pair can match, and
 // encodes that run: a line whose bytes lack the run cannot hold a match.
-// A byte match is only a candidate, confirmed on the decoded line. Built by
-// the engine thread when a search starts; read-only afterwards.
+// A byte match is only a candidate, confirmed on the decoded line. Made by
+// the engine thread when a search starts; each form's finder is built once,
+// by the first thread that asks for it, and read-only afterwards.
 class KeywordPrefilter
 {
 public:
@@ -23,6 +26,11 @@ public:
     // The literal that every match of keyword 1 contains, or an empty
     // string when none is known (a regular expression with operators).
     static QString requiredLiteral(const QString &keyword1, bool useRegexp);
+    // A text that every match of a regular expression with operators
+    // contains, or an empty string: the longest run of plain characters
+    // outside groups that no quantifier makes optional, when the pattern
+    // has no alternative.
+    static QString regexpLiteral(const QString &pattern);
     // True when a regular expression has no operator, so that it matches
     // exactly its own text.
     static bool isPlainPattern(const QString &pattern);
@@ -30,12 +38,19 @@ public:
     // No line can hold the literal: it contains a line break.
     bool never() const { return impossible; }
     // The search for bytes of the given form, or null when that form's
-    // bytes cannot be searched safely for this literal.
+    // bytes cannot be searched safely for this literal. Any thread.
     const ByteFinder *finder(TextDecoder::Form form) const;
+    // Builds the finder of every form ahead of its first use. Any thread.
+    void prepareAll() const;
 
 private:
+    void build(TextDecoder::Form form) const;
+
     bool impossible = false;
-    std::unique_ptr<ByteFinder> finders[8];
+    Qt::CaseSensitivity cs;
+    QVector<uint> chars;                           // the literal's code points
+    mutable std::once_flag built[8];               // one per form
+    mutable std::unique_ptr<ByteFinder> finders[8]; // written once under built[form]
 };
 
 #endif

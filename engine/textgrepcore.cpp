@@ -9,7 +9,9 @@
 #include <QThreadPool>
 #include <QVector>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "engine/bytefinder.h"
 #include "engine/fileprobe.h"
@@ -51,6 +53,31 @@ QStringList copiedInQt(const QStringList &list)
     return list.filter(QString());
 }
 
+// Loader thread. Whether decoding a whole file costs less than decoding its
+// candidate lines one by one. The Shift-JIS and EUC-JP codecs open a
+// converter for every decoding call under one lock of the whole process;
+// with every loader decoding, such a call costs about as much as decoding
+// 8 KiB, so a small file with several candidate lines is decoded in one go.
+// Both ways give the same lines.
+bool decodeWholeFile(TextDecoder::Form form, const QByteArray &bytes, const ByteFinder &finder)
+{
+    if (form != TextDecoder::ShiftJis && form != TextDecoder::EucJp)
+        return false;
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    const qsizetype worthWhole = size / 8192 + 2;
+    qsizetype candidates = 0;
+    for (qsizetype at = finder.find(data, size, 0); at >= 0;) {
+        if (++candidates >= worthWhole)
+            return true;
+        const void *nl = memchr(data + at, '\n', size_t(size - at));
+        if (!nl)
+            break;
+        at = finder.find(data, size, static_cast<const char *>(nl) - data + 1);
+    }
+    return false;
+}
+
 struct ListedEntry
 {
     QString name;
@@ -77,7 +104,8 @@ TextGrepCore::~TextGrepCore()
     std::lock_guard<std::mutex> locker(endMutex);
 }
 
-// Pool thread, the last step of every worker run.
+// Pool thread, the last step of every worker run; also the engine thread
+// after it built the finders and before it deletes them.
 void TextGrepCore::workerEnded()
 {
     std::lock_guard<std::mutex> locker(endMutex);
@@ -106,6 +134,8 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
 {
     abort();
     pool->waitForDone(-1);
+    // The workers' hand-over of the finders they built (see workerEnded).
+    workerEnded();
     {
         std::lock_guard<std::mutex> locker(abortMutex);
         aborted.store(false, std::memory_order_release);
@@ -151,10 +181,27 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     this->fnameflg = fnameflg;
     this->subdir = subdir;
     this->linecount = linecount;
-    if (linecount)
+    if (linecount) {
         prefilter.reset();
-    else
-        prefilter.reset(new KeywordPrefilter(KeywordPrefilter::requiredLiteral(this->keyword1, useRegexp), cs));
+    } else {
+        // Lines are matched one by one, so a line without the text that
+        // every match contains cannot hold one.
+        QString literal = KeywordPrefilter::requiredLiteral(this->keyword1, useRegexp);
+        if (literal.isEmpty() && useRegexp)
+            literal = KeywordPrefilter::regexpLiteral(this->keyword1);
+        prefilter.reset(new KeywordPrefilter(literal, cs));
+    }
+
+    // A keyword outside ASCII points to Japanese text: the byte forms of
+    // every encoding are learnt below, on this otherwise idle thread while
+    // the walk runs, rather than in the first loader that meets each one.
+    // Taken before any task starts: after that this thread reads the field
+    // no more.
+    const KeywordPrefilter *prepared =
+        prefilter && std::any_of(this->keyword1.cbegin(), this->keyword1.cend(),
+                                 [](QChar c) { return c.unicode() >= 0x80; })
+            ? prefilter.get()
+            : nullptr;
 
     walkTask = new ThreadPoolTask(pool, false);
     subdirTask = new ThreadPoolTask(pool, true);
@@ -168,6 +215,12 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     if (linecount)
         pool->start(loadTask);
     pool->start(subdirTask);
+    if (prepared) {
+        prepared->prepareAll();
+        // The hand-over to whoever deletes the finders (the destructor or
+        // the next scan, both after waitForDone).
+        workerEnded();
+    }
 }
 
 bool TextGrepCore::folderExcluded(const QString &name) const
@@ -314,7 +367,10 @@ void TextGrepCore::doWalkDirs()
 
     bool loadersStarted = false;
     for (;;) {
-        sleepMs(5);
+        // The end of the walk and of the loading is seen at the next look:
+        // a short interval keeps that delay small at the cost of a few
+        // hundred cheap wake-ups per second.
+        sleepUs(1000);
         if (isAborted())
             break;
         int permits, dirs, busy, files, active;
@@ -336,10 +392,12 @@ void TextGrepCore::doWalkDirs()
         if (!loadersStarted && permits == 0 && walked && !linecount && files >= 1) {
             qCDebug(lcEngine) << "doWalkDirs" << "dsemcnt=" << 0 << "fcnt=" << files << "thcnt=" << active;
             // The idle sub-directory walkers end, then loaders fill the pool.
+            // Short rounds: a walker that the spreading task starts after a
+            // round's release waits for the permit of the next round.
             for (int others = pool->activeThreadCount() - 1; others > 0;
                  others = pool->activeThreadCount() - 1) {
                 dirSem.release(others);
-                waitForOthers(10 * others);
+                waitForOthers(1);
             }
             loadersStarted = true;
             pool->start(loadTask);
@@ -552,7 +610,9 @@ void TextGrepCore::doLoadFile()
 void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool report)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: the reads go straight into the file's array, without a
+    // copy through the device's buffer and its extra system calls.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
     const qint64 size = file.size();
     // A file too large for one decoded string is refused like an over-size one.
@@ -600,9 +660,12 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         const TextDecoder::Form form = TextDecoder::formOf(codec);
         const ByteFinder *finder = prefilter->finder(form);
         if (finder && !TextDecoder::hasLoneCr(form, bytes.constData(), bytes.size())) {
-            if (TextDecoder::linesCutInBytes(form))
-                list = matcher.matchBytes(bytes, codec, *finder);
-            else if (finder->find(bytes.constData(), bytes.size(), 0) >= 0)
+            if (TextDecoder::linesCutInBytes(form)) {
+                if (decodeWholeFile(form, bytes, *finder))
+                    list = matcher.matchText(TextDecoder::decode(codec, bytes.constData(), bytes.size()));
+                else
+                    list = matcher.matchBytes(bytes, codec, *finder);
+            } else if (finder->find(bytes.constData(), bytes.size(), 0) >= 0)
                 list = matcher.matchText(TextDecoder::decode(codec, bytes.constData(), bytes.size()));
         } else {
             list = matcher.matchText(TextDecoder::decode(codec, bytes.constData(), bytes.size()));

@@ -8,6 +8,7 @@
 
 #include "engine/encodingdetection.h"
 #include "engine/fileprobe.h"
+#include "engine/keywordprefilter.h"
 #include "searchharness.h"
 
 namespace {
@@ -490,6 +491,15 @@ private slots:
         QTest::newRow("keyword 2 window") << "foo" << 0x100 << "bar" << "" << 2;
         QTest::newRow("keyword 3 exclusion") << QString::fromUtf8("日本") << 0x101 << "" << "bar" << 0;
         QTest::newRow("keyword 2 and 3 as regexps") << "k" << 0x101 << "b.r" << "^x" << 3;
+        QTest::newRow("regexp with a required run of text") << "f[o]o+b?ar" << 0x1 << "" << "" << 0;
+        QTest::newRow("regexp text after a character code") << "\\x66oo" << 0x101 << "" << "" << 0;
+        QTest::newRow("regexp text after an optional group")
+            << QString::fromUtf8("(日)?本ニ+") << 0x101 << "" << "" << 0;
+        QTest::newRow("regexp text after a class opening with a bracket") << "[]x]?foo[^b]" << 0x101 << "" << "" << 0;
+        QTest::newRow("regexp text after bounds") << "o{1,2}bar" << 0x101 << "" << "" << 0;
+        QTest::newRow("regexp text with a keyword 2 window")
+            << "o+ ?bar" << 0x101 << QString::fromUtf8("日") << "" << 2;
+        QTest::newRow("whole word regexp with a class") << "[fF]oo" << 0x111 << "" << "" << 0;
     }
     void agreesWithLineByLineReference()
     {
@@ -557,6 +567,33 @@ private slots:
         QCOMPARE(render(out.results, fuzz->path()), render(expected, fuzz->path()));
         if (QByteArray(QTest::currentDataTag()) == "plain ignore case")
             QVERIFY(withHits > 20); // the fixture is not trivially empty
+    }
+
+    // The text a loader looks for in the raw bytes of a regular expression's
+    // candidate lines: a character taken for text that the pattern does not
+    // require would drop hits.
+    void regexpRequiredText_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the longest plain run") << "[a-z]+_count *= *[0-9]+" << "_count";
+        QTest::newRow("an optional character ends a run") << "colou?r" << "colo";
+        QTest::newRow("a repeated character ends its run") << "ab+cde" << "cde";
+        QTest::newRow("bounds are no text") << "x{12,345}y" << "y";
+        QTest::newRow("a character code is no text") << "\\x41bcdz" << "z";
+        QTest::newRow("a back reference is no text") << "(a)\\12z" << "z";
+        QTest::newRow("a class opening with a bracket") << "[]ab]cd" << "cd";
+        QTest::newRow("an escaped bracket inside a class") << "[\\]ab]cd" << "cd";
+        QTest::newRow("groups may be optional") << "(abcdef)?gh" << "gh";
+        QTest::newRow("an alternative requires nothing") << "abc|de" << "";
+        QTest::newRow("an unclosed class requires nothing") << "ab[cd" << "";
+        QTest::newRow("an unclosed group requires nothing") << "ab(cd" << "";
+    }
+    void regexpRequiredText()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QCOMPARE(KeywordPrefilter::regexpLiteral(pattern), text);
     }
 
     void binaryAndOversizeFilesAreRefused()
