@@ -50,6 +50,15 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     // A line-count search keeps its engine to the end; a new search
     // replaces it.
     stopEngine();
+    bool abortedBeforeStart;
+    {
+        std::lock_guard<std::mutex> locker(engineMutex);
+        abortedBeforeStart = abortPending;
+        if (abortedBeforeStart) {
+            abortPending = false;
+            scanStarted = true;
+        }
+    }
     {
         std::lock_guard<std::mutex> locker(engineMutex);
         filesScanned_ = 0;
@@ -89,6 +98,16 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
         threadCounts_.clear();
     }
 
+    // Stopped before it began (the user pressed Escape while the spool was
+    // still starting): nothing to search, the end is reported at once.
+    if (abortedBeforeStart) {
+        if (linecount)
+            emit lcntFinished(true);
+        else
+            emit finished(true);
+        return;
+    }
+
     TextGrepCore *core = new TextGrepCore(owner, settings);
     connect(core, &TextGrepCore::lcntFinished, this, &SignalSpool::lcntFinished);
     connect(core, &TextGrepCore::ThreadCount, this, &SignalSpool::slotThreadCount);
@@ -106,7 +125,6 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     QThread *thread = new QThread;
     {
         std::lock_guard<std::mutex> locker(engineMutex);
-        engine = core;
         engineThread = thread;
     }
     thread->start(QThread::InheritPriority);
@@ -115,6 +133,24 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
                               Q_ARG(QString, mask), Q_ARG(QString, keyword1), Q_ARG(QString, keyword2),
                               Q_ARG(QString, keyword3), Q_ARG(int, plusline), Q_ARG(int, flg),
                               Q_ARG(bool, fnameflg), Q_ARG(bool, subdir), Q_ARG(bool, linecount));
+    // The engine is published only now, so every abort it receives is queued
+    // behind its scan(); one asked for while it was being set up is passed on.
+    std::lock_guard<std::mutex> locker(engineMutex);
+    engine = core;
+    if (!scanStarted && abortPending)
+        abortEngine();
+    abortPending = false;
+    scanStarted = true;
+}
+
+// Under engineMutex, engine set.
+void SignalSpool::abortEngine()
+{
+    engine->abort();
+    // The engine's scan() clears an abort that arrives before it runs; this
+    // queued one reaches the engine after it, on its own thread.
+    TextGrepCore *core = engine;
+    QMetaObject::invokeMethod(core, [core] { core->abort(); }, Qt::QueuedConnection);
 }
 
 void SignalSpool::slotThreadCount(int threadid, int cnt)
@@ -183,11 +219,15 @@ void SignalSpool::onWarningMsg(QString errmsg)
     warnings.append(errmsg);
 }
 
+// Main thread.
 void SignalSpool::abortSearch()
 {
     std::lock_guard<std::mutex> locker(engineMutex);
-    if (engine)
-        engine->abort();
+    if (engine) {
+        abortEngine();
+    } else if (!scanStarted) {
+        abortPending = true;
+    }
 }
 
 int SignalSpool::dirQueueCount()

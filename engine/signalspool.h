@@ -71,10 +71,16 @@ private slots:
 
 private:
     void stopEngine();
+    void abortEngine();
 
     QObject *owner;
     ScanSettings settings;            // spool thread; set before scan
     TextGrepCore *engine = nullptr;   // guarded by engineMutex
+    // An abort asked for before the first scan has published its engine:
+    // that scan ends at once, or its engine is aborted as soon as it is
+    // published. Both guarded by engineMutex.
+    bool abortPending = false;
+    bool scanStarted = false;
     QThread *engineThread = nullptr;  // guarded by engineMutex
     int fileQueueCount_ = 0;          // guarded by fileCountMutex
     int dirQueueCount_ = 0;           // guarded by dirCountMutex

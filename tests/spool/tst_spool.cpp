@@ -142,6 +142,35 @@ private slots:
         QCOMPARE(r.spool->filesScanned(), 2);
     }
 
+    // Regression: Escape pressed while the spool was still starting was lost,
+    // and the search ran to its end. An abort before the first scan ends that
+    // scan at once; an abort between two searches changes nothing.
+    void abortBeforeTheSearchStartsEndsIt()
+    {
+        Running r(settings);
+        r.spool->abortSearch();
+        QVERIFY(r.run(search("hit")));
+        QCOMPARE(r.collector.out.aborted, true);
+        QCOMPARE(r.spool->resultCount(), 0);
+        QCOMPARE(r.spool->filesScanned(), 0);
+
+        r.spool->abortSearch();
+        QVERIFY(r.run(search("hit")));
+        QCOMPARE(r.collector.out.aborted, false);
+        QCOMPARE(r.spool->resultCount(), 250);
+    }
+
+    void abortBeforeALineCountEndsIt()
+    {
+        Running r(settings);
+        r.spool->abortSearch();
+        Search count = search("");
+        count.linecount = true;
+        QVERIFY(r.run(count));
+        QCOMPARE(r.collector.out.aborted, true);
+        QCOMPARE(r.collector.out.lineCounts.size(), 0);
+    }
+
     // abortSearch from the main thread while the spool deletes the engine
     // at the end of the search must never reach a deleted engine.
     void abortRacingTheEnd()
