@@ -50,15 +50,6 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     // A line-count search keeps its engine to the end; a new search
     // replaces it.
     stopEngine();
-    bool abortedBeforeStart;
-    {
-        std::lock_guard<std::mutex> locker(engineMutex);
-        abortedBeforeStart = abortPending;
-        if (abortedBeforeStart) {
-            abortPending = false;
-            scanStarted = true;
-        }
-    }
     {
         std::lock_guard<std::mutex> locker(engineMutex);
         filesScanned_ = 0;
@@ -98,6 +89,17 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
         threadCounts_.clear();
     }
 
+    // Taken after the buffers are reset, so whoever locks engineMutex next
+    // (the destructor on the main thread) sees them reset.
+    bool abortedBeforeStart;
+    {
+        std::lock_guard<std::mutex> locker(engineMutex);
+        abortedBeforeStart = abortPending;
+        if (abortedBeforeStart) {
+            abortPending = false;
+            scanStarted = true;
+        }
+    }
     // Stopped before it began (the user pressed Escape while the spool was
     // still starting): nothing to search, the end is reported at once.
     if (abortedBeforeStart) {
@@ -105,6 +107,9 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
             emit lcntFinished(true);
         else
             emit finished(true);
+        // As at the end of any search: after the end signal the spool passes
+        // engineMutex, which the main thread takes before it deletes the spool.
+        stopEngine();
         return;
     }
 
@@ -149,8 +154,7 @@ void SignalSpool::abortEngine()
     engine->abort();
     // The engine's scan() clears an abort that arrives before it runs; this
     // queued one reaches the engine after it, on its own thread.
-    TextGrepCore *core = engine;
-    QMetaObject::invokeMethod(core, [core] { core->abort(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(engine, "abort", Qt::QueuedConnection);
 }
 
 void SignalSpool::slotThreadCount(int threadid, int cnt)

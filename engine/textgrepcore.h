@@ -36,13 +36,13 @@ public:
     TextGrepCore(QObject *owner, const ScanSettings &settings);
     ~TextGrepCore() override;
 
-    // Any thread.
-    void abort();
     // Files scanned by the current search so far (each also signalled by
     // progressSrchCount).
     int scannedFileCount() const { return scannedFiles.loadAcquire(); }
 
 public slots:
+    // Any thread: called directly, or queued to run after scan().
+    void abort();
     void scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
               QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
               bool linecount);
