@@ -705,16 +705,8 @@ void MainWindow::on_pushButton_clicked()
         refuse(tr("キーワード１を指定してください"));
         return;
     }
-    pathText = ui->pltePath->toPlainText();
-    if (pathText.isEmpty()) {
-        refuse(tr("検索パスを指定してください"));
+    if (!takePathAndMask())
         return;
-    }
-    currentMask = ui->le_mask->currentText();
-    if (currentMask.isEmpty()) {
-        refuse(tr("マスクを指定してください"));
-        return;
-    }
     if (currentMask == "*.*"
         && askUser(QMessageBox::Question,
                    tr("マスクが(*.*)で指定されると、テキストファイル以外も対象になります。\nよろしいですか？。"),
@@ -729,20 +721,28 @@ void MainWindow::on_pushButton_clicked()
     resultView->setFocus();
 }
 
-void MainWindow::lineCountGrep()
+// Both requests need search paths and a mask; a missing one is refused.
+bool MainWindow::takePathAndMask()
 {
-    if (searching || spool)
-        return;
     pathText = ui->pltePath->toPlainText();
     if (pathText.isEmpty()) {
         refuse(tr("検索パスを指定してください"));
-        return;
+        return false;
     }
     currentMask = ui->le_mask->currentText();
     if (currentMask.isEmpty()) {
         refuse(tr("マスクを指定してください"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void MainWindow::lineCountGrep()
+{
+    if (searching || spool)
+        return;
+    if (!takePathAndMask())
+        return;
     previewPath.clear();
     linecountMode = true;
     {

@@ -129,6 +129,7 @@ private:
     void finishSpool();
     void stopSpoolAtExit();
     void refuse(const QString &message);
+    bool takePathAndMask();
     void appendResultLines(const QVector<QString> &lines, int from, int to);
     void appendResultLines(const QStringList &lines);
     void appendResultLine(const QString &line);
