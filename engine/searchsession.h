@@ -1,0 +1,76 @@
+#ifndef SEARCHSESSION_H
+#define SEARCHSESSION_H
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include "engine/searchrequest.h"
+
+class QThread;
+class SignalSpool;
+
+// What a front end shows while a search runs, read in one go.
+struct SearchProgress
+{
+    int dirQueue = 0;     // folders waiting to be listed
+    int fileQueue = 0;    // files waiting to be loaded
+    int spooled = 0;      // result lines not yet taken
+    int filesScanned = 0;
+    int hitFiles = 0;
+    int hitLines = 0;
+    QString currentFile;
+};
+
+// The one driver of a search for every front end (window, morfind-grep,
+// tests, benchmarks): owns the spool and its thread, starts a search, hands
+// out result portions and progress, aborts, and shuts down within a bound.
+// Lives on the thread that created it (the front end's); start(), shutdown()
+// and the destructor run there, the accessors may be called from any thread.
+class SearchSession : public QObject
+{
+    Q_OBJECT
+public:
+    // How long shutdown() and the destructor wait for a running search to
+    // end after aborting it.
+    static constexpr int defaultShutdownMs = 10000;
+
+    explicit SearchSession(QObject *parent = nullptr);
+    // Shuts a running search down (abort, bounded wait) before teardown.
+    ~SearchSession() override;
+
+    // Starts a search or line count; false (and nothing started) while one
+    // is still running.
+    bool start(const SearchRequest &request);
+    // True from start() until finished()/lineCountFinished() was emitted.
+    bool isRunning() const;
+    // Asks the running search to stop; its end arrives as finished(true) or
+    // lineCountFinished(true). Any thread; harmless when nothing runs.
+    void abort();
+    // Aborts a running search and waits at most timeoutMs for it to end,
+    // then takes the spool and its thread down. True when the search had
+    // ended (or nothing ran) within the bound.
+    bool shutdown(int timeoutMs = defaultShutdownMs);
+
+    // Moves the oldest result lines (at most max when max >= 1, else all)
+    // to the end of out; returns their number. Any thread.
+    int takeResults(QVector<QString> *out, int max = 0);
+    SearchProgress progress() const;
+    QHash<int, int> threadCounts() const;
+    QVector<QString> errors() const;   // the read-error entries so far
+    QVector<QString> warnings() const; // the skipped entries so far
+
+signals:
+    // Front end's thread, queued from the spool's.
+    void finished(bool aborted);
+    void lineCountAt(const QString &filename, int count);
+    void lineCountFinished(bool aborted);
+
+private:
+    SignalSpool *spool = nullptr;
+    QThread *spoolThread = nullptr;
+    bool running = false; // front end's thread
+};
+
+#endif

@@ -1,0 +1,46 @@
+#ifndef SEARCHTYPES_H
+#define SEARCHTYPES_H
+
+#include <QtGlobal>
+
+// Named values of the numbers a search, the detector and the stored files
+// share. The numbers themselves are stored (morfind.ini, search logs, the
+// engine's flag word), so they never change.
+
+// The engine's flag word: keyword 1's options.
+namespace SearchFlag {
+enum : int {
+    None = 0,
+    Regexp = 0x1,       // keyword 1 is a regular expression
+    WholeWord = 0x10,   // whole words only
+    IgnoreCase = 0x100, // case-insensitive
+};
+}
+
+// Code sets: indexes of codeNames, as stored in newfile/codeset.
+namespace CodeSet {
+enum : int {
+    Binary = -2, // a file the binary test refused
+    Unknown = -1, // nothing detected yet
+    Default = 0,
+    ShiftJis = 1,
+    EucJp = 2,
+    Iso2022Jp = 3,
+    Utf8 = 4,
+    Utf16Be = 5,
+    Utf16Le = 6,
+    Utf32Be = 7,
+    Utf32Le = 8,
+};
+}
+
+// Line-break kinds, as stored in newfile/lb.
+namespace LineBreak {
+enum : int {
+    Cr = 0,
+    Lf = 1,
+    CrLf = 2,
+};
+}
+
+#endif
