@@ -3,8 +3,11 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSemaphore>
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 #include "engine/searchrequest.h"
 
@@ -12,11 +15,10 @@ class QThread;
 class SignalSpool;
 
 // What a front end shows while a search runs, read in one go.
-struct SearchProgress
-{
-    int dirQueue = 0;     // folders waiting to be listed
-    int fileQueue = 0;    // files waiting to be loaded
-    int spooled = 0;      // result lines not yet taken
+struct SearchProgress {
+    int dirQueue = 0;  // folders waiting to be listed
+    int fileQueue = 0; // files waiting to be loaded
+    int spooled = 0;   // result lines not yet taken
     int filesScanned = 0;
     int hitFiles = 0;
     int hitLines = 0;
@@ -26,8 +28,11 @@ struct SearchProgress
 // The one driver of a search for every front end (window, morfind-grep,
 // tests, benchmarks): owns the spool and its thread, starts a search, hands
 // out result portions and progress, aborts, and shuts down within a bound.
-// Lives on the thread that created it (the front end's); start(), shutdown()
-// and the destructor run there, the accessors may be called from any thread.
+// Every search gets a spool and a spool thread of its own, so an abort made
+// before the spool has started its engine is never lost; they stay after the
+// end, so the results and counts can still be read, until the next start()
+// or shutdown(). Lives on the thread that created it (the front end's); every
+// function runs there.
 class SearchSession : public QObject
 {
     Q_OBJECT
@@ -46,15 +51,17 @@ public:
     // True from start() until finished()/lineCountFinished() was emitted.
     bool isRunning() const;
     // Asks the running search to stop; its end arrives as finished(true) or
-    // lineCountFinished(true). Any thread; harmless when nothing runs.
+    // lineCountFinished(true). Harmless when nothing runs.
     void abort();
     // Aborts a running search and waits at most timeoutMs for it to end,
-    // then takes the spool and its thread down. True when the search had
-    // ended (or nothing ran) within the bound.
+    // then takes the spool and its thread down; no end signal is emitted for
+    // that search. True when the search had ended (or nothing ran) within
+    // the bound. A search that did not end is left to wind down on its own
+    // threads: they are never destroyed while they run.
     bool shutdown(int timeoutMs = defaultShutdownMs);
 
     // Moves the oldest result lines (at most max when max >= 1, else all)
-    // to the end of out; returns their number. Any thread.
+    // to the end of out; returns their number.
     int takeResults(QVector<QString> *out, int max = 0);
     SearchProgress progress() const;
     QHash<int, int> threadCounts() const;
@@ -68,9 +75,19 @@ signals:
     void lineCountFinished(bool aborted);
 
 private:
+    void spoolEnded(unsigned searchId, bool aborted, bool lineCount);
+    void takeDown();
+
     SignalSpool *spool = nullptr;
     QThread *spoolThread = nullptr;
-    bool running = false; // front end's thread
+    // Released by the spool thread when the search's end is signalled, so
+    // shutdown() can wait for it without running an event loop. One per
+    // spool: the spool keeps a pointer to it.
+    std::shared_ptr<QSemaphore> ended;
+    // Counts the searches started; an end or a line count queued by an
+    // earlier, shut down search carries an older number and is dropped.
+    unsigned searchId = 0;
+    bool running = false;
 };
 
 #endif

@@ -5,8 +5,7 @@
 
 #include "engine/textgrepcore.h"
 
-SignalSpool::SignalSpool(QObject *owner)
-    : QObject(nullptr), owner(owner)
+SignalSpool::SignalSpool(QObject *owner) : QObject(nullptr), owner(owner)
 {
     qRegisterMetaType<QStringList *>("QStringList*");
 }
@@ -47,6 +46,7 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
                        QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
                        bool linecount)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     // A line-count search keeps its engine to the end; a new search
     // replaces it.
     stopEngine();
@@ -121,8 +121,10 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     connect(core, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport);
     connect(core, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile);
     connect(core, &TextGrepCore::foundAtList, this, &SignalSpool::showSearchResultList);
-    connect(core, &TextGrepCore::progressFileSemaphoreCount, this, &SignalSpool::onFileSemaphoreCount);
-    connect(core, &TextGrepCore::progressDirSemaphoreCount, this, &SignalSpool::onDirSemaphoreCount);
+    connect(core, &TextGrepCore::progressFileSemaphoreCount, this,
+            &SignalSpool::onFileSemaphoreCount);
+    connect(core, &TextGrepCore::progressDirSemaphoreCount, this,
+            &SignalSpool::onDirSemaphoreCount);
     // Scanned files are counted by the engine itself (scannedFileCount):
     // a queued call per file would make every loader wait on Qt's event queue.
     connect(core, &TextGrepCore::ErrorMsg, this, &SignalSpool::onErrorMsg);
@@ -134,10 +136,14 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     }
     thread->start(QThread::InheritPriority);
     core->moveToThread(thread);
-    QMetaObject::invokeMethod(core, "scan", Qt::QueuedConnection, Q_ARG(QStringList, pathlist),
-                              Q_ARG(QString, mask), Q_ARG(QString, keyword1), Q_ARG(QString, keyword2),
-                              Q_ARG(QString, keyword3), Q_ARG(int, plusline), Q_ARG(int, flg),
-                              Q_ARG(bool, fnameflg), Q_ARG(bool, subdir), Q_ARG(bool, linecount));
+    QMetaObject::invokeMethod(
+        core,
+        [core, pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg, subdir,
+         linecount] {
+            core->scan(pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg,
+                       subdir, linecount);
+        },
+        Qt::QueuedConnection);
     // The engine is published only now, so every abort it receives is queued
     // behind its scan(); one asked for while it was being set up is passed on.
     std::lock_guard<std::mutex> locker(engineMutex);
@@ -154,7 +160,9 @@ void SignalSpool::abortEngine()
     engine->abort();
     // The engine's scan() clears an abort that arrives before it runs; this
     // queued one reaches the engine after it, on its own thread.
-    QMetaObject::invokeMethod(engine, "abort", Qt::QueuedConnection);
+    TextGrepCore *core = engine;
+    QMetaObject::invokeMethod(
+        core, [core] { core->abort(); }, Qt::QueuedConnection);
 }
 
 void SignalSpool::slotThreadCount(int threadid, int cnt)
@@ -165,6 +173,7 @@ void SignalSpool::slotThreadCount(int threadid, int cnt)
 
 void SignalSpool::onfinished(bool sw)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     emit finished(sw);
     stopEngine();
 }
@@ -177,6 +186,7 @@ void SignalSpool::progressFileReport(QString filename)
 
 void SignalSpool::showSearchResultFile(QString filename)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     std::lock_guard<std::mutex> locker(resultMutex);
     results.append(QStringLiteral("::") + filename);
     std::lock_guard<std::mutex> files(hitFilesMutex);
@@ -185,6 +195,9 @@ void SignalSpool::showSearchResultFile(QString filename)
 
 void SignalSpool::showSearchResultList(QString filename, QStringList *list)
 {
+    // The engine hands each list over once; this slot owns and frees it.
+    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(list);
     {
         std::lock_guard<std::mutex> locker(resultMutex);
         {
