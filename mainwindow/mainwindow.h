@@ -1,46 +1,52 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QMessageBox>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QVector>
+#include <memory>
 
-#include "engine/linecountgroups.h"
 #include "views/grepeditorhost.h"
 
-namespace Ui {
+namespace Ui
+{
 class MainWindow;
 }
 
 class GrepEditor;
+class InputHistories;
+class KeyFilter;
+class PreviewController;
+class ProgressDisplay;
+class Prompter;
 class QAction;
 class QComboBox;
 class QCompleter;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QSplitter;
-class QThread;
-class QTimer;
-class QToolButton;
-class SignalSpool;
+class SearchController;
+class SearchToggles;
+class StatusNotice;
+class ViewHost;
+class WindowChrome;
 
-// The only top-level window: the input form, the result view and the preview
-// in a splitter, menus and corner buttons, and the control of a running
-// search. Every member runs on the main thread; a search's spool lives on
-// spoolThread and is read only through its locked accessors.
+// The only top-level window. It builds the form and wires it to the parts
+// that do the work, each owning what it builds: the views (ViewHost), the
+// menus and corner buttons (WindowChrome), the search run (SearchController)
+// with its progress display, the preview (PreviewController), the input
+// histories, the three toggles and the key handling. The slots below are the
+// window's named entry points; each hands its work to one of those parts.
+// Main thread only.
 class MainWindow : public QMainWindow, public GrepEditorHost
 {
     Q_OBJECT
 
 public:
+    // Questions go through a MessageBoxPrompter of the window's own.
     MainWindow(const QStringList &startPaths, const QString &startMask, const QString &startKeyword,
                QWidget *parent = nullptr);
+    // Questions, those of the destructor included, go through prompter,
+    // which must outlive the window.
+    MainWindow(const QStringList &startPaths, const QString &startMask, const QString &startKeyword,
+               Prompter *prompter, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // GrepEditorHost: the views' word pick and second-instance launch.
@@ -60,24 +66,20 @@ public:
 
     // Stops a running search; its end arrives later through the end slot.
     void stopSearch();
+    // Replaces the views, actions, menus and corner buttons after the
+    // settings they are built from changed.
+    void rebuildViews();
 
-    bool isSearching() const { return searching; }
-    bool hasSpool() const { return spool != nullptr; }
-    GrepEditor *results() const { return resultView; }
-    GrepEditor *preview() const { return previewView; }
-    const QStringList &currentSearchPaths() const { return searchPaths; }
-    const QString &previewedPath() const { return previewPath; }
-    int previewedCodeSet() const { return previewCodeSet; }
+    bool isSearching() const;
+    // From a search start until its end has been written.
+    bool isBusy() const;
+    GrepEditor *results() const;
+    GrepEditor *preview() const;
+    const QStringList &currentSearchPaths() const;
+    const QString &previewedPath() const;
+    int previewedCodeSet() const;
 
 protected:
-    // Every question and message box of the window goes through here, so
-    // that a test can answer it without a modal loop. The box is titled
-    // "morfind".
-    virtual QMessageBox::StandardButton askUser(QMessageBox::Icon icon, const QString &text,
-                                                QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton);
-
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
@@ -112,103 +114,34 @@ private slots:
     void on_btnPlus_clicked();
 
 private:
-    void buildViews();
-    void tearDownViews();
-    void buildActionsAndMenus();
-    void buildCornerButtons();
+    void buildForm(const QStringList &startPaths, const QString &startMask);
+    void connectParts();
     void updateHistoryButtons();
-    void refreshToggleIcons();
-    void fillMaskCombo();
-    void fillKeyword2Combo();
     void markView(GrepEditor *view);
-
-    void startSearch();
-    void showThreadCounts();
-    void showSkipped();
-    void showReadErrors();
-    void finishSpool();
-    void stopSpoolAtExit();
-    void refuse(const QString &message);
-    bool takePathAndMask();
-    void appendResultLines(const QVector<QString> &lines, int from, int to);
-    void appendResultLines(const QStringList &lines);
-    void appendResultLine(const QString &line);
 
     Ui::MainWindow *ui = nullptr;
 
     QString appDir;
     QString logDir;
     QString version;
-    QStringList searchPaths;
-    QString currentMask;
     QString startKeyword;
-
-    QSplitter *viewSplitter = nullptr;
-    GrepEditor *resultView = nullptr;
-    GrepEditor *previewView = nullptr;
-
-    QAction *exitAction = nullptr;
-    QAction *openLogAction = nullptr;
-    QAction *lineCountAction = nullptr;
-    QAction *helpAction = nullptr;
-    QAction *regexpHelpAction = nullptr;
-    QAction *versionAction = nullptr;
-    QAction *aboutQtAction = nullptr;
-    QMenu *fileMenu = nullptr;
-    QMenu *toolMenu = nullptr;
-    QMenu *helpMenu = nullptr;
-    QMenu *backMenu = nullptr;
-    QToolButton *arrowBackBtn = nullptr;
-    QToolButton *arrowForwardBtn = nullptr;
-    QCompleter *keyword1Completer = nullptr;
-    QCompleter *keyword2Completer = nullptr;
-
-    // The toggle states of the store when the window was built.
-    bool startCaseInsensitive = true;
-    bool startWordFlag = false;
-    bool startRegexp = true;
-
-    // Search run control.
-    QString searchKeyword1;
-    QString searchKeyword2;
-    QString searchKeyword3;
-    QString pathText;
-    bool searching = false;
-    bool linecountMode = false;
-    bool abortRequested = false;
-    SignalSpool *spool = nullptr;
-    QThread *spoolThread = nullptr;
-    QTimer *progressTimer = nullptr;
-    QElapsedTimer searchClock;
-    QDateTime finishTime;
-    QVector<QString> drained;
-    int spoolCount = 0;
-    int spoolPeak = -1;
-    int scannedCount = 0;
-    int hitFileCount = 0;
-    int hitLineCount = 0;
-    // Taken by the two line-count slots, which run on the main thread.
-    QMutex countMutex;
-    LineCountGroups lineCounts; // guarded by countMutex
-    QProgressBar *dirBar = nullptr;
-    QProgressBar *fileBar = nullptr;
-    QProgressBar *spoolBar = nullptr;
 
     // Result history (grows with the search logs).
     QStringList logHistory;
     int logHistoryPos = 0;
 
-    // Preview.
-    bool previewEnabled = false;
-    int previewBlock = -1;
-    int previewLine = 1;
-    int previewColumn = 1;
-    QString previewPath;
-    int previewCodeSet = -1;
-    int previewLineBreak = 2;
-    bool previewBom = false;
-    quint32 previewAttributes = 0;
-    bool previewLossy = true;
+    // Declared in the order they are built; destroyed in reverse.
+    std::unique_ptr<Prompter> ownPrompter;
+    Prompter *prompter;
+    std::unique_ptr<StatusNotice> status;
+    std::unique_ptr<SearchToggles> toggles;
+    std::unique_ptr<InputHistories> histories;
+    std::unique_ptr<ViewHost> views;
+    std::unique_ptr<WindowChrome> chrome;
+    std::unique_ptr<ProgressDisplay> progress;
+    std::unique_ptr<PreviewController> previewer;
+    std::unique_ptr<SearchController> search;
+    std::unique_ptr<KeyFilter> keys;
 };
 
 #endif

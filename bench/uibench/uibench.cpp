@@ -28,7 +28,8 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-namespace {
+namespace
+{
 
 // files × linesPerFile hit lines, each file in a folder of 100 files.
 void makeTree(const QString &root, int files, int linesPerFile)
@@ -51,7 +52,9 @@ QVector<QString> resultLines(int count)
     lines.reserve(count + count / 100);
     for (int i = 0; i < count; ++i) {
         if (i % 100 == 0)
-            lines << QString("::/home/user/src/project/module%1/file%2.cpp").arg(i / 10000).arg(i / 100);
+            lines << QString("::/home/user/src/project/module%1/file%2.cpp")
+                         .arg(i / 10000)
+                         .arg(i / 100);
         lines << QString("  %1:%2:int value = compute(%3); // the keyword foo is here")
                      .arg(i % 100 + 1, 5)
                      .arg(30, 5)
@@ -99,12 +102,11 @@ qint64 appendInChunks(const QVector<QString> &lines)
     return clock.elapsed();
 }
 
-struct SearchFigures
-{
-    qint64 total = 0;      // button pressed to idle again
-    qint64 endPass = 0;    // first sight of "表示中..." to idle again
-    qint64 maxGap = 0;     // longest interval between two 1 ms timer calls
-    qint64 maxGapEnd = 0;  // the same, counted during the end pass only
+struct SearchFigures {
+    qint64 total = 0;     // button pressed to idle again
+    qint64 endPass = 0;   // first sight of "表示中..." to idle again
+    qint64 maxGap = 0;    // longest interval between two 1 ms timer calls
+    qint64 maxGapEnd = 0; // the same, counted during the end pass only
     int blocks = 0;
 };
 
@@ -135,7 +137,7 @@ SearchFigures runSearch(MainWindow &w, const QString &root)
     clock.start();
     ticker.start();
     button->click();
-    while (w.hasSpool())
+    while (w.isBusy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     fig.total = clock.elapsed();
     ticker.stop();
@@ -179,10 +181,10 @@ int main(int argc, char *argv[])
     }
 
     const QVector<QString> lines = resultLines(200000 / scale);
-    std::printf("append %d result lines (%d hits), per line:   %lld ms\n", lines.size(), 200000 / scale,
-                static_cast<long long>(appendPerLine(lines)));
-    std::printf("append %d result lines (%d hits), 800 a time: %lld ms\n", lines.size(), 200000 / scale,
-                static_cast<long long>(appendInChunks(lines)));
+    std::printf("append %d result lines (%d hits), per line:   %lld ms\n", lines.size(),
+                200000 / scale, static_cast<long long>(appendPerLine(lines)));
+    std::printf("append %d result lines (%d hits), 800 a time: %lld ms\n", lines.size(),
+                200000 / scale, static_cast<long long>(appendInChunks(lines)));
 
     {
         const QString root = dir.path() + "/two";
@@ -192,8 +194,9 @@ int main(int argc, char *argv[])
         const SearchFigures f = runSearch(w, root);
         std::printf("window search, %d hits: total %lld ms, end-of-search pass %lld ms, "
                     "longest stall %lld ms (in the end pass %lld ms), %d lines shown\n",
-                    200000 / scale, static_cast<long long>(f.total), static_cast<long long>(f.endPass),
-                    static_cast<long long>(f.maxGap), static_cast<long long>(f.maxGapEnd), f.blocks);
+                    200000 / scale, static_cast<long long>(f.total),
+                    static_cast<long long>(f.endPass), static_cast<long long>(f.maxGap),
+                    static_cast<long long>(f.maxGapEnd), f.blocks);
     }
     {
         const QString root = dir.path() + "/million";
@@ -203,8 +206,9 @@ int main(int argc, char *argv[])
         const SearchFigures f = runSearch(w, root);
         std::printf("window search, %d hits: total %lld ms, end-of-search pass %lld ms, "
                     "longest stall %lld ms (in the end pass %lld ms), %d lines shown\n",
-                    1000000 / scale, static_cast<long long>(f.total), static_cast<long long>(f.endPass),
-                    static_cast<long long>(f.maxGap), static_cast<long long>(f.maxGapEnd), f.blocks);
+                    1000000 / scale, static_cast<long long>(f.total),
+                    static_cast<long long>(f.endPass), static_cast<long long>(f.maxGap),
+                    static_cast<long long>(f.maxGapEnd), f.blocks);
     }
     return 0;
 }

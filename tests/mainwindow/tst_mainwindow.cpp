@@ -25,29 +25,27 @@
 #include <memory>
 
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/prompter.h"
 #include "mainwindow/startupsteps.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-namespace {
+namespace
+{
 
-// The window with its message boxes answered from a list instead of a modal
-// loop. The destructor of the base class still shows real boxes; a test that
-// reaches one answers it with answerNextBox().
-class TestWindow : public MainWindow
+// Answers the window's questions from a list instead of a modal loop and
+// records what was asked.
+class TestPrompter : public Prompter
 {
 public:
-    using MainWindow::MainWindow;
-
     QList<QMessageBox::StandardButton> answers; // taken front first
     QStringList asked;
     QList<QMessageBox::Icon> icons;
 
-protected:
-    QMessageBox::StandardButton askUser(QMessageBox::Icon icon, const QString &text,
-                                        QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton) override
+    QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override
     {
         asked << text;
         icons << icon;
@@ -56,6 +54,26 @@ protected:
         const QMessageBox::StandardButton answer = answers.takeFirst();
         return (buttons & answer) ? answer : defaultButton;
     }
+};
+
+// Built before the window and destroyed after it, so that the window's
+// destructor still asks this prompter.
+struct PrompterHolder {
+    TestPrompter testPrompter;
+};
+
+// The window with a TestPrompter, its lists reachable as the window's own.
+class TestWindow : private PrompterHolder, public MainWindow
+{
+public:
+    TestWindow(const QStringList &startPaths, const QString &startMask, const QString &startKeyword)
+        : MainWindow(startPaths, startMask, startKeyword, &testPrompter)
+    {
+    }
+
+    QList<QMessageBox::StandardButton> &answers = testPrompter.answers;
+    QStringList &asked = testPrompter.asked;
+    QList<QMessageBox::Icon> &icons = testPrompter.icons;
 };
 
 // Clicks `button` in the next modal message box and records the box's text.
@@ -164,6 +182,7 @@ private slots:
     void closeWithAnEditedPreview_data();
     void closeWithAnEditedPreview();
     void destructorAsksAgainAfterNo();
+    void destructorDuringASearchAsksTheGivenPrompter();
     void switchingFilesAsksAboutTheEdit();
     void savePreviewKeepsTheFilesForm_data();
     void savePreviewKeepsTheFilesForm();
@@ -173,15 +192,16 @@ private slots:
 private:
     // A window built like main() builds it, from the hand-off file.
     std::unique_ptr<TestWindow> makeWindow();
+    // The same with the questions going to prompter.
+    std::unique_ptr<MainWindow> makeWindow(Prompter *prompter);
     // Fills the inputs, presses Return in the first keyword field and waits for the end.
-    void search(TestWindow &w, const QString &keyword, const QString &path, const QString &mask);
-    void waitForEnd(TestWindow &w);
+    void search(MainWindow &w, const QString &keyword, const QString &path, const QString &mask);
+    void waitForEnd(MainWindow &w);
     // Puts the result view's cursor on the first line that starts with `prefix`
     // (after `after` such lines) and lets the preview follow.
-    void clickResultLine(TestWindow &w, const QString &prefix, int after = 0);
+    void clickResultLine(MainWindow &w, const QString &prefix, int after = 0);
 
-    template<typename T>
-    static T *child(QWidget &w, const char *name)
+    template <typename T> static T *child(QWidget &w, const char *name)
     {
         T *c = w.findChild<T *>(name);
         if (!c)
@@ -207,18 +227,37 @@ void tst_MainWindow::cleanup()
     appDir.reset();
 }
 
+namespace
+{
+
+template <typename W> void showAndActivate(W &w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    if (!QTest::qWaitForWindowActive(&w))
+        qWarning("window not active");
+}
+
+} // namespace
+
 std::unique_ptr<TestWindow> tst_MainWindow::makeWindow()
 {
     const HandOff h = StartupSteps::readHandOff(appFolder());
     auto w = std::make_unique<TestWindow>(h.pathlist, h.mask, h.findword);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    if (!QTest::qWaitForWindowActive(w.get()))
-        qWarning("window not active");
+    showAndActivate(*w);
     return w;
 }
 
-void tst_MainWindow::search(TestWindow &w, const QString &keyword, const QString &path, const QString &mask)
+std::unique_ptr<MainWindow> tst_MainWindow::makeWindow(Prompter *prompter)
+{
+    const HandOff h = StartupSteps::readHandOff(appFolder());
+    auto w = std::make_unique<MainWindow>(h.pathlist, h.mask, h.findword, prompter);
+    showAndActivate(*w);
+    return w;
+}
+
+void tst_MainWindow::search(MainWindow &w, const QString &keyword, const QString &path,
+                            const QString &mask)
 {
     auto *k1 = child<QComboBox>(w, "le_keyword1");
     k1->setEditText(keyword);
@@ -228,12 +267,12 @@ void tst_MainWindow::search(TestWindow &w, const QString &keyword, const QString
     waitForEnd(w);
 }
 
-void tst_MainWindow::waitForEnd(TestWindow &w)
+void tst_MainWindow::waitForEnd(MainWindow &w)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isSearching() && !w.hasSpool(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isSearching() && !w.isBusy(), 30000);
 }
 
-void tst_MainWindow::clickResultLine(TestWindow &w, const QString &prefix, int after)
+void tst_MainWindow::clickResultLine(MainWindow &w, const QString &prefix, int after)
 {
     GrepEditor *view = w.results();
     view->setFocus();
@@ -252,7 +291,8 @@ void tst_MainWindow::constructionAppliesStartInputs()
 {
     // A folder, a file list ending with "/", then a folder the file list cuts off.
     TestWindow w(QStringList{"/src/", "@/lists/files.ini/", "/never/"}, "*.cpp *.h", "\"abc\"");
-    QCOMPARE(child<QPlainTextEdit>(w, "pltePath")->toPlainText(), QString("/src/\n@/lists/files.ini"));
+    QCOMPARE(child<QPlainTextEdit>(w, "pltePath")->toPlainText(),
+             QString("/src/\n@/lists/files.ini"));
     QCOMPARE(child<QComboBox>(w, "le_mask")->currentText(), QString("*.cpp *.h"));
     QCOMPARE(child<QComboBox>(w, "le_mask")->itemText(0), QString("*.cpp *.h"));
     QCOMPARE(child<QComboBox>(w, "le_keyword1")->currentText(), QString("abc"));
@@ -294,7 +334,9 @@ void tst_MainWindow::searchWithReturnShowsHitsAndSummary()
                                      "Error File size over 1 MByte:%1/bin.txt")
                                  .arg(root);
     QCOMPARE(normalised(w->results()->toPlainText()), expected);
-    QVERIFY(QRegularExpression("\n処理時間: \\d+\\.\\d\\d 秒\n").match(w->results()->toPlainText()).hasMatch());
+    QVERIFY(QRegularExpression("\n処理時間: \\d+\\.\\d\\d 秒\n")
+                .match(w->results()->toPlainText())
+                .hasMatch());
     QCOMPARE(child<QPushButton>(*w, "pushButton")->text(), QString("検索開始"));
     QVERIFY(child<QPushButton>(*w, "pushButton")->isEnabled());
     QCOMPARE(w->windowTitle(), QString("foo -- morfind"));
@@ -312,10 +354,11 @@ void tst_MainWindow::searchFromTheKeywordLineEditReturn()
     child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
     QSignalSpy returnPressed(k1->lineEdit(), &QLineEdit::returnPressed);
     QTest::keyClick(k1->lineEdit(), Qt::Key_Return);
-    QVERIFY(w->isSearching() || w->hasSpool());
+    QVERIFY(w->isSearching() || w->isBusy());
     waitForEnd(*w);
     QCOMPARE(returnPressed.count(), 0);
-    QVERIFY(w->results()->toPlainText().startsWith(QString("::%1/a.txt\n      1:    1:foo\n").arg(root)));
+    QVERIFY(w->results()->toPlainText().startsWith(
+        QString("::%1/a.txt\n      1:    1:foo\n").arg(root)));
 }
 
 void tst_MainWindow::emptyInputsAreRefused_data()
@@ -324,9 +367,18 @@ void tst_MainWindow::emptyInputsAreRefused_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no keyword") << "" << "/tmp" << "*.txt" << "キーワード１を指定してください";
-    QTest::newRow("no path") << "foo" << "" << "*.txt" << "検索パスを指定してください";
-    QTest::newRow("no mask") << "foo" << "/tmp" << "" << "マスクを指定してください";
+    QTest::newRow("no keyword") << ""
+                                << "/tmp"
+                                << "*.txt"
+                                << "キーワード１を指定してください";
+    QTest::newRow("no path") << "foo"
+                             << ""
+                             << "*.txt"
+                             << "検索パスを指定してください";
+    QTest::newRow("no mask") << "foo"
+                             << "/tmp"
+                             << ""
+                             << "マスクを指定してください";
 }
 
 void tst_MainWindow::emptyInputsAreRefused()
@@ -343,7 +395,7 @@ void tst_MainWindow::emptyInputsAreRefused()
     QTest::mouseClick(child<QPushButton>(*w, "pushButton"), Qt::LeftButton);
     QCOMPARE(w->statusBar()->currentMessage(), message);
     QVERIFY(!w->isSearching());
-    QVERIFY(!w->hasSpool());
+    QVERIFY(!w->isBusy());
     QCOMPARE(w->results()->toPlainText(), QString("old result"));
     QVERIFY(!QFile::exists(appFolder() + "morfindpara.ini"));
 }
@@ -369,9 +421,11 @@ void tst_MainWindow::starDotStarMaskAsks()
     auto w = makeWindow();
     w->answers << QMessageBox::StandardButton(answer);
     search(*w, "foo", root, mask);
-    const QStringList expectedQuestions
-        = asks ? QStringList{"マスクが(*.*)で指定されると、テキストファイル以外も対象になります。\nよろしいですか？。"}
-               : QStringList();
+    const QStringList expectedQuestions = asks
+                                              ? QStringList{"マスクが(*.*)"
+                                                            "で指定されると、テキストファイル以外も"
+                                                            "対象になります。\nよろしいですか？。"}
+                                              : QStringList();
     QCOMPARE(w->asked, expectedQuestions);
     QCOMPARE(w->results()->toPlainText().startsWith(QString("::%1/a.txt\n").arg(root)), searches);
 }
@@ -388,13 +442,15 @@ void tst_MainWindow::starDotStarQuestionInARealMessageBox()
     QString seen;
     answerNextBox(QMessageBox::No, &seen);
     QTest::mouseClick(child<QPushButton>(w, "pushButton"), Qt::LeftButton);
-    QCOMPARE(seen, QString("マスクが(*.*)で指定されると、テキストファイル以外も対象になります。\nよろしいですか？。"));
-    QVERIFY(!w.hasSpool());
+    QCOMPARE(seen,
+             QString("マスクが(*.*)"
+                     "で指定されると、テキストファイル以外も対象になります。\nよろしいですか？。"));
+    QVERIFY(!w.isBusy());
 
     answerNextBox(QMessageBox::Yes, &seen);
     QTest::mouseClick(child<QPushButton>(w, "pushButton"), Qt::LeftButton);
-    QVERIFY(w.hasSpool());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.hasSpool(), 30000);
+    QVERIFY(w.isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isBusy(), 30000);
 }
 
 void tst_MainWindow::escapeStopsALongSearch()
@@ -417,13 +473,14 @@ void tst_MainWindow::escapeStopsALongSearch()
     // The engine can finish these files within one progress tick, so Escape
     // follows at once: the spool may still be starting, or the engine walking.
     QTest::keyClick(k1, Qt::Key_Escape);
-    QVERIFY(!child<QPushButton>(*w, "pushButton")->isEnabled() || !w->hasSpool());
+    QVERIFY(!child<QPushButton>(*w, "pushButton")->isEnabled() || !w->isBusy());
     waitForEnd(*w);
 
     const QString text = w->results()->toPlainText();
     // The banner follows the hits, or opens the view when the search was
     // stopped before the first file.
-    QVERIFY2(QRegularExpression("(^|\n)/////////////////////// 中止しました ///////////////////////////\n該当ファイル数 ")
+    QVERIFY2(QRegularExpression("(^|\n)/////////////////////// 中止しました "
+                                "///////////////////////////\n該当ファイル数 ")
                  .match(text)
                  .hasMatch(),
              qPrintable(text.right(300)));
@@ -483,14 +540,16 @@ void tst_MainWindow::lineCountShowsFolderGroups()
         if (line.startsWith("      "))
             order << line.trimmed().section(' ', 1);
     QCOMPARE(order.size(), 3);
-    const QHash<QString, int> counts{{root + "/a/x.txt", 4}, {root + "/a/y.txt", 2}, {root + "/b/z.txt", 5}};
+    const QHash<QString, int> counts{
+        {root + "/a/x.txt", 4}, {root + "/a/y.txt", 2}, {root + "/b/z.txt", 5}};
     QString expected;
     QString lastDir;
     int dirLines = 0;
     for (const QString &file : order) {
         const QString dir = QFileInfo(file).path();
         if (!lastDir.isEmpty() && dir != lastDir) {
-            expected += QString("---------------------------------------\n合計 %1\n\n").arg(dirLines);
+            expected +=
+                QString("---------------------------------------\n合計 %1\n\n").arg(dirLines);
             dirLines = 0;
         }
         expected += QString("      %1 %2\n").arg(counts.value(file)).arg(file);
@@ -572,13 +631,15 @@ void tst_MainWindow::keyHandling_data()
     QTest::newRow("Tab keyword1 -> path") << "le_keyword1" << int(Qt::Key_Tab) << 0 << "pltePath";
     QTest::newRow("Tab path -> mask") << "pltePath" << int(Qt::Key_Tab) << 0 << "le_mask";
     QTest::newRow("Tab mask -> keyword1") << "le_mask" << int(Qt::Key_Tab) << 0 << "le_keyword1";
-    QTest::newRow("Ctrl+K mask -> results") << "le_mask" << int(Qt::Key_K) << int(Qt::ControlModifier) << "resultView";
+    QTest::newRow("Ctrl+K mask -> results")
+        << "le_mask" << int(Qt::Key_K) << int(Qt::ControlModifier) << "resultView";
     QTest::newRow("Ctrl+K keyword3 -> results")
         << "le_keyword3" << int(Qt::Key_K) << int(Qt::ControlModifier) << "resultView";
     QTest::newRow("Ctrl+K results -> keyword1")
         << "resultView" << int(Qt::Key_K) << int(Qt::ControlModifier) << "le_keyword1";
     QTest::newRow("Ctrl+Shift+K preview -> keyword1")
-        << "previewView" << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier) << "le_keyword1";
+        << "previewView" << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier)
+        << "le_keyword1";
 }
 
 void tst_MainWindow::keyHandling()
@@ -594,7 +655,8 @@ void tst_MainWindow::keyHandling()
     QWidget *target = child<QWidget>(*w, qPrintable(to));
     source->setFocus();
     QTRY_VERIFY(source->hasFocus());
-    const QString before = from == "pltePath" ? child<QPlainTextEdit>(*w, "pltePath")->toPlainText() : QString();
+    const QString before =
+        from == "pltePath" ? child<QPlainTextEdit>(*w, "pltePath")->toPlainText() : QString();
     QTest::keyClick(source, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(target->hasFocus());
     if (from == "pltePath")
@@ -634,7 +696,8 @@ void tst_MainWindow::toggleShortcutsFlipTheStore()
         QTRY_COMPARE(store.caseinsensitive, i % 2 == 0 ? !caseBefore : caseBefore);
     }
     const QImage caseIcon = child<QPushButton>(*w, "btn_case")->icon().pixmap(24, 16).toImage();
-    const QImage expectedIcon = QIcon(!caseBefore ? ":/icon/AaOn.png" : ":/icon/AaOff.png").pixmap(24, 16).toImage();
+    const QImage expectedIcon =
+        QIcon(!caseBefore ? ":/icon/AaOn.png" : ":/icon/AaOff.png").pixmap(24, 16).toImage();
     QCOMPARE(caseIcon, expectedIcon);
 
     // The keyword field's own keys reach the same slots, once each: the
@@ -688,7 +751,9 @@ void tst_MainWindow::previewLandsOnTheHitLine()
     QFETCH(QByteArray, lineBreak);
     QByteArray bytes;
     for (int i = 1; i <= 200; ++i)
-        bytes += (i == 120 || i == 7 ? QByteArray("      target here") : "line " + QByteArray::number(i)) + lineBreak;
+        bytes += (i == 120 || i == 7 ? QByteArray("      target here")
+                                     : "line " + QByteArray::number(i)) +
+                 lineBreak;
     writeFile(root + "/long.txt", bytes);
     auto w = makeWindow();
     search(*w, "target", root, "*.txt");
@@ -793,20 +858,47 @@ void tst_MainWindow::destructorAsksAgainAfterNo()
 {
     const QString path = root + "/a.txt";
     writeFile(path, "foo line\n");
-    auto w = makeWindow();
+    TestPrompter prompter;
+    auto w = makeWindow(&prompter);
     search(*w, "foo", root, "*.txt");
     clickResultLine(*w, "      1:");
     QTextCursor(w->preview()->document()).insertText("new ");
-    w->answers << QMessageBox::No;
+    prompter.answers << QMessageBox::No << QMessageBox::Yes;
     w->close();
     QVERIFY(!w->isVisible());
+    QCOMPARE(readFile(path), QByteArray("foo line\n"));
 
-    QString seen;
-    answerNextBox(QMessageBox::Yes, &seen);
     w.reset();
-    QCOMPARE(seen, path + " \nは修正されています。保存しますか？");
+    const QString question = path + " \nは修正されています。保存しますか？";
+    QCOMPARE(prompter.asked, (QStringList{question, question}));
     QCOMPARE(readFile(path), QByteArray("new foo line\n"));
     QVERIFY(QFile::exists(appFolder() + "morfind.ini"));
+}
+
+void tst_MainWindow::destructorDuringASearchAsksTheGivenPrompter()
+{
+    // The destructor's question reached only the window's own message box,
+    // not the answers the test had given.
+    const QString path = root + "/a.txt";
+    writeFile(path, "foo line\n");
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "foo\n";
+    for (int f = 0; f < 500; ++f)
+        writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / 50).arg(f), lines);
+    TestPrompter prompter;
+    auto w = makeWindow(&prompter);
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "::" + path);
+    QTextCursor(w->preview()->document()).insertText("new ");
+
+    auto *k1 = child<QComboBox>(*w, "le_keyword1");
+    QTest::keyClick(k1, Qt::Key_Return);
+    QVERIFY(w->isSearching());
+    prompter.answers << QMessageBox::No;
+    w.reset();
+    QCOMPARE(prompter.asked, QStringList{path + " \nは修正されています。保存しますか？"});
+    QCOMPARE(readFile(path), QByteArray("foo line\n"));
 }
 
 void tst_MainWindow::switchingFilesAsksAboutTheEdit()
@@ -849,7 +941,8 @@ void tst_MainWindow::savePreviewKeepsTheFilesForm_data()
         << sjis->fromUnicode(QString::fromUtf8("追加一行目 foo\r\n日本語の二行目\r\n"));
     QTest::newRow("UTF-8 with a byte-order mark and LF")
         << QByteArray("\xef\xbb\xbf") + QString::fromUtf8("一行目 foo\n日本語の二行目\n").toUtf8()
-        << QByteArray("\xef\xbb\xbf") + QString::fromUtf8("追加一行目 foo\n日本語の二行目\n").toUtf8();
+        << QByteArray("\xef\xbb\xbf") +
+               QString::fromUtf8("追加一行目 foo\n日本語の二行目\n").toUtf8();
 }
 
 void tst_MainWindow::savePreviewKeepsTheFilesForm()
@@ -879,7 +972,8 @@ void tst_MainWindow::lossySaveIsRefused_data()
 {
     QTest::addColumn<QByteArray>("original");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("invalid UTF-8 byte in the file") << QByteArray("foo ok\nbad \xff here\n") << QString("x");
+    QTest::newRow("invalid UTF-8 byte in the file")
+        << QByteArray("foo ok\nbad \xff here\n") << QString("x");
     QTest::newRow("emoji typed into a Shift-JIS file")
         << QByteArray("foo\r\n\x93\xfa\x96\x7b\r\n") << QString::fromUtf8("😀");
 }

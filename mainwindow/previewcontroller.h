@@ -1,0 +1,59 @@
+#ifndef PREVIEWCONTROLLER_H
+#define PREVIEWCONTROLLER_H
+
+#include <QObject>
+#include <QString>
+
+#include "mainwindow/previewfile.h"
+
+class Prompter;
+class StatusNotice;
+class ViewHost;
+
+// What the preview knows about the file it shows.
+struct PreviewState {
+    bool enabled = false; // previewFile() does nothing while false
+    int block = -1;       // result-view line last previewed, from 1; -1 = none
+    int line = 1;         // hit line and column of that line, 1 when it holds none
+    int column = 1;
+    QString path;           // file in the preview; empty = none (or: reload it)
+    PreviewLoadResult file; // how it was loaded: what a save writes back
+};
+
+// The preview of the hit under the result view's cursor, the question about
+// unsaved edits and the save of an edited preview. Main thread only.
+class PreviewController : public QObject
+{
+    Q_OBJECT
+public:
+    PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status);
+
+    // Follows the result view's cursor: loads the hit's file when it is
+    // another one and puts the preview's cursor on the hit line.
+    void previewFile();
+    // The question about an edited preview: true means go on.
+    bool checkUnsaved();
+    // Writes the preview back to its file; false when nothing was written.
+    bool save();
+
+    // A search or a loaded log: the next cursor move previews again.
+    void restart();
+    // The next preview reloads the file even when the path is the same.
+    void forgetPath();
+    // The views were rebuilt: nothing is previewed until the next restart().
+    void disable();
+
+    const PreviewState &state() const { return current; }
+
+signals:
+    // A preview step ended: the preview's search-word marks are due.
+    void previewed();
+
+private:
+    ViewHost *views;
+    Prompter *prompter;
+    const StatusNotice *status;
+    PreviewState current;
+};
+
+#endif

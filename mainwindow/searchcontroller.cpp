@@ -1,0 +1,346 @@
+#include "searchcontroller.h"
+#include "ui_mainwindow.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMutexLocker>
+#include <QRegExp>
+#include <QSignalBlocker>
+
+#include "engine/searchreport.h"
+#include "engine/searchsession.h"
+#include "mainwindow/inputhistories.h"
+#include "mainwindow/previewcontroller.h"
+#include "mainwindow/progressdisplay.h"
+#include "mainwindow/prompter.h"
+#include "mainwindow/resultappender.h"
+#include "mainwindow/searchtoggles.h"
+#include "mainwindow/startupsteps.h"
+#include "mainwindow/statusnotice.h"
+#include "mainwindow/viewhost.h"
+#include "settings/configstore.h"
+#include "views/grepeditor.h"
+
+namespace
+{
+
+const int progressInterval = 150;
+const int portionLines = 100;
+// At the end of a search the event loop runs once per this many lines.
+const int endPassChunk = 800;
+
+} // namespace
+
+SearchController::SearchController(const Parts &parts, const QStringList &startPaths,
+                                   const QString &startMask)
+    : parts(parts), session(new SearchSession(this)), paths(startPaths), mask(startMask)
+{
+    searchClock.start();
+    progressTimer.setInterval(progressInterval);
+    connect(&progressTimer, &QTimer::timeout, this, &SearchController::onTick);
+    connect(session, &SearchSession::finished, this, &SearchController::onSearchFinished);
+    connect(session, &SearchSession::lineCountFinished, this,
+            &SearchController::onLineCountFinished);
+    connect(session, &SearchSession::lineCountAt, this, &SearchController::onLineCountAt);
+}
+
+SearchController::~SearchController()
+{
+    shutdown();
+}
+
+void SearchController::setMarkedKeywords(const QString &marked1, const QString &marked2)
+{
+    keyword1 = marked1;
+    keyword2 = marked2;
+}
+
+void SearchController::requestSearch()
+{
+    Ui::MainWindow *ui = parts.ui;
+    if (searching) {
+        stop();
+        return;
+    }
+    if (busy)
+        return;
+    keyword1 = ui->le_keyword1->currentText();
+    if (keyword1.isEmpty()) {
+        parts.status->refuse(tr("キーワード１を指定してください"));
+        return;
+    }
+    if (!takePathAndMask())
+        return;
+    keyword2.clear();
+    if (ui->groupBox->isChecked() && !ui->le_keyword2->currentText().isEmpty())
+        keyword2 = ui->le_keyword2->currentText();
+    const bool regexp = parts.toggles->flags() & SearchFlag::Regexp;
+    if ((regexp && !checkPattern(keyword1, tr("キーワード１"))) ||
+        (ui->groupBox->isChecked() && ui->btnKeyword2->isChecked() &&
+         !checkPattern(keyword2, tr("キーワード２"))) ||
+        (ui->grpExclusive->isChecked() &&
+         !checkPattern(ui->le_keyword3->currentText(), tr("キーワード３"))))
+        return;
+    if (mask == "*.*" &&
+        parts.prompter->ask(QMessageBox::Question,
+                            tr("マスクが(*.*)で指定されると、テキストファイル以外も対象になります。"
+                               "\nよろしいですか？。"),
+                            QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+    parts.preview->forgetPath();
+    start();
+    parts.views->results()->setFocus();
+}
+
+void SearchController::requestLineCount()
+{
+    if (searching || busy)
+        return;
+    if (!takePathAndMask())
+        return;
+    parts.preview->forgetPath();
+    lineCountMode = true;
+    {
+        QMutexLocker lock(&countMutex);
+        lineCounts.clear();
+    }
+    start();
+}
+
+// Both requests need search paths that exist and a mask; anything else is
+// refused before the search starts.
+bool SearchController::takePathAndMask()
+{
+    pathText = parts.ui->pltePath->toPlainText();
+    if (pathText.isEmpty()) {
+        parts.status->refuse(tr("検索パスを指定してください"));
+        return false;
+    }
+    mask = parts.ui->le_mask->currentText();
+    if (mask.isEmpty()) {
+        parts.status->refuse(tr("マスクを指定してください"));
+        return false;
+    }
+    return checkSearchPaths(SearchReport::pathList(pathText));
+}
+
+bool SearchController::checkSearchPaths(const QStringList &list)
+{
+    for (const QString &path : list) {
+        // "@" names a file list; the rest are folders or files.
+        const QString onDisk = path.startsWith('@') ? path.mid(1) : path;
+        if (!QFileInfo::exists(onDisk)) {
+            parts.status->refuse(tr("検索パスが見つかりません: %1").arg(onDisk));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The engine reads keyword 1 as a regular expression when the toggle says
+// so, and keywords 2 and 3 always; one it cannot compile would find nothing.
+bool SearchController::checkPattern(const QString &keyword, const QString &which)
+{
+    if (keyword.isEmpty())
+        return true;
+    const QRegExp pattern(keyword, Qt::CaseSensitive, QRegExp::RegExp);
+    if (pattern.isValid())
+        return true;
+    parts.status->refuse(
+        tr("%1の正規表現が正しくありません: %2").arg(which, pattern.errorString()));
+    return false;
+}
+
+void SearchController::start()
+{
+    Ui::MainWindow *ui = parts.ui;
+    GrepEditor *results = parts.views->results();
+    drained.clear();
+    searchClock.restart();
+
+    parts.window->setWindowTitle(keyword1 + " -- " + "morfind");
+    results->clear();
+    results->setFocus();
+
+    ui->pushButton->setText(tr("中止"));
+    parts.preview->restart();
+    searching = true;
+    busy = true;
+    endPassStopped = false;
+    parts.progress->begin();
+
+    const QStringList list = SearchReport::pathList(pathText);
+    if (list != paths)
+        paths = list;
+    StartupSteps::writeHandOff(parts.appDir, HandOff{paths, mask, keyword1});
+
+    if (!(ui->groupBox->isChecked() && ui->btnKeyword2->isChecked()))
+        keyword2.clear();
+    keyword3 = ui->grpExclusive->isChecked() ? ui->le_keyword3->currentText() : QString();
+
+    SearchRequest request;
+    request.flags = parts.toggles->flags();
+    parts.histories->recordSearchStart(keyword1, request.flags, keyword2);
+
+    // The marks rebuild keyword 2 from the fields; the search keeps the
+    // keyword it checked above.
+    const QString checked2 = keyword2;
+    emit marksWanted();
+    keyword2 = checked2;
+
+    request.paths = paths;
+    request.mask = mask;
+    request.keyword1 = keyword1;
+    request.keyword2 = keyword2;
+    request.keyword3 = keyword3;
+    request.window = ui->spinBox->value();
+    request.namesOnly = ui->chk_fname->isChecked();
+    request.subfolders = ui->chk_subdir->isChecked();
+    request.lineCount = lineCountMode;
+    request.settings = ConfigStore::instance().scanSettings();
+    session->start(request);
+    progressTimer.start();
+}
+
+void SearchController::stop()
+{
+    if (!busy)
+        return;
+    parts.ui->pushButton->setEnabled(false);
+    if (endPassRunning)
+        endPassStopped = true;
+    session->abort();
+    QCoreApplication::processEvents();
+}
+
+void SearchController::stopEndPass()
+{
+    if (endPassRunning)
+        endPassStopped = true;
+}
+
+void SearchController::shutdown()
+{
+    progressTimer.stop();
+    stopEndPass();
+    // No end is reported for a search shut down while it runs.
+    session->shutdown();
+}
+
+void SearchController::onTick()
+{
+    if (!session->isRunning())
+        return;
+    const SearchProgress progress = session->progress();
+    parts.progress->update(progress);
+    parts.status->show(progress.currentFile);
+
+    session->takeResults(&drained, portionLines);
+    appendLines(drained, 0, drained.size());
+    drained.clear();
+
+    parts.progress->showThreadCounts(session->threadCounts());
+}
+
+void SearchController::appendLines(const QVector<QString> &lines, int from, int to)
+{
+    GrepEditor *results = parts.views->results();
+    const QSignalBlocker blocker(results);
+    ResultAppender::append(results, lines, from, to);
+}
+
+void SearchController::appendLines(const QStringList &lines)
+{
+    appendLines(lines.toVector(), 0, lines.size());
+}
+
+bool SearchController::writeRemainingLines()
+{
+    session->takeResults(&drained, 0);
+    parts.progress->beginEndPass();
+    endPassRunning = true;
+    for (int i = 0; i < drained.size(); i += endPassChunk) {
+        // Escape, the stop button or closing the window may arrive here.
+        QCoreApplication::processEvents();
+        if (endPassStopped)
+            break;
+        const int end = qMin(i + endPassChunk, drained.size());
+        appendLines(drained, i, end);
+        parts.progress->showEndPass(end);
+    }
+    endPassRunning = false;
+    drained.clear();
+    return !endPassStopped;
+}
+
+void SearchController::onSearchFinished(bool aborted)
+{
+    if (!busy)
+        return;
+    progressTimer.stop();
+    Ui::MainWindow *ui = parts.ui;
+    ui->pushButton->setText(tr("表示中..."));
+    const bool complete = writeRemainingLines();
+
+    const SearchProgress counts = session->progress();
+    SearchSummary summary;
+    summary.aborted = aborted || !complete;
+    summary.showKeyword2 = ui->btnKeyword2->isChecked() && ui->groupBox->isChecked();
+    summary.keyword2 = keyword2;
+    summary.plusline = ui->spinBox->value();
+    summary.showKeyword3 = ui->grpExclusive->isChecked();
+    summary.keyword3 = keyword3;
+    summary.hitFiles = counts.hitFiles;
+    summary.filesScanned = counts.filesScanned;
+    summary.hitLines = counts.hitLines;
+    summary.elapsedMs = searchClock.elapsed();
+
+    QStringList closing = SearchReport::summaryLines(summary);
+    if (ui->chk_warningmsg->isChecked())
+        closing += SearchReport::skippedBlock(session->warnings());
+    closing += SearchReport::readErrorBlock(session->errors());
+    parts.progress->showThreadCounts(session->threadCounts());
+
+    finished = QDateTime::currentDateTime();
+    parts.histories->recordSearchEnd(mask);
+    finish(closing);
+}
+
+void SearchController::onLineCountAt(const QString &filename, int count)
+{
+    QMutexLocker lock(&countMutex);
+    appendLines(lineCounts.add(filename, count));
+}
+
+void SearchController::onLineCountFinished(bool aborted)
+{
+    if (!busy)
+        return;
+    progressTimer.stop();
+    QStringList closing;
+    {
+        QMutexLocker lock(&countMutex);
+        closing = lineCounts.finish(aborted);
+    }
+    finish(closing);
+}
+
+void SearchController::finish(const QStringList &closingLines)
+{
+    Ui::MainWindow *ui = parts.ui;
+    appendLines(closingLines);
+
+    ui->pushButton->setText(tr("検索開始"));
+    searching = false;
+    lineCountMode = false;
+    parts.window->activateWindow();
+    parts.window->raise();
+
+    busy = false;
+    ui->pushButton->setEnabled(true);
+    parts.progress->end();
+    if (parts.preview->state().block == -1)
+        parts.views->results()->ensureCursorVisible();
+}

@@ -1,0 +1,130 @@
+#ifndef SEARCHCONTROLLER_H
+#define SEARCHCONTROLLER_H
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+#include "engine/linecountgroups.h"
+#include "engine/searchrequest.h"
+
+class InputHistories;
+class PreviewController;
+class ProgressDisplay;
+class Prompter;
+class QMainWindow;
+class SearchSession;
+class SearchToggles;
+class StatusNotice;
+class ViewHost;
+
+namespace Ui
+{
+class MainWindow;
+}
+
+// The window's side of a search and a line count: checks the inputs, turns
+// the form into a SearchRequest, runs it on a SearchSession, polls it every
+// 150 ms into the result view and the progress display, stops it, and at the
+// end writes the rest of the lines and the closing block. Main thread only;
+// the session's signals arrive here queued.
+class SearchController : public QObject
+{
+    Q_OBJECT
+public:
+    // What the controller works with; all of it outlives the controller.
+    struct Parts {
+        QMainWindow *window;
+        Ui::MainWindow *ui;
+        ViewHost *views;
+        ProgressDisplay *progress;
+        InputHistories *histories;
+        PreviewController *preview;
+        const SearchToggles *toggles;
+        Prompter *prompter;
+        const StatusNotice *status;
+        QString appDir;
+    };
+
+    SearchController(const Parts &parts, const QStringList &startPaths, const QString &startMask);
+    ~SearchController() override;
+
+    // The search button: stops a running search, else checks the inputs
+    // and starts one.
+    void requestSearch();
+    // The line-count action.
+    void requestLineCount();
+    // Stops the running search, or the writing of its last lines.
+    void stop();
+    // The window closes: the writing of the last lines stops there.
+    void stopEndPass();
+    // The window goes away: a running search is aborted and awaited within
+    // the session's bound; the writing of the last lines stops.
+    void shutdown();
+
+    // A search or line count is running (until its end has been written).
+    bool isSearching() const { return searching; }
+    // From a start until the end has been written: a request is ignored.
+    bool isBusy() const { return busy; }
+
+    const QStringList &searchPaths() const { return paths; }
+    const QString &currentMask() const { return mask; }
+    const QDateTime &finishTime() const { return finished; }
+    // The keywords the search-word marks were last built from.
+    void setMarkedKeywords(const QString &keyword1, const QString &keyword2);
+
+    // The session's reports, forwarded by the window's slots of the same
+    // meaning.
+    void onTick();
+    void onSearchFinished(bool aborted);
+    void onLineCountAt(const QString &filename, int count);
+    void onLineCountFinished(bool aborted);
+
+signals:
+    // A search starts: both views' search-word marks are due.
+    void marksWanted();
+
+private:
+    bool takePathAndMask();
+    bool checkSearchPaths(const QStringList &list);
+    bool checkPattern(const QString &keyword, const QString &which);
+    void start();
+    // Appends lines to the result view without triggering the preview.
+    void appendLines(const QVector<QString> &lines, int from, int to);
+    void appendLines(const QStringList &lines);
+    // Writes the lines the session still holds, 800 at a time, letting the
+    // event loop run between the portions; false when stop() cut it short.
+    bool writeRemainingLines();
+    // The common end of both modes: the closing lines, then the window back
+    // to idle.
+    void finish(const QStringList &closingLines);
+
+    Parts parts;
+    SearchSession *session;
+    QTimer progressTimer;
+    QElapsedTimer searchClock;
+    QDateTime finished;
+
+    QString keyword1;
+    QString keyword2;
+    QString keyword3;
+    QString pathText;
+    QStringList paths;
+    QString mask;
+    bool searching = false;
+    bool busy = false;
+    bool lineCountMode = false;
+    bool endPassRunning = false;
+    bool endPassStopped = false;
+    QVector<QString> drained;
+    // Taken by the two line-count handlers, which run on the main thread.
+    QMutex countMutex;
+    LineCountGroups lineCounts; // guarded by countMutex
+};
+
+#endif

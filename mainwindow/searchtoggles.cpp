@@ -1,0 +1,65 @@
+#include "searchtoggles.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QKeySequence>
+#include <QPushButton>
+
+#include "engine/searchtypes.h"
+#include "settings/configstore.h"
+
+SearchToggles::SearchToggles(QPushButton *caseButton, QPushButton *wordButton,
+                             QPushButton *regexpButton)
+    : caseButton(caseButton), wordButton(wordButton), regexpButton(regexpButton),
+      initialFlags(flags())
+{
+    caseButton->setIconSize(QSize(24, 16));
+    wordButton->setIconSize(QSize(32, 16));
+    regexpButton->setIconSize(QSize(30, 16));
+    refreshIcons();
+    caseButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    wordButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+W")));
+    regexpButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+}
+
+void SearchToggles::flipCase()
+{
+    ConfigStore &store = ConfigStore::instance();
+    store.caseinsensitive = !store.caseinsensitive;
+    refreshIcons();
+}
+
+void SearchToggles::flipWord()
+{
+    ConfigStore &store = ConfigStore::instance();
+    store.wordFlag = !store.wordFlag;
+    refreshIcons();
+}
+
+void SearchToggles::flipRegexp()
+{
+    ConfigStore &store = ConfigStore::instance();
+    store.regexp = !store.regexp;
+    refreshIcons();
+}
+
+int SearchToggles::flags() const
+{
+    const ConfigStore &store = ConfigStore::instance();
+    int flags = SearchFlag::None;
+    if (store.caseinsensitive)
+        flags |= SearchFlag::IgnoreCase;
+    if (store.wordFlag)
+        flags |= SearchFlag::WholeWord;
+    if (store.regexp)
+        flags |= SearchFlag::Regexp;
+    return flags;
+}
+
+void SearchToggles::refreshIcons()
+{
+    const ConfigStore &store = ConfigStore::instance();
+    caseButton->setIcon(QIcon(store.caseinsensitive ? ":/icon/AaOn.png" : ":/icon/AaOff.png"));
+    wordButton->setIcon(QIcon(store.wordFlag ? ":/icon/WordOn.png" : ":/icon/WordOff.png"));
+    regexpButton->setIcon(QIcon(store.regexp ? ":/icon/[A-Z]On.png" : ":/icon/[A-Z]Off.png"));
+}

@@ -1,0 +1,35 @@
+#ifndef SEARCHTOGGLES_H
+#define SEARCHTOGGLES_H
+
+class QPushButton;
+
+// The three toggles of keyword 1 (ignore case, whole word, regular
+// expression). Their state lives only in the settings store; the buttons
+// show it with their icons. Main thread only.
+class SearchToggles
+{
+public:
+    // Sets the buttons' icon sizes, icons and shortcuts; the window connects
+    // their clicks. Remembers the store's flags as they are now.
+    SearchToggles(QPushButton *caseButton, QPushButton *wordButton, QPushButton *regexpButton);
+
+    void flipCase();
+    void flipWord();
+    void flipRegexp();
+
+    // The store's toggles as SearchFlag values.
+    int flags() const;
+    // The flags the store held when the window was built (the log header
+    // records them).
+    int startFlags() const { return initialFlags; }
+
+private:
+    void refreshIcons();
+
+    QPushButton *caseButton;
+    QPushButton *wordButton;
+    QPushButton *regexpButton;
+    int initialFlags;
+};
+
+#endif

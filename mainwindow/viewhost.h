@@ -1,0 +1,59 @@
+#ifndef VIEWHOST_H
+#define VIEWHOST_H
+
+#include <QObject>
+#include <QString>
+
+class GrepEditor;
+class QBoxLayout;
+class QSplitter;
+class QWidget;
+
+// Builds and tears down the result view and the preview in their splitter,
+// and holds every call that hands the views their settings (fonts, colours,
+// search-word patterns, the editor command), so that the rest of the window
+// only reads and moves through the views. Main thread only.
+class ViewHost : public QObject
+{
+    Q_OBJECT
+public:
+    // window: the views' parent while they are built (they find their host
+    // there); layout receives the splitter.
+    ViewHost(QWidget *window, QBoxLayout *layout);
+    ~ViewHost() override;
+
+    // Creates the splitter and both views from the store's settings.
+    void build();
+    // Deletes both views and the splitter; nothing when they do not exist.
+    void tearDown();
+    // Tear-down and build, after the settings changed.
+    void rebuild();
+
+    GrepEditor *results() const { return resultView; }
+    GrepEditor *preview() const { return previewView; }
+    QSplitter *splitter() const { return viewSplitter; }
+
+    // Marks keyword1 in the first search-word colour and, unless it is
+    // empty, keyword2 in the second, following the store's toggles.
+    void markView(GrepEditor *view, const QString &keyword1, const QString &keyword2);
+    // The preview's syntax rules for a file suffix.
+    void setPreviewLanguage(const QString &suffix);
+    // Whether an editor is configured to open hits in.
+    bool editorConfigured() const;
+
+signals:
+    // Both views were (re)built.
+    void built(GrepEditor *results, GrepEditor *preview);
+    void backRequested();
+    void forwardRequested();
+    void resultCursorMoved();
+
+private:
+    QWidget *window;
+    QBoxLayout *layout;
+    QSplitter *viewSplitter = nullptr;
+    GrepEditor *resultView = nullptr;
+    GrepEditor *previewView = nullptr;
+};
+
+#endif
