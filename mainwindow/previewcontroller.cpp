@@ -12,6 +12,38 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
+namespace
+{
+
+// A line of the result text as the preview reads it: a file line "::" + path,
+// a hit line "  " + line + ":" + column + ":" + text, or anything else.
+struct ResultLine {
+    enum Kind { Other, File, Hit } kind = Other;
+    QString path; // file lines only
+    int line = 1; // hit lines: 0 when the field is not a number
+    int column = 1;
+};
+
+ResultLine parseResultLine(const QString &text)
+{
+    ResultLine parsed;
+    if (text.isEmpty())
+        return parsed;
+    if (text.at(0) == ':') {
+        parsed.kind = ResultLine::File;
+        parsed.path = text.mid(2);
+    } else if (text.at(0) == ' ') {
+        parsed.kind = ResultLine::Hit;
+        const QStringList parts = text.split(':');
+        parsed.line = parts.at(0).trimmed().toInt();
+        if (parts.size() > 1)
+            parsed.column = parts.at(1).trimmed().toInt();
+    }
+    return parsed;
+}
+
+} // namespace
+
 PreviewController::PreviewController(ViewHost *views, Prompter *prompter,
                                      const StatusNotice *status)
     : views(views), prompter(prompter), status(status)
@@ -42,29 +74,18 @@ void PreviewController::previewFile()
         return;
     status->show(QString());
 
-    QString t = results->currentLineText();
-    if (t.isEmpty())
-        return;
-    if (t.at(0) != ':' && t.at(0) != ' ')
+    const ResultLine hit = parseResultLine(results->currentLineText());
+    if (hit.kind == ResultLine::Other)
         return;
 
     const int n = results->textCursor().blockNumber() + 1;
     if (n == current.block)
         return;
     current.block = n;
-    current.line = 1;
-    current.column = 1;
-
-    if (t.at(0) == ' ') {
-        const QStringList parts = t.split(':');
-        if (!parts.isEmpty())
-            current.line = parts.at(0).trimmed().toInt();
-        if (parts.size() > 1)
-            current.column = parts.at(1).trimmed().toInt();
-        t = results->fileLineText();
-    }
-
-    const QString path = t.mid(2);
+    current.line = hit.line;
+    current.column = hit.column;
+    const QString path =
+        hit.kind == ResultLine::File ? hit.path : parseResultLine(results->fileLineText()).path;
     status->show(path + QString("  ---- %1:%2").arg(current.line).arg(current.column));
 
     if (path != current.path) {

@@ -1,4 +1,5 @@
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,12 +9,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -188,6 +193,17 @@ private slots:
     void savePreviewKeepsTheFilesForm();
     void lossySaveIsRefused_data();
     void lossySaveIsRefused();
+    void rebuildingTheChromeKeptTheOldMenus();
+    void returnInKeyword1WithItsCompletionPopupOpenCrashed();
+    void returnInKeyword2WithItsCompletionPopupOpenDidNotSearch();
+    void stopDidNotStopTheEndOfSearchPass_data();
+    void stopDidNotStopTheEndOfSearchPass();
+    void missingSearchPathWasSilent_data();
+    void missingSearchPathWasSilent();
+    void invalidRegularExpressionWasSilent_data();
+    void invalidRegularExpressionWasSilent();
+    void returnOnAHitWithoutAnEditorWasSilent_data();
+    void returnOnAHitWithoutAnEditorWasSilent();
 
 private:
     // A window built like main() builds it, from the hand-off file.
@@ -1003,6 +1019,284 @@ void tst_MainWindow::lossySaveIsRefused()
     QVERIFY(w->isVisible());
     QCOMPARE(readFile(path), original);
     w->preview()->document()->setModified(false);
+}
+
+void tst_MainWindow::rebuildingTheChromeKeptTheOldMenus()
+{
+    // The menu bar's clear() left the old menus alive and the back menu was
+    // made again: three builds gave nine menus.
+    auto w = makeWindow();
+    auto inventory = [&w]() {
+        return QString("menus %1, in the menu bar %2, actions %3, corner buttons %4, views %5, "
+                       "splitters %6")
+            .arg(w->findChildren<QMenu *>().size())
+            .arg(w->menuBar()->actions().size())
+            .arg(w->findChildren<QAction *>().size())
+            .arg(
+                w->menuBar()->cornerWidget(Qt::TopLeftCorner)->findChildren<QToolButton *>().size())
+            .arg(w->findChildren<GrepEditor *>().size())
+            .arg(w->findChildren<QSplitter *>().size());
+    };
+    const QString once = inventory();
+    // File, Tools, Help, the back button's menu and the menu bar's own
+    // overflow menu.
+    QVERIFY2(once.startsWith("menus 5, in the menu bar 3, "), qPrintable(once));
+    w->rebuildViews();
+    w->rebuildViews();
+    QCOMPARE(inventory(), once);
+    QStringList titles;
+    for (QAction *menu : w->menuBar()->actions())
+        titles << menu->text();
+    QCOMPARE(titles, (QStringList{"(&F) ファイル", "(&T) ツール", "(&H) ヘルプ"}));
+    QVERIFY(child<QToolButton>(*w, "arrowBackBtn")->menu());
+
+    // The new views are watched and preview like the first ones.
+    writeFile(root + "/a.txt", "foo\n");
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+    QCOMPARE(w->previewedPath(), root + "/a.txt");
+    QTest::keyClick(w->results(), Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(child<QComboBox>(*w, "le_keyword1")->hasFocus());
+}
+
+void tst_MainWindow::returnInKeyword1WithItsCompletionPopupOpenCrashed()
+{
+    // The search that Return starts replaces the completer whose pop-up is
+    // handling that Return; it was deleted under its own event filter.
+    writeFile(root + "/a.txt", "foo\nfoobar\n");
+    auto w = makeWindow();
+    search(*w, "foobar", root, "*.txt");
+    auto *k1 = child<QComboBox>(*w, "le_keyword1");
+    k1->setEditText(QString());
+    k1->lineEdit()->setFocus();
+    QTRY_VERIFY(k1->lineEdit()->hasFocus());
+    QTest::keyClicks(k1->lineEdit(), "foob");
+    QCompleter *completer = k1->completer();
+    QVERIFY(completer);
+    QTRY_VERIFY(completer->popup()->isVisible());
+    const QPointer<QCompleter> replaced = completer;
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    QVERIFY(w->isBusy());
+    QVERIFY(!completer->popup()->isVisible());
+    waitForEnd(*w);
+    QVERIFY2(w->results()->toPlainText().startsWith(
+                 QString("::%1/a.txt\n      2:    1:foobar\n----").arg(root)),
+             qPrintable(w->results()->toPlainText()));
+    // The new search's completer took its place; the old one is freed.
+    QVERIFY(k1->completer() != completer);
+    QTRY_VERIFY(replaced.isNull());
+}
+
+void tst_MainWindow::returnInKeyword2WithItsCompletionPopupOpenDidNotSearch()
+{
+    // The completer hands Return straight to the line edit, past the
+    // window's key handling: the pop-up closed and no search started.
+    writeFile(root + "/a.txt", "foo\nbarrel\n");
+    auto useKeyword2 = [this](MainWindow &w) {
+        child<QPushButton>(w, "btnKeyword2")->click();
+        child<QGroupBox>(w, "groupBox")->setChecked(true);
+    };
+    {
+        auto first = makeWindow();
+        useKeyword2(*first);
+        child<QComboBox>(*first, "le_keyword2")->setEditText("barrel");
+        search(*first, "foo", root, "*.txt");
+    }
+    auto w = makeWindow();
+    useKeyword2(*w);
+    child<QComboBox>(*w, "le_keyword1")->setEditText("foo");
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root);
+    child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
+    auto *k2 = child<QComboBox>(*w, "le_keyword2");
+    k2->lineEdit()->setFocus();
+    QTRY_VERIFY(k2->lineEdit()->hasFocus());
+    QTest::keyClicks(k2->lineEdit(), "bar");
+    QCompleter *completer = k2->completer();
+    QVERIFY(completer);
+    QTRY_VERIFY(completer->popup()->isVisible());
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    QTRY_VERIFY(w->isBusy() || w->results()->toPlainText().contains("該当行数"));
+    waitForEnd(*w);
+    QVERIFY(!completer->popup()->isVisible());
+    QVERIFY2(w->results()->toPlainText().startsWith(
+                 QString("::%1/a.txt\n      1:    1:foo\n"
+                         "-------------------------------------------------\n"
+                         "追加条件：「bar」が 10 行以内にある場合\n")
+                     .arg(root)),
+             qPrintable(w->results()->toPlainText()));
+}
+
+void tst_MainWindow::stopDidNotStopTheEndOfSearchPass_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("stop button") << "stop button";
+    QTest::newRow("closing the window") << "close";
+}
+
+void tst_MainWindow::stopDidNotStopTheEndOfSearchPass()
+{
+    // Once the engine had ended, every remaining line was still written,
+    // whatever the user pressed.
+    QFETCH(QString, how);
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "foo\n";
+    for (int f = 0; f < 100; ++f)
+        writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / 10).arg(f), lines);
+    auto w = makeWindow();
+    auto *button = child<QPushButton>(*w, "pushButton");
+
+    // Runs inside the end-of-search pass, each time it lets the event loop
+    // run: acts once the pass has written two portions of its own.
+    int passStart = -1;
+    int shownAtStop = -1;
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, [&]() {
+        if (shownAtStop >= 0 || button->text() != "表示中...")
+            return;
+        const int shown = w->results()->blockCount();
+        if (passStart < 0)
+            passStart = shown;
+        if (shown < passStart + 1600)
+            return;
+        shownAtStop = shown;
+        if (how == "Escape")
+            QTest::keyClick(w->results(), Qt::Key_Escape);
+        else if (how == "stop button")
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            w->close();
+    });
+    watcher.start();
+    search(*w, "foo", root, "*.txt");
+    watcher.stop();
+    QVERIFY2(shownAtStop > 0, "the end-of-search pass was not seen");
+
+    // The lines shown stay, nothing more is written, the abort banner and
+    // the summary of the whole search follow.
+    const QStringList shown = w->results()->toPlainText().split('\n');
+    QCOMPARE(shown.indexOf("/////////////////////// 中止しました ///////////////////////////"),
+             shownAtStop);
+    for (int i = 0; i < shownAtStop; ++i)
+        QVERIFY2(shown.at(i).startsWith("::") || shown.at(i).startsWith("  "),
+                 qPrintable(shown.at(i)));
+    QCOMPARE(shown.value(shownAtStop + 1), QString("該当ファイル数 100 / 100"));
+    QVERIFY(!shown.contains("-------------------------------------------------"));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), QString("検索開始"));
+    QCOMPARE(w->isVisible(), how != "close");
+}
+
+void tst_MainWindow::missingSearchPathWasSilent_data()
+{
+    QTest::addColumn<bool>("lineCount");
+    QTest::newRow("search") << false;
+    QTest::newRow("line count") << true;
+}
+
+void tst_MainWindow::missingSearchPathWasSilent()
+{
+    // A path that does not exist ended as an empty search: 0 / 0.
+    QFETCH(bool, lineCount);
+    writeFile(root + "/a.txt", "foo\n");
+    auto w = makeWindow();
+    w->results()->setPlainText("old result");
+    child<QComboBox>(*w, "le_keyword1")->setEditText("foo");
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root + "\n" + root + "/gone");
+    child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
+    if (lineCount)
+        QMetaObject::invokeMethod(w.get(), "lineCountGrep");
+    else
+        QTest::keyClick(child<QComboBox>(*w, "le_keyword1"), Qt::Key_Return);
+    QCOMPARE(w->statusBar()->currentMessage(), "検索パスが見つかりません: " + root + "/gone/");
+    QVERIFY(!w->isBusy());
+    QCOMPARE(w->results()->toPlainText(), QString("old result"));
+}
+
+void tst_MainWindow::invalidRegularExpressionWasSilent_data()
+{
+    QTest::addColumn<QString>("keyword1");
+    QTest::addColumn<bool>("regexp");
+    QTest::addColumn<QString>("keyword2");
+    QTest::addColumn<QString>("keyword3");
+    QTest::addColumn<QString>("message"); // empty: the search runs
+    QTest::newRow("keyword 1") << "foo(" << true << ""
+                               << ""
+                               << "キーワード１の正規表現が正しくありません: unexpected end";
+    QTest::newRow("keyword 1 as plain text") << "foo(" << false << ""
+                                             << ""
+                                             << "";
+    QTest::newRow("keyword 2") << "foo" << false << "[ab"
+                               << ""
+                               << "キーワード２の正規表現が正しくありません: unexpected end";
+    QTest::newRow("keyword 3") << "foo" << false << ""
+                               << "a)b"
+                               << "キーワード３の正規表現が正しくありません: missing left delim";
+}
+
+void tst_MainWindow::invalidRegularExpressionWasSilent()
+{
+    // The engine compiled the expression, found nothing and reported 0 / 0.
+    QFETCH(QString, keyword1);
+    QFETCH(bool, regexp);
+    QFETCH(QString, keyword2);
+    QFETCH(QString, keyword3);
+    QFETCH(QString, message);
+    writeFile(root + "/a.txt", "foo( bar\n");
+    auto w = makeWindow();
+    ConfigStore::instance().regexp = regexp;
+    child<QPushButton>(*w, "btnKeyword2")->click();
+    child<QGroupBox>(*w, "groupBox")->setChecked(!keyword2.isEmpty());
+    child<QComboBox>(*w, "le_keyword2")->setEditText(keyword2);
+    child<QGroupBox>(*w, "grpExclusive")->setChecked(!keyword3.isEmpty());
+    child<QComboBox>(*w, "le_keyword3")->setEditText(keyword3);
+    w->results()->setPlainText("old result");
+    child<QComboBox>(*w, "le_keyword1")->setEditText(keyword1);
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root);
+    child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
+    QTest::keyClick(child<QComboBox>(*w, "le_keyword1"), Qt::Key_Return);
+    if (message.isEmpty()) {
+        waitForEnd(*w);
+        QVERIFY(w->results()->toPlainText().startsWith(
+            QString("::%1/a.txt\n      1:    1:foo( bar\n").arg(root)));
+        return;
+    }
+    QCOMPARE(w->statusBar()->currentMessage(), message);
+    QVERIFY(!w->isBusy());
+    QCOMPARE(w->results()->toPlainText(), QString("old result"));
+}
+
+void tst_MainWindow::returnOnAHitWithoutAnEditorWasSilent_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("no editor") << "" << true;
+    QTest::newRow("an editor") << "true" << false;
+}
+
+void tst_MainWindow::returnOnAHitWithoutAnEditorWasSilent()
+{
+    // Return and a double click on a hit did nothing at all when no editor
+    // was configured.
+    QFETCH(QString, editor);
+    QFETCH(bool, reported);
+    writeFile(root + "/a.txt", "foo\n");
+    auto w = makeWindow();
+    ConfigStore::instance().editor = editor;
+    search(*w, "foo", root, "*.txt");
+    const QString message = "エディタが設定されていません（オプションで設定してください）";
+    clickResultLine(*w, "      1:");
+    QTest::keyClick(w->results(), Qt::Key_Return);
+    QCOMPARE(w->statusBar()->currentMessage() == message, reported);
+
+    clickResultLine(*w, "::");
+    w->statusBar()->clearMessage();
+    const QRect line = w->results()->cursorRect();
+    QTest::mouseDClick(w->results()->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
+    QCOMPARE(w->statusBar()->currentMessage() == message, reported);
+    ConfigStore::instance().editor.clear();
 }
 
 QTEST_MAIN(tst_MainWindow)
