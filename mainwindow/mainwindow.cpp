@@ -161,6 +161,7 @@ void MainWindow::connectParts()
     connect(views.get(), &ViewHost::forwardRequested, this, &MainWindow::arrowForward);
     connect(previewer.get(), &PreviewController::previewed, this, &MainWindow::markPreview);
     connect(search.get(), &SearchController::marksWanted, this, &MainWindow::refreshFindMarks);
+    connect(search.get(), &SearchController::started, this, [this] { logHistoryPos = 0; });
 
     WindowChrome *c = chrome.get();
     connect(c, &WindowChrome::exitRequested, this, &QWidget::close);

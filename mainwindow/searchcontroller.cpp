@@ -129,8 +129,11 @@ bool SearchController::takePathAndMask()
 bool SearchController::checkSearchPaths(const QStringList &list)
 {
     for (const QString &path : list) {
-        // "@" names a file list; the rest are folders or files.
-        const QString onDisk = path.startsWith('@') ? path.mid(1) : path;
+        // "@" names a file list; the rest are folders or files, each with
+        // the "/" the path list gave it.
+        QString onDisk = path.startsWith('@') ? path.mid(1) : path;
+        if (onDisk.size() > 1 && onDisk.endsWith('/'))
+            onDisk.chop(1);
         if (!QFileInfo::exists(onDisk)) {
             parts.status->refuse(tr("検索パスが見つかりません: %1").arg(onDisk));
             return false;
@@ -189,6 +192,7 @@ void SearchController::start()
     const QString checked2 = keyword2;
     emit marksWanted();
     keyword2 = checked2;
+    emit started();
 
     request.paths = paths;
     request.mask = mask;

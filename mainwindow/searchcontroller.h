@@ -86,6 +86,9 @@ public:
     void onLineCountFinished(bool aborted);
 
 signals:
+    // A search or line count starts (the result history goes back to its
+    // newest entry).
+    void started();
     // A search starts: both views' search-word marks are due.
     void marksWanted();
 

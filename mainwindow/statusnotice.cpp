@@ -15,8 +15,3 @@ void StatusNotice::show(const QString &message, int timeoutMs) const
 {
     bar->showMessage(message, timeoutMs);
 }
-
-QString StatusNotice::current() const
-{
-    return bar->currentMessage();
-}

@@ -18,7 +18,6 @@ public:
     void refuse(const QString &message) const;
     // Shows message for timeoutMs (0: until replaced).
     void show(const QString &message, int timeoutMs = 0) const;
-    QString current() const;
 
 private:
     QStatusBar *bar;

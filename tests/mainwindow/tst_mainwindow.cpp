@@ -1210,7 +1210,7 @@ void tst_MainWindow::missingSearchPathWasSilent()
         QMetaObject::invokeMethod(w.get(), "lineCountGrep");
     else
         QTest::keyClick(child<QComboBox>(*w, "le_keyword1"), Qt::Key_Return);
-    QCOMPARE(w->statusBar()->currentMessage(), "検索パスが見つかりません: " + root + "/gone/");
+    QCOMPARE(w->statusBar()->currentMessage(), "検索パスが見つかりません: " + root + "/gone");
     QVERIFY(!w->isBusy());
     QCOMPARE(w->results()->toPlainText(), QString("old result"));
 }
