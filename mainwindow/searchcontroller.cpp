@@ -114,7 +114,8 @@ void SearchController::requestLineCount()
 bool SearchController::takePathAndMask()
 {
     pathText = parts.ui->pltePath->toPlainText();
-    if (pathText.isEmpty()) {
+    // Only empty lines count as no path at all.
+    if (SearchReport::pathList(pathText).isEmpty()) {
         parts.status->refuse(tr("検索パスを指定してください"));
         return false;
     }

@@ -391,6 +391,10 @@ void tst_MainWindow::emptyInputsAreRefused_data()
                              << ""
                              << "*.txt"
                              << "検索パスを指定してください";
+    QTest::newRow("only empty path lines") << "foo"
+                                           << "\n\n"
+                                           << "*.txt"
+                                           << "検索パスを指定してください";
     QTest::newRow("no mask") << "foo"
                              << "/tmp"
                              << ""
