@@ -1030,10 +1030,18 @@ void tst_MainWindow::rebuildingTheChromeKeptTheOldMenus()
     // The menu bar's clear() left the old menus alive and the back menu was
     // made again: three builds gave nine menus.
     auto w = makeWindow();
-    auto inventory = [&w]() {
+    // Menus of the window's own making; some platforms give the menu bar an
+    // untitled overflow menu of its own.
+    auto windowMenus = [&w]() {
+        int count = 0;
+        for (QMenu *menu : w->findChildren<QMenu *>())
+            count += menu->parent() != w->menuBar() || !menu->title().isEmpty();
+        return count;
+    };
+    auto inventory = [&w, &windowMenus]() {
         return QString("menus %1, in the menu bar %2, actions %3, corner buttons %4, views %5, "
                        "splitters %6")
-            .arg(w->findChildren<QMenu *>().size())
+            .arg(windowMenus())
             .arg(w->menuBar()->actions().size())
             .arg(w->findChildren<QAction *>().size())
             .arg(
@@ -1042,9 +1050,8 @@ void tst_MainWindow::rebuildingTheChromeKeptTheOldMenus()
             .arg(w->findChildren<QSplitter *>().size());
     };
     const QString once = inventory();
-    // File, Tools, Help, the back button's menu and the menu bar's own
-    // overflow menu.
-    QVERIFY2(once.startsWith("menus 5, in the menu bar 3, "), qPrintable(once));
+    // File, Tools, Help and the back button's menu.
+    QVERIFY2(once.startsWith("menus 4, in the menu bar 3, "), qPrintable(once));
     w->rebuildViews();
     w->rebuildViews();
     QCOMPARE(inventory(), once);
