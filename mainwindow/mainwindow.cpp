@@ -1116,15 +1116,8 @@ void MainWindow::previewFile()
         const QString suffix = QFileInfo(path).suffix();
         previewView->syntaxHighlighter()->setLanguage(suffix, QString());
 
-        const PreviewLoadResult loaded = PreviewFile::load(path, ConfigStore::instance().scanSettings());
-        previewCodeSet = loaded.codeSet;
-        if (loaded.codeSet >= 0) {
-            previewLineBreak = loaded.lineBreak;
-            previewBom = loaded.bom;
-            previewAttributes = loaded.attributes;
-        }
-        previewLossy = !loaded.shown || loaded.lossy;
-        previewView->setPlainText(loaded.text);
+        previewState = PreviewFile::load(path, ConfigStore::instance().scanSettings());
+        previewView->setPlainText(previewState.displayText());
     }
 
     resultView->setHitLocation(path, previewLine, previewColumn);
@@ -1159,13 +1152,11 @@ bool MainWindow::checkUnsavedPreview()
 
 bool MainWindow::savePreview()
 {
-    // The file whose text the preview holds: previewPath may have been
-    // cleared by a search start while the old file is still shown.
-    const QString p = previewView->currentHitPath();
+    // previewState names the file whose text the preview holds: previewPath
+    // may have been cleared by a search start while the old file is shown.
     QString errorText;
-    const PreviewFile::SaveResult result
-        = PreviewFile::save(p, PreviewFile::documentText(previewView->document()), previewCodeSet, previewLineBreak,
-                            previewBom, previewAttributes, previewLossy, &errorText);
+    const PreviewFile::SaveResult result = PreviewFile::save(
+        previewState, PreviewFile::documentText(previewView->document()), &errorText);
     switch (result) {
     case PreviewFile::Saved:
         previewView->document()->setModified(false);

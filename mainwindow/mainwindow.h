@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include "engine/linecountgroups.h"
+#include "mainwindow/previewfile.h"
 #include "views/grepeditorhost.h"
 
 namespace Ui {
@@ -67,7 +68,7 @@ public:
     GrepEditor *preview() const { return previewView; }
     const QStringList &currentSearchPaths() const { return searchPaths; }
     const QString &previewedPath() const { return previewPath; }
-    int previewedCodeSet() const { return previewCodeSet; }
+    int previewedCodeSet() const { return previewState.codeSet; }
 
 protected:
     // Every question and message box of the window goes through here, so
@@ -204,11 +205,8 @@ private:
     int previewLine = 1;
     int previewColumn = 1;
     QString previewPath;
-    int previewCodeSet = -1;
-    int previewLineBreak = 2;
-    bool previewBom = false;
-    quint32 previewAttributes = 0;
-    bool previewLossy = true;
+    // The previewed file's encoding, line breaks and attributes, as loaded.
+    PreviewFileState previewState;
 };
 
 #endif
