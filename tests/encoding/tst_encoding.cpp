@@ -296,25 +296,23 @@ void TestEncoding::narrowRules_data()
 void TestEncoding::wideLineBreaksWereCountedInBytes_data()
 {
     addDetectionColumns();
-    struct Wide
-    {
+    struct Wide {
         const char *codec;
         int code;
     };
     const Wide wides[] = {{"UTF-16BE", 5}, {"UTF-16LE", 6}, {"UTF-32BE", 7}, {"UTF-32LE", 8}};
-    struct Break
-    {
+    struct Break {
         const char *name;
         const char *text;
         int kind;
     };
     const Break breaks[] = {{"CR", "\r", 0}, {"LF", "\n", 1}, {"CRLF", "\r\n", 2}};
-    struct Text
-    {
+    struct Text {
         const char *name;
         const char *line;
     };
-    const Text texts[] = {{"CR-like bytes", "「不」は不要 ok"}, {"LF-like bytes", "上の上 ok 上上"}};
+    const Text texts[] = {{"CR-like bytes", "「不」は不要 ok"},
+                          {"LF-like bytes", "上の上 ok 上上"}};
     for (const Wide &w : wides) {
         for (const Break &b : breaks) {
             for (const Text &t : texts) {
@@ -322,7 +320,8 @@ void TestEncoding::wideLineBreaksWereCountedInBytes_data()
                 for (int i = 0; i < 12; ++i)
                     text += QString::fromUtf8(t.line) + QLatin1String(b.text);
                 const QByteArray body = encoded(w.codec, text);
-                QTest::addRow("%s %s, %s", w.codec, b.name, t.name) << body << 2048 << w.code << b.kind << 0;
+                QTest::addRow("%s %s, %s", w.codec, b.name, t.name)
+                    << body << 2048 << w.code << b.kind << 0;
                 QTest::addRow("%s BOM %s, %s", w.codec, b.name, t.name)
                     << mark(w.codec) + body << 2048 << w.code << b.kind << 1;
             }
