@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/encodingdetection.h"
+#include "engine/searchtypes.h"
 
 namespace {
 
@@ -300,13 +301,18 @@ void TestEncoding::wideLineBreaksWereCountedInBytes_data()
         const char *codec;
         int code;
     };
-    const Wide wides[] = {{"UTF-16BE", 5}, {"UTF-16LE", 6}, {"UTF-32BE", 7}, {"UTF-32LE", 8}};
+    const Wide wides[] = {{"UTF-16BE", CodeSet::Utf16Be},
+                          {"UTF-16LE", CodeSet::Utf16Le},
+                          {"UTF-32BE", CodeSet::Utf32Be},
+                          {"UTF-32LE", CodeSet::Utf32Le}};
     struct Break {
         const char *name;
         const char *text;
         int kind;
     };
-    const Break breaks[] = {{"CR", "\r", 0}, {"LF", "\n", 1}, {"CRLF", "\r\n", 2}};
+    const Break breaks[] = {{"CR", "\r", LineBreak::Cr},
+                            {"LF", "\n", LineBreak::Lf},
+                            {"CRLF", "\r\n", LineBreak::CrLf}};
     struct Text {
         const char *name;
         const char *line;

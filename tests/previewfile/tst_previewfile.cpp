@@ -601,19 +601,23 @@ void TestPreviewFile::saveNormalisedEveryLineBreak_data()
         int codeSet;
         Form form;
     } forms[] = {
-        {"Shift-JIS", 1, sjis},
-        {"EUC-JP", 2, euc},
-        {"ISO-2022-JP", 3, jis},
-        {"UTF-8", 4, {none, 1, false, utf8, utf8Edit}},
-        {"UTF-8 BOM", 4, {QByteArray::fromHex("efbbbf"), 1, false, utf8, utf8Edit}},
-        {"UTF-16BE", 5, {none, 2, true, be16, be16Edit}},
-        {"UTF-16BE BOM", 5, {QByteArray::fromHex("feff"), 2, true, be16, be16Edit}},
-        {"UTF-16LE", 6, {none, 2, false, le16, le16Edit}},
-        {"UTF-16LE BOM", 6, {QByteArray::fromHex("fffe"), 2, false, le16, le16Edit}},
-        {"UTF-32BE", 7, {none, 4, true, be32, be32Edit}},
-        {"UTF-32BE BOM", 7, {QByteArray::fromHex("0000feff"), 4, true, be32, be32Edit}},
-        {"UTF-32LE", 8, {none, 4, false, le32, le32Edit}},
-        {"UTF-32LE BOM", 8, {QByteArray::fromHex("fffe0000"), 4, false, le32, le32Edit}},
+        {"Shift-JIS", CodeSet::ShiftJis, sjis},
+        {"EUC-JP", CodeSet::EucJp, euc},
+        {"ISO-2022-JP", CodeSet::Iso2022Jp, jis},
+        {"UTF-8", CodeSet::Utf8, {none, 1, false, utf8, utf8Edit}},
+        {"UTF-8 BOM", CodeSet::Utf8, {QByteArray::fromHex("efbbbf"), 1, false, utf8, utf8Edit}},
+        {"UTF-16BE", CodeSet::Utf16Be, {none, 2, true, be16, be16Edit}},
+        {"UTF-16BE BOM", CodeSet::Utf16Be, {QByteArray::fromHex("feff"), 2, true, be16, be16Edit}},
+        {"UTF-16LE", CodeSet::Utf16Le, {none, 2, false, le16, le16Edit}},
+        {"UTF-16LE BOM", CodeSet::Utf16Le, {QByteArray::fromHex("fffe"), 2, false, le16, le16Edit}},
+        {"UTF-32BE", CodeSet::Utf32Be, {none, 4, true, be32, be32Edit}},
+        {"UTF-32BE BOM",
+         CodeSet::Utf32Be,
+         {QByteArray::fromHex("0000feff"), 4, true, be32, be32Edit}},
+        {"UTF-32LE", CodeSet::Utf32Le, {none, 4, false, le32, le32Edit}},
+        {"UTF-32LE BOM",
+         CodeSet::Utf32Le,
+         {QByteArray::fromHex("fffe0000"), 4, false, le32, le32Edit}},
     };
     const QByteArray cr("\r"), lf("\n"), crlf("\r\n");
     const struct {
@@ -898,7 +902,7 @@ void TestPreviewFile::writeBeyondTheFileSizeLimitKeepsTheOldFile()
 void TestPreviewFile::statusTextNamesEncodingAndLineBreak_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("chosen"); // a code set, or -1 for the detected one
+    QTest::addColumn<int>("chosen"); // a code set, or CodeSet::Unknown for the detected one
     QTest::addColumn<bool>("chosenBom");
     QTest::addColumn<QString>("expected");
 
@@ -924,36 +928,39 @@ void TestPreviewFile::statusTextNamesEncodingAndLineBreak_data()
         for (const auto &b : breaks) {
             const QByteArray body = encodedBy(e.codec, longJapaneseText(QLatin1String(b.text)));
             QTest::addRow("%s %s", e.label, b.name)
-                << body << -1 << false
+                << body << int(CodeSet::Unknown) << false
                 << QStringLiteral("%1 · %2").arg(QLatin1String(e.label), QLatin1String(b.name));
             if (!e.mark.isEmpty())
                 QTest::addRow("%s BOM %s", e.label, b.name)
-                    << e.mark + body << -1 << false
+                    << e.mark + body << int(CodeSet::Unknown) << false
                     << QStringLiteral("%1 BOM · %2")
                            .arg(QLatin1String(e.label), QLatin1String(b.name));
         }
     }
 
     const QByteArray eucShort = QByteArray("abc ") + QByteArray::fromHex("c6fccbdcb8ec") + "\r\n";
-    QTest::newRow("mixed breaks") << QByteArray("a\r\nb\nc\rd\n") << -1 << false
+    QTest::newRow("mixed breaks") << QByteArray("a\r\nb\nc\rd\n") << int(CodeSet::Unknown) << false
                                   << QStringLiteral("Shift-JIS · 混在");
-    QTest::newRow("no line break")
-        << QByteArray("abcdef") << -1 << false << QStringLiteral("Shift-JIS · CRLF");
-    QTest::newRow("lossy decode") << QByteArray("abc\n\xe6\x97\xa5 \xff\n\n") << -1 << false
+    QTest::newRow("no line break") << QByteArray("abcdef") << int(CodeSet::Unknown) << false
+                                   << QStringLiteral("Shift-JIS · CRLF");
+    QTest::newRow("lossy decode") << QByteArray("abc\n\xe6\x97\xa5 \xff\n\n")
+                                  << int(CodeSet::Unknown) << false
                                   << QStringLiteral("UTF-8 · LF · 破損あり");
-    QTest::newRow("binary file") << QByteArray("abc\0\0\0\0def", 11) << -1 << false << QString();
+    QTest::newRow("binary file") << QByteArray("abc\0\0\0\0def", 11) << int(CodeSet::Unknown)
+                                 << false << QString();
     // Too short for the EUC-JP rule; read as Shift-JIS it does not come back.
-    QTest::newRow("short EUC-JP, detected")
-        << eucShort << -1 << false << QStringLiteral("Shift-JIS · CRLF · 破損あり");
+    QTest::newRow("short EUC-JP, detected") << eucShort << int(CodeSet::Unknown) << false
+                                            << QStringLiteral("Shift-JIS · CRLF · 破損あり");
     QTest::newRow("short EUC-JP, chosen")
-        << eucShort << 2 << false << QStringLiteral("EUC-JP (指定) · CRLF");
-    QTest::newRow("UTF-8 chosen with a mark")
-        << QByteArray("abc\ndef\n") << 4 << true << QStringLiteral("UTF-8 BOM (指定) · LF");
+        << eucShort << int(CodeSet::EucJp) << false << QStringLiteral("EUC-JP (指定) · CRLF");
+    QTest::newRow("UTF-8 chosen with a mark") << QByteArray("abc\ndef\n") << int(CodeSet::Utf8)
+                                              << true << QStringLiteral("UTF-8 BOM (指定) · LF");
     QTest::newRow("chosen UTF-16LE finds the mark")
-        << QByteArray::fromHex("fffe61000d000a00") << 6 << false
+        << QByteArray::fromHex("fffe61000d000a00") << int(CodeSet::Utf16Le) << false
         << QStringLiteral("UTF-16LE BOM (指定) · CRLF");
-    QTest::newRow("lossy after a choice") << QByteArray("abc\x93\xfa\r\n") << 4 << false
-                                          << QStringLiteral("UTF-8 (指定) · CRLF · 破損あり");
+    QTest::newRow("lossy after a choice")
+        << QByteArray("abc\x93\xfa\r\n") << int(CodeSet::Utf8) << false
+        << QStringLiteral("UTF-8 (指定) · CRLF · 破損あり");
 }
 
 void TestPreviewFile::statusTextNamesEncodingAndLineBreak()
@@ -989,32 +996,33 @@ void TestPreviewFile::chosenEncodingRoundTrips_data()
     };
     const QByteArray crlfRest("\r\ndef\r\n"), lfRest("\ndef\n");
     row("EUC-JP taken for Shift-JIS", {}, "abc ", QByteArray::fromHex("c6fccbdcb8ec"),
-        QByteArray::fromHex("cad1b9b9"), crlfRest, 2, false);
+        QByteArray::fromHex("cad1b9b9"), crlfRest, CodeSet::EucJp, false);
     row("UTF-8 taken for Shift-JIS", {}, "abc ", QByteArray::fromHex("e697a5e69cace8aa9e"),
-        QByteArray::fromHex("e5a489e69bb4"), crlfRest, 4, false);
+        QByteArray::fromHex("e5a489e69bb4"), crlfRest, CodeSet::Utf8, false);
     row("Shift-JIS", {}, "abc ", QByteArray::fromHex("93fa967b8cea"),
-        QByteArray::fromHex("95cf8d58"), lfRest, 1, false);
+        QByteArray::fromHex("95cf8d58"), lfRest, CodeSet::ShiftJis, false);
     row("ISO-2022-JP", {}, "abc ", QByteArray::fromHex("1b2442467c4b5c386c1b2842"),
-        QByteArray::fromHex("1b24424a5139391b2842"), crlfRest, 3, false);
+        QByteArray::fromHex("1b24424a5139391b2842"), crlfRest, CodeSet::Iso2022Jp, false);
     row("UTF-8 with its mark", QByteArray::fromHex("efbbbf"), "abc ",
         QByteArray::fromHex("e697a5e69cace8aa9e"), QByteArray::fromHex("e5a489e69bb4"), lfRest, 4,
         false);
     row("UTF-16LE", {}, wide("abc ", 2, false), QByteArray::fromHex("e5652c679e8a"),
-        QByteArray::fromHex("0959f466"), wide("\r\ndef\r\n", 2, false), 6, false);
+        QByteArray::fromHex("0959f466"), wide("\r\ndef\r\n", 2, false), CodeSet::Utf16Le, false);
     row("UTF-16BE with its mark", QByteArray::fromHex("feff"), wide("abc ", 2, true),
         QByteArray::fromHex("65e5672c8a9e"), QByteArray::fromHex("590966f4"),
-        wide("\ndef\n", 2, true), 5, false);
+        wide("\ndef\n", 2, true), CodeSet::Utf16Be, false);
     row("UTF-32LE", {}, wide("abc ", 4, false), QByteArray::fromHex("e56500002c6700009e8a0000"),
-        QByteArray::fromHex("09590000f4660000"), wide("\ndef\n", 4, false), 8, false);
+        QByteArray::fromHex("09590000f4660000"), wide("\ndef\n", 4, false), CodeSet::Utf32Le,
+        false);
     row("UTF-32BE with its mark", QByteArray::fromHex("0000feff"), wide("abc ", 4, true),
         QByteArray::fromHex("000065e50000672c00008a9e"), QByteArray::fromHex("00005909000066f4"),
-        wide("\r\ndef\r\n", 4, true), 7, false);
+        wide("\r\ndef\r\n", 4, true), CodeSet::Utf32Be, false);
 
     // Asking for the mark is asking for it to be written.
     const QByteArray utf8 = QByteArray("abc ") + QByteArray::fromHex("e697a5e69cace8aa9e") + lfRest;
     const QByteArray mark = QByteArray::fromHex("efbbbf");
     QTest::newRow("UTF-8 BOM chosen for a file without a mark")
-        << utf8 << 4 << true << QStringLiteral("abc 日本語\ndef\n") << mark + utf8
+        << utf8 << int(CodeSet::Utf8) << true << QStringLiteral("abc 日本語\ndef\n") << mark + utf8
         << mark + "abc " + QByteArray::fromHex("e5a489e69bb4") + lfRest;
 }
 
@@ -1060,16 +1068,16 @@ void TestPreviewFile::chosenEncodingThatLosesDataIsRefused_data()
         "%1\nは %2 として読み込んだときに文字に変換できないバイト列がありました。\n"
         "保存すると編集していない部分まで元の内容が失われるため、保存しませんでした。");
     QTest::newRow("Shift-JIS read as UTF-8")
-        << QByteArray("abc\x93\xfa\r\n") << 4 << QStringLiteral("x")
+        << QByteArray("abc\x93\xfa\r\n") << int(CodeSet::Utf8) << QStringLiteral("x")
         << lossy.arg(QStringLiteral("%1"), QStringLiteral("UTF-8"));
     QTest::newRow("UTF-8 read as ISO-2022-JP")
-        << QByteArray("abc\xe6\x97\xa5\n") << 3 << QStringLiteral("x")
+        << QByteArray("abc\xe6\x97\xa5\n") << int(CodeSet::Iso2022Jp) << QStringLiteral("x")
         << lossy.arg(QStringLiteral("%1"), QStringLiteral("ISO 2022-JP"));
     QTest::newRow("odd length read as UTF-16LE")
-        << QByteArray("abc") << 6 << QStringLiteral("x")
+        << QByteArray("abc") << int(CodeSet::Utf16Le) << QStringLiteral("x")
         << lossy.arg(QStringLiteral("%1"), QStringLiteral("UTF-16LE"));
     QTest::newRow("emoji typed into EUC-JP")
-        << QByteArray("abc \xc6\xfc\r\n") << 2 << QStringLiteral("😀")
+        << QByteArray("abc \xc6\xfc\r\n") << int(CodeSet::EucJp) << QStringLiteral("😀")
         << QStringLiteral("%1\nの 1 行目の文字「😀」（U+1F600）は EUC-JP で表せません。\n"
                           "保存すると文字が失われるため、保存しませんでした。");
 }
