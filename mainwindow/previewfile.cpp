@@ -1,6 +1,5 @@
 #include "previewfile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -361,11 +360,11 @@ bool writeAndCheck(const QString &path, const QByteArray &bytes)
 }
 
 // Proves before the file is touched that its file system takes the new
-// bytes: a hidden temporary copy beside the file, read
-// back and removed again. Its space is free again for the real write, which
-// needs no more than that (the truncation frees the old bytes). True as well
-// when no temporary file can be made there (a folder the user may not
-// write): the write in place still restores the old bytes on failure.
+// bytes: a hidden temporary copy beside the file, read back and removed
+// again. Its space is free again for the real write, which needs no more
+// than that (the truncation frees the old bytes). True as well when no
+// temporary file can be made there (a folder the user may not write to):
+// the write in place still puts the old bytes back when it fails.
 bool spaceForNewBytes(const QString &target, const QByteArray &bytes)
 {
     const QFileInfo targetInfo(target);
