@@ -17,9 +17,10 @@ extern const char *const codeNames[9];
 bool isImplausible(uint value);
 
 // Guesses the encoding of sample (length bytes) and returns 1 to 8.
-// Writes the line-break kind to *lineBreak; sets *bom to true when a
-// byte-order mark is found and to false otherwise, except for a sample of
-// fewer than 5 bytes, where *bom is left untouched. detectsize is the size
+// Writes the line-break kind to *lineBreak, counted on the detected
+// encoding's code units (a UTF-16 LF is the unit 0x000A, never a byte).
+// Sets *bom to true when a byte-order mark is found and to false otherwise,
+// except for a sample of fewer than 5 bytes, where *bom is left untouched. detectsize is the size
 // limit of the quick Shift-JIS rule (newfile/detectsize). Keeps no state and
 // allocates nothing: safe on any thread.
 int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize);

@@ -100,7 +100,7 @@ void PreviewController::previewFile()
         current.path = path;
         views->setPreviewLanguage(QFileInfo(path).suffix());
         current.file = PreviewFile::load(path, ConfigStore::instance().scanSettings());
-        preview->setPlainText(current.file.text);
+        preview->setPlainText(current.file.displayText());
     }
 
     results->setHitLocation(path, current.line, current.column);
@@ -137,14 +137,11 @@ bool PreviewController::checkUnsaved()
 bool PreviewController::save()
 {
     GrepEditor *preview = views->preview();
-    // The file whose text the preview holds: the path may have been cleared
-    // by a search start while the old file is still shown.
-    const QString p = preview->currentHitPath();
-    const PreviewLoadResult &file = current.file;
+    // current.file names the file whose text the preview holds: the path may
+    // have been cleared by a search start while the old file is still shown.
     QString errorText;
-    const PreviewFile::SaveResult result = PreviewFile::save(
-        p, PreviewFile::documentText(preview->document()), file.codeSet, file.lineBreak, file.bom,
-        file.attributes, !file.shown || file.lossy, &errorText);
+    const PreviewFile::SaveResult result =
+        PreviewFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText);
     switch (result) {
     case PreviewFile::Saved:
         preview->document()->setModified(false);

@@ -17,7 +17,7 @@ struct PreviewState {
     int line = 1;         // hit line and column of that line, 1 when it holds none
     int column = 1;
     QString path;           // file in the preview; empty = none (or: reload it)
-    PreviewLoadResult file; // how it was loaded: what a save writes back
+    PreviewFileState file; // how it was loaded: what a save writes back
 };
 
 // The preview of the hit under the result view's cursor, the question about
