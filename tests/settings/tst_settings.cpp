@@ -180,6 +180,17 @@ QString dumpHistory(const KeywordHistory &h)
     return out;
 }
 
+// The keys of keywordhistory.ini as "key=value" lines, in key order.
+QString keywordFile(const QString &path)
+{
+    QSettings file(path, QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("keyword"));
+    QString out;
+    for (const QString &key : file.childKeys())
+        out += key + QLatin1Char('=') + file.value(key).toString() + QLatin1Char('\n');
+    return out;
+}
+
 // The content of morfind.ini and its backups, one "name=content" line each.
 QString backupState(const QString &path)
 {
@@ -240,6 +251,8 @@ private slots:
     void keywordLoad_data();
     void keywordLoad();
     void keywordSaveLoadRoundTrip();
+    void keywordEntryWithoutTextLeavesNoStaleKey_data();
+    void keywordEntryWithoutTextLeavesNoStaleKey();
     void keywordTextsAndCombo();
     void storeOwnsKeywordHistory();
 };
@@ -827,6 +840,54 @@ void TestSettings::keywordSaveLoadRoundTrip()
     KeywordHistory loaded(100, folder());
     loaded.load();
     QCOMPARE(dumpHistory(loaded), QString::fromUtf8("111全角　検索\n101\\bword\\b\n010a,b;c=d\n000  spaced  \n"));
+}
+
+// A value without text is skipped by the load, so the list is shorter than
+// the keys it came from; the save must not leave the last of those keys
+// behind (the next load would show that entry twice). Keys past those the
+// load read (a capacity smaller than the file) follow the saved entries.
+void TestSettings::keywordEntryWithoutTextLeavesNoStaleKey_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("reloaded");
+    QTest::newRow("one entry without text")
+        << 100 << QByteArray("[keyword]\n001=000a\n002=100b\n003=000\n004=010c\n") << "000a\n100b\n010c\n"
+        << "001=000a\n002=100b\n003=010c\n" << "000a\n100b\n010c\n";
+    QTest::newRow("two entries without text")
+        << 100 << QByteArray("[keyword]\n001=111\n002=000a\n003=10\n004=000b\n") << "000a\n000b\n"
+        << "001=000a\n002=000b\n" << "000a\n000b\n";
+    QTest::newRow("keys past the capacity move up behind the entries")
+        << 3 << QByteArray("[keyword]\n001=000a\n002=000\n003=000b\n004=000c\n005=000d\n") << "000a\n000b\n"
+        << "001=000a\n002=000b\n003=000c\n004=000d\n" << "000a\n000b\n000c\n";
+    QTest::newRow("keys past the capacity already in the list or without text are dropped")
+        << 2 << QByteArray("[keyword]\n001=000a\n002=000\n003=100a\n004=000\n005=000c\n") << "000a\n"
+        << "001=000a\n002=000c\n" << "000a\n000c\n";
+}
+
+void TestSettings::keywordEntryWithoutTextLeavesNoStaleKey()
+{
+    QFETCH(int, capacity);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, loaded);
+    QFETCH(QString, saved);
+    QFETCH(QString, reloaded);
+    const QString path = folder() + "keywordhistory.ini";
+    writeBytes(path, file);
+    KeywordHistory history(capacity, folder());
+    history.load();
+    QCOMPARE(dumpHistory(history), loaded);
+    history.save();
+    QCOMPARE(keywordFile(path), saved);
+
+    // A second save without a load in between changes nothing.
+    history.save();
+    QCOMPARE(keywordFile(path), saved);
+    KeywordHistory again(capacity, folder());
+    again.load();
+    QCOMPARE(dumpHistory(again), reloaded);
 }
 
 void TestSettings::keywordTextsAndCombo()
