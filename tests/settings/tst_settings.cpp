@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -235,6 +236,8 @@ private slots:
     void sizeCorrectedOnLoad_data();
     void sizeCorrectedOnLoad();
     void colourSourceSwitchesToMoreditIni();
+    void keywordColoursToldApart();
+    void scanSettingsCopySearchKeys();
     void readOnlyAndUnknownKeysSurviveWrite();
     void backupRotationOverDays();
     void backupDecision_data();
@@ -311,7 +314,7 @@ color/hlbackcolor=#4682b4
 color/hlforecolor=#ffffff
 color/cursorcolor=#ffff33
 color/findcolor1=#ff0000
-color/findcolor2=#ff0044
+color/findcolor2=#4080ff
 color/reteralcolor=#ffff7f
 color/reservecolor=#00ffff
 color/keywordcolor=#ffccaa
@@ -549,6 +552,72 @@ void TestSettings::colourSourceSwitchesToMoreditIni()
     store().readSettings(folder());
     QCOMPARE(colours(), QStringLiteral("back=#abcdef fore=#ffffff find1=#00ff00 class=invalid "
                                        "assistBack=#333333 window=#123456"));
+}
+
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+// The two keywords' marks must not look alike (once #ff0000 and #ff0044),
+// and keyword 2's must read on the view's default background and on white;
+// a colour the user stored is kept whatever it is.
+void TestSettings::keywordColoursToldApart()
+{
+    ConfigStore &s = store();
+    s.readSettings(folder());
+    const int hueDistance = qAbs(s.findcolor1.hue() - s.findcolor2.hue());
+    QVERIFY2(qMin(hueDistance, 360 - hueDistance) >= 90, qPrintable(s.findcolor2.name()));
+    QVERIFY2(contrast(s.findcolor2, s.backcolor) >= 4.5,
+             qPrintable(QString::number(contrast(s.findcolor2, s.backcolor))));
+    QVERIFY2(contrast(s.findcolor2, Qt::white) >= 3,
+             qPrintable(QString::number(contrast(s.findcolor2, Qt::white))));
+
+    writeBytes(iniPath(), "[color]\nfindcolor2=#ff0044\n");
+    s.readSettings(folder());
+    QCOMPARE(s.findcolor2.name(), QStringLiteral("#ff0044"));
+}
+
+// Every value a search reads reaches its copy, from the defaults and from
+// the file alike.
+void TestSettings::scanSettingsCopySearchKeys()
+{
+    const auto render = [](const ScanSettings &st) {
+        return QStringLiteral("bigsize=%1 codechksize=%2 tabcolm=%3 excusiondir=%4 excusionfile=%5 "
+                              "codeset=%6 lb=%7 bom=%8 detectsize=%9")
+            .arg(st.bigsize)
+            .arg(st.codechksize)
+            .arg(st.tabcolm)
+            .arg(listText(st.excusiondir), listText(st.excusionfile))
+            .arg(st.newfile_codeset)
+            .arg(st.newfile_lb)
+            .arg(yesNo(st.newfile_bom))
+            .arg(st.newfile_detectsize);
+    };
+    ConfigStore &s = store();
+    s.readSettings(folder());
+    QCOMPARE(render(s.scanSettings()), render(ScanSettings()));
+    QCOMPARE(render(s.scanSettings()),
+             QStringLiteral("bigsize=1 codechksize=4096 tabcolm=4 excusiondir=[] "
+                            "excusionfile=[] codeset=1 lb=2 bom=false detectsize=2048"));
+
+    writeBytes(iniPath(),
+               "[General]\nbigsize=7\ncodechksize=512\ntabcolm=8\nexcusiondir=.git, build\n"
+               "excusionfile=~\n[newfile]\ncodeset=4\nlb=1\nbom=2\ndetectsize=99\n");
+    s.readSettings(folder());
+    QCOMPARE(render(s.scanSettings()),
+             QStringLiteral("bigsize=7 codechksize=512 tabcolm=8 excusiondir=[.git|build] "
+                            "excusionfile=[~] codeset=4 lb=1 bom=true detectsize=99"));
 }
 
 void TestSettings::readOnlyAndUnknownKeysSurviveWrite()
