@@ -1,5 +1,6 @@
 #include "configstore.h"
 
+#include "inibytes.h"
 #include "keywordhistory.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
-#include <QTextStream>
+#include <QTemporaryDir>
 
 #include <climits>
 #include <type_traits>
@@ -21,6 +22,7 @@ namespace {
 
 const char settingsFileName[] = "morfind.ini";
 const char coloursFileName[] = "moredit.ini";
+const char utf8Bom[] = "\xEF\xBB\xBF";
 
 // What a write does with a key: read and written, or read at load and never
 // written (its value in the file survives untouched), or kept in memory
@@ -159,11 +161,27 @@ void assign(int &field, const QVariant &v)
 }
 void assign(QStringList &field, const QVariant &v)
 {
-    field = v.toStringList();
+    field = IniBytes::fromIni(v.toStringList());
 }
 void assign(QString &field, const QVariant &v)
 {
-    field = v.toString();
+    field = IniBytes::fromIni(v.toString());
+}
+
+// A field's value as written: text with the escapes of IniBytes.
+template <typename T> QVariant iniValue(const T &value)
+{
+    return QVariant::fromValue(value);
+}
+
+QVariant iniValue(const QString &value)
+{
+    return IniBytes::toIni(value);
+}
+
+QVariant iniValue(const QStringList &value)
+{
+    return IniBytes::toIni(value);
 }
 
 void assign(ConfigStore &store, const ScalarKey &k, const QVariant &value)
@@ -269,6 +287,50 @@ QString backupName(const QString &path, int generation)
     return path + QStringLiteral(".bak%1").arg(generation);
 }
 
+QByteArray readAll(const QString &path, bool *ok = nullptr)
+{
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (ok)
+        *ok = opened;
+    return opened ? file.readAll() : QByteArray();
+}
+
+// Written aside and renamed over the old file, so a failed write leaves the
+// old file in place.
+void saveAll(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    if (out.write(bytes) == bytes.size())
+        out.commit();
+    else
+        out.cancelWriting();
+}
+
+// One byte-order mark in front, LF line ends; every other byte as it was.
+QByteArray asUtf8Lf(QByteArray bytes)
+{
+    if (bytes.startsWith(utf8Bom))
+        bytes.remove(0, int(qstrlen(utf8Bom)));
+    bytes.replace("\r\n", "\n");
+    return utf8Bom + bytes;
+}
+
+// The file for QSettings to read: the settings file itself when nothing in
+// it needs an escape of IniBytes, else an escaped copy in `scratch`.
+QString readableCopy(const QString &path, const QTemporaryDir &scratch)
+{
+    const QByteArray bytes = readAll(path);
+    const QByteArray escaped = IniBytes::escapeFile(bytes);
+    if (escaped == bytes || !scratch.isValid())
+        return path;
+    const QString copy = scratch.filePath(QLatin1String(settingsFileName));
+    saveAll(copy, escaped);
+    return copy;
+}
+
 } // namespace
 
 ConfigStore &ConfigStore::instance()
@@ -300,7 +362,9 @@ QSize ConfigStore::correctedSize(const QSize &stored, const QSize &desktop)
 
 void ConfigStore::readSettings(const QString &folder)
 {
-    QSettings s(folder + QLatin1String(settingsFileName), QSettings::IniFormat);
+    const QTemporaryDir scratch;
+    QSettings s(readableCopy(folder + QLatin1String(settingsFileName), scratch),
+                QSettings::IniFormat);
     s.setIniCodec("UTF-8");
 
     for (const ScalarKey &k : scalarKeys())
@@ -320,7 +384,8 @@ void ConfigStore::readSettings(const QString &folder)
 
     for (const FontKeys &f : fontKeys) {
         QFont font;
-        font.setFamily(s.value(QLatin1String(f.family), QString::fromUtf8(f.defaultFamily)).toString());
+        font.setFamily(IniBytes::fromIni(
+            s.value(QLatin1String(f.family), QString::fromUtf8(f.defaultFamily)).toString()));
         font.setPointSize(s.value(QLatin1String(f.pointSize), f.defaultPointSize).toInt());
         font.setWeight(s.value(QLatin1String(f.bold), false).toBool() ? QFont::Bold : QFont::Normal);
         this->*f.field = font;
@@ -330,7 +395,7 @@ void ConfigStore::readSettings(const QString &folder)
     langNames = s.childKeys();
     langValues.clear();
     for (const QString &name : qAsConst(langNames))
-        langValues.append(s.value(name).toString());
+        langValues.append(IniBytes::fromIni(s.value(name).toString()));
     s.endGroup();
 
     QString colourSource = folder + QLatin1String(coloursFileName);
@@ -352,20 +417,27 @@ void ConfigStore::writeSettings(const QString &folder)
     const QString path = folder + QLatin1String(settingsFileName);
     backupSettingsFile(path);
 
+    // QSettings works on an escaped copy (IniBytes), which becomes the file.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return;
+    const QString copy = scratch.filePath(QLatin1String(settingsFileName));
+    bool exists = false;
+    const QByteArray old = readAll(path, &exists);
+    if (exists)
+        saveAll(copy, IniBytes::escapeFile(old));
+
     {
         // Only the keys this program owns are set: QSettings keeps every
         // other key of the file, read-only and unknown ones alike.
-        QSettings s(path, QSettings::IniFormat);
+        QSettings s(copy, QSettings::IniFormat);
         s.setIniCodec("UTF-8");
 
         for (const ScalarKey &k : scalarKeys()) {
             if (k.stored != Stored::ReadWrite)
                 continue;
             std::visit(
-                [&](auto member) {
-                    const auto &value = this->*member;
-                    s.setValue(QLatin1String(k.key), QVariant::fromValue(value));
-                },
+                [&](auto member) { s.setValue(QLatin1String(k.key), iniValue(this->*member)); },
                 k.field);
         }
         if (keywordHistory)
@@ -375,7 +447,7 @@ void ConfigStore::writeSettings(const QString &folder)
             if (f.stored != Stored::ReadWrite)
                 continue;
             const QFont &font = this->*f.field;
-            s.setValue(QLatin1String(f.family), font.family());
+            s.setValue(QLatin1String(f.family), IniBytes::toIni(font.family()));
             s.setValue(QLatin1String(f.pointSize), font.pointSize());
             s.setValue(QLatin1String(f.bold), font.weight() > 57);
         }
@@ -390,7 +462,10 @@ void ConfigStore::writeSettings(const QString &folder)
         }
     }
 
-    rewriteAsUtf8Lf(path);
+    bool written = false;
+    const QByteArray bytes = readAll(copy, &written);
+    if (written)
+        saveAll(path, asUtf8Lf(IniBytes::restoreFile(bytes)));
 }
 
 ScanSettings ConfigStore::scanSettings() const
@@ -445,31 +520,11 @@ void ConfigStore::backupSettingsFile(const QString &path)
         copied.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
+// Works on bytes: a value in another encoding keeps its bytes.
 void ConfigStore::rewriteAsUtf8Lf(const QString &path)
 {
-    QString text;
-    {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            return;
-        QTextStream stream(&in);
-        stream.setCodec("UTF-8");
-        text = stream.readAll();
-    }
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-
-    // Written aside and renamed over the old file, so a failed write leaves
-    // the old file in place.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QTextStream stream(&out);
-    stream.setCodec("UTF-8");
-    stream.setGenerateByteOrderMark(true);
-    stream << text;
-    stream.flush();
-    if (stream.status() == QTextStream::Ok)
-        out.commit();
-    else
-        out.cancelWriting();
+    bool ok = false;
+    const QByteArray bytes = readAll(path, &ok);
+    if (ok)
+        saveAll(path, asUtf8Lf(bytes));
 }

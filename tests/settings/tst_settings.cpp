@@ -239,6 +239,7 @@ private slots:
     void keywordColoursToldApart();
     void scanSettingsCopySearchKeys();
     void readOnlyAndUnknownKeysSurviveWrite();
+    void bytesThatAreNotUtf8SurviveWrite();
     void backupRotationOverDays();
     void backupDecision_data();
     void backupDecision();
@@ -695,6 +696,69 @@ void TestSettings::readOnlyAndUnknownKeysSurviveWrite()
     s.writeSettings(folder());
 
     QCOMPARE(render(), expected);
+}
+
+// Values in other encodings (a Shift-JIS path, a Latin-1 byte, a cut
+// sequence), a character outside the basic plane and a mark character inside
+// a value are kept byte for byte by a write: in unknown and read-only keys,
+// in the program's own keys it did not change, and where the program stores
+// such text itself. A key the program changed is written in UTF-8.
+void TestSettings::bytesThatAreNotUtf8SurviveWrite()
+{
+    const QByteArray fixture = "[General]\n"
+                               "sjispath=C:\\\\\x93\xfa\x96\x7b\\\\a.txt\n"
+                               "latin1=caf\xe9\n"
+                               "cut=\xe6\x97\n"
+                               "emoji=\xf0\x9f\x98\x80 smile\n"
+                               "mark=a\xef\xbb\xbf\n"
+                               "private=\xef\x9e\x80\n"
+                               "maskhistory=*.\x82\xa0, *.txt\n"
+                               "tabcolm=4\n"
+                               "[editor]\n"
+                               "editor=/opt/\xe9\x64it\n"
+                               "[langlist]\n"
+                               "sjis=\x82\xa0/txt\n";
+    writeBytes(iniPath(), fixture);
+    ConfigStore &s = store();
+    s.readSettings(folder());
+    QCOMPARE(s.maskhistory.size(), 2);
+    QCOMPARE(s.maskhistory.at(1), QStringLiteral("*.txt"));
+    s.tabcolm = 8;
+    const QStringList typed = {QString::fromUtf8("\xf0\x9f\x98\x80"),
+                               QChar(0xFEFF) + QString::fromUtf8("\xe5\x8d\xb0")};
+    s.history2 = typed;
+    s.writeSettings(folder());
+    s.writeSettings(folder());
+
+    // The lines that hold bytes past ASCII, those bytes shown as \xNN.
+    QString kept;
+    for (const QByteArray &line : readBytes(iniPath()).split('\n')) {
+        QString shown;
+        for (const char c : line)
+            shown += uchar(c) < 0x80 ? QString(QLatin1Char(c))
+                                     : QStringLiteral("\\x%1").arg(uchar(c), 2, 16);
+        if (shown.size() != line.size() || line.startsWith("tabcolm"))
+            kept += shown + QLatin1Char('\n');
+    }
+    QCOMPARE(kept, QStringLiteral(R"(\xef\xbb\xbf[General]
+cut=\xe6\x97
+emoji=\xf0\x9f\x98\x80 smile
+history2=\xf0\x9f\x98\x80, \xef\xbb\xbf\xe5\x8d\xb0
+latin1=caf\xe9
+mark=a\xef\xbb\xbf
+maskhistory=*.\x82\xa0, *.txt
+private=\xef\x9e\x80
+sjispath=C:\\\x93\xfa\x96{\\a.txt
+tabcolm=8
+editor=/opt/\xe9dit
+grep_family=IPA\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf
+text_family=IPA\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf
+sjis=\x82\xa0/txt
+)"));
+
+    s.readSettings(folder());
+    QCOMPARE(s.history2, typed);
+    QCOMPARE(s.editor.size(), QStringLiteral("/opt/?dit").size());
 }
 
 // A write on each of five days: after the fourth backup the oldest file is
