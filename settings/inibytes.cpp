@@ -116,7 +116,9 @@ QByteArray IniBytes::escapeFile(const QByteArray &bytes)
 {
     QByteArray out;
     out.reserve(bytes.size());
-    int start = 0;
+    // The file's byte-order mark stays in front of the first line.
+    int start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    out.append(bytes.constData(), start);
     while (start < bytes.size()) {
         int end = bytes.indexOf('\n', start);
         end = end < 0 ? bytes.size() : end + 1;

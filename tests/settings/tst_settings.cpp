@@ -705,7 +705,9 @@ void TestSettings::readOnlyAndUnknownKeysSurviveWrite()
 // such text itself. A key the program changed is written in UTF-8.
 void TestSettings::bytesThatAreNotUtf8SurviveWrite()
 {
-    const QByteArray fixture = "[General]\n"
+    const QByteArray fixture = "\xEF\xBB\xBF[langlist]\n"
+                               "sjis=\x82\xa0/txt\n"
+                               "[General]\n"
                                "sjispath=C:\\\\\x93\xfa\x96\x7b\\\\a.txt\n"
                                "latin1=caf\xe9\n"
                                "cut=\xe6\x97\n"
@@ -715,14 +717,13 @@ void TestSettings::bytesThatAreNotUtf8SurviveWrite()
                                "maskhistory=*.\x82\xa0, *.txt\n"
                                "tabcolm=4\n"
                                "[editor]\n"
-                               "editor=/opt/\xe9\x64it\n"
-                               "[langlist]\n"
-                               "sjis=\x82\xa0/txt\n";
+                               "editor=/opt/\xe9\x64it\n";
     writeBytes(iniPath(), fixture);
     ConfigStore &s = store();
     s.readSettings(folder());
     QCOMPARE(s.maskhistory.size(), 2);
     QCOMPARE(s.maskhistory.at(1), QStringLiteral("*.txt"));
+    QCOMPARE(s.langNames, QStringList{"sjis"});
     s.tabcolm = 8;
     const QStringList typed = {QString::fromUtf8("\xf0\x9f\x98\x80"),
                                QChar(0xFEFF) + QString::fromUtf8("\xe5\x8d\xb0")};
