@@ -298,15 +298,15 @@ QByteArray readAll(const QString &path, bool *ok = nullptr)
 
 // Written aside and renamed over the old file, so a failed write leaves the
 // old file in place.
-void saveAll(const QString &path, const QByteArray &bytes)
+bool saveAll(const QString &path, const QByteArray &bytes)
 {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return;
+        return false;
     if (out.write(bytes) == bytes.size())
-        out.commit();
-    else
-        out.cancelWriting();
+        return out.commit();
+    out.cancelWriting();
+    return false;
 }
 
 // One byte-order mark in front, LF line ends; every other byte as it was.
@@ -416,16 +416,21 @@ void ConfigStore::writeSettings(const QString &folder)
 {
     const QString path = folder + QLatin1String(settingsFileName);
     backupSettingsFile(path);
+    // The keyword history has a file of its own.
+    if (keywordHistory)
+        keywordHistory->save();
 
     // QSettings works on an escaped copy (IniBytes), which becomes the file.
+    // A file that cannot be read or copied is left as it is: a write of
+    // only this program's keys would lose all others.
     const QTemporaryDir scratch;
     if (!scratch.isValid())
         return;
     const QString copy = scratch.filePath(QLatin1String(settingsFileName));
-    bool exists = false;
-    const QByteArray old = readAll(path, &exists);
-    if (exists)
-        saveAll(copy, IniBytes::escapeFile(old));
+    bool readable = false;
+    const QByteArray old = readAll(path, &readable);
+    if (QFile::exists(path) && !(readable && saveAll(copy, IniBytes::escapeFile(old))))
+        return;
 
     {
         // Only the keys this program owns are set: QSettings keeps every
@@ -440,9 +445,6 @@ void ConfigStore::writeSettings(const QString &folder)
                 [&](auto member) { s.setValue(QLatin1String(k.key), iniValue(this->*member)); },
                 k.field);
         }
-        if (keywordHistory)
-            keywordHistory->save();
-
         for (const FontKeys &f : fontKeys) {
             if (f.stored != Stored::ReadWrite)
                 continue;
