@@ -19,6 +19,10 @@ type=RelWithDebInfo
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DMORFIND_SANITIZE="$san" -DMORFIND_WERROR="$werror" >/dev/null
+if [ "$type" = "Debug" ] && grep -q QT_NO_DEBUG "$dir/compile_commands.json"; then
+  echo "test.sh: Q_ASSERT is compiled out in $dir; this run is meant to check the asserts" >&2
+  exit 1
+fi
 targets=()
 if [ "$san" = "thread" ]; then
   # The race checker watches the threaded code: the engine, the spool, the
