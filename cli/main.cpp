@@ -7,10 +7,13 @@
 
 #include <cstdio>
 
+#include "morfindversion.h"
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morfind-grep"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MORFIND_VERSION));
     // The engine's debug traces are not part of the output; QT_LOGGING_RULES
     // still turns them on.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
