@@ -26,8 +26,8 @@ fi
 targets=()
 if [ "$san" = "thread" ]; then
   # The race checker watches the threaded code: the engine, the spool, the
-  # platform layer and the headless front end that drives them.
-  threaded=(tst_engine tst_spool tst_platform tst_encoding tst_cli)
+  # platform layer, the search session and the headless front end.
+  threaded=(tst_engine tst_spool tst_session tst_platform tst_encoding tst_cli)
   targets=(--target "${threaded[@]}" morfind-grep)
   if [ -z "$filter" ]; then
     filter="^($(IFS='|'; echo "${threaded[*]}"))\$"
