@@ -80,7 +80,7 @@ QByteArray byteOrderMark(QTextCodec *codec, int codeSet)
 {
     if (!isUnicode(codeSet))
         return QByteArray();
-    const QString mark(QChar(QChar::ByteOrderMark));
+    const QString mark{QChar(QChar::ByteOrderMark)};
     return encodeLine(codec, codeSet, mark, nullptr);
 }
 
