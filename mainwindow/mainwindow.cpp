@@ -35,9 +35,11 @@
 #include "mainwindow/previewfile.h"
 #include "mainwindow/resultappender.h"
 #include "mainwindow/startupsteps.h"
+#include "mainwindow/viewsettingsfromstore.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "settings/keywordhistory.h"
+#include "views/editorlaunch.h"
 #include "views/findregexp.h"
 #include "views/grepeditor.h"
 #include "views/highlighter.h"
@@ -237,25 +239,33 @@ void MainWindow::buildViews()
     const QString sheet = viewStyleSheet(store);
 
     viewSplitter = new QSplitter(Qt::Vertical, this);
-    // The views are created with the window as parent so they find their host.
-    resultView = new GrepEditor(true, this);
+    const ViewSettings viewSettings = viewSettingsFromStore(store, appDir);
+    resultView = new GrepEditor(true, viewSettings, this);
     resultView->setObjectName("resultView");
     resultView->setStyleSheet(sheet);
-    // setEditorFont also sets the tab stops and the font the marks are
-    // measured with, but it records its font as the store's text font, which
-    // belongs to the preview.
-    const QFont textFont = store.textFont;
-    resultView->setEditorFont(store.resultFont, true);
-    store.textFont = textFont;
-    connect(resultView, &GrepEditor::BackButton, this, &MainWindow::arrowBack);
-    connect(resultView, &GrepEditor::ForwardButton, this, &MainWindow::arrowForward);
-
-    previewView = new GrepEditor(false, this);
+    previewView = new GrepEditor(false, viewSettings, this);
     previewView->setObjectName("previewView");
     previewView->setStyleSheet(sheet);
-    previewView->setEditorFont(store.textFont, true);
-    connect(previewView, &GrepEditor::BackButton, this, &MainWindow::arrowBack);
-    connect(previewView, &GrepEditor::ForwardButton, this, &MainWindow::arrowForward);
+    for (GrepEditor *view : {resultView, previewView}) {
+        connect(view, &GrepEditor::BackButton, this, &MainWindow::arrowBack);
+        connect(view, &GrepEditor::ForwardButton, this, &MainWindow::arrowForward);
+        connect(view, &GrepEditor::keyword1Picked, this, [this](const QString &word) {
+            setKeyword1Text(word);
+            refreshFindMarks();
+        });
+        connect(view, &GrepEditor::keyword2Picked, this, [this](const QString &word) {
+            setKeyword2Text(word);
+            refreshFindMarks();
+        });
+        connect(view, &GrepEditor::secondInstanceRequested, this, [this](const QString &word) {
+            startSecondInstance(appDir, firstSearchPath(), word);
+        });
+    }
+    // Each view's zoom is kept as its own font for the next start.
+    connect(resultView, &GrepEditor::fontZoomed, this,
+            [](const QFont &font) { ConfigStore::instance().resultFont = font; });
+    connect(previewView, &GrepEditor::fontZoomed, this,
+            [](const QFont &font) { ConfigStore::instance().textFont = font; });
 
     viewSplitter->addWidget(resultView);
     viewSplitter->addWidget(previewView);
@@ -446,12 +456,14 @@ void MainWindow::markView(GrepEditor *view)
     const QString t1 = ui->le_keyword1->currentText();
     searchKeyword1 = t1;
     searchKeyword2.clear();
-    const QRegExp p1 = makeFindRegExp(t1);
+    const ConfigStore &store = ConfigStore::instance();
+    const FindOptions options{store.caseinsensitive, store.wordFlag, store.regexp};
+    const QRegExp p1 = makeFindRegExp(t1, options);
     const QString t2 = ui->le_keyword2->currentText();
     Highlighter *highlighter = view->syntaxHighlighter();
     if (ui->btnKeyword2->isChecked() && ui->groupBox->isChecked() && !t2.isEmpty()) {
         searchKeyword2 = t2;
-        highlighter->setFindWords(p1, makeFindRegExp(t2));
+        highlighter->setFindWords(p1, makeFindRegExp(t2, options));
     } else {
         highlighter->setFindWord(p1);
     }

@@ -11,7 +11,6 @@
 #include <QVector>
 
 #include "engine/linecountgroups.h"
-#include "views/grepeditorhost.h"
 
 namespace Ui {
 class MainWindow;
@@ -34,7 +33,7 @@ class SignalSpool;
 // in a splitter, menus and corner buttons, and the control of a running
 // search. Every member runs on the main thread; a search's spool lives on
 // spoolThread and is read only through its locked accessors.
-class MainWindow : public QMainWindow, public GrepEditorHost
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -43,11 +42,12 @@ public:
                QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // GrepEditorHost: the views' word pick and second-instance launch.
-    void setKeyword1Text(const QString &text) override;
-    void setKeyword2Text(const QString &text) override;
-    void refreshFindMarks() override;
-    QString firstSearchPath() const override;
+    // What the views ask for: a picked word, the marks again, the first
+    // search path of a second instance.
+    void setKeyword1Text(const QString &text);
+    void setKeyword2Text(const QString &text);
+    void refreshFindMarks();
+    QString firstSearchPath() const;
 
     // The search-word marks of one view from the keyword fields.
     void markResultView();

@@ -9,29 +9,24 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "settings/appfolder.h"
-#include "settings/configstore.h"
 #include "views/findregexp.h"
 #include "views/highlighter.h"
+#include "views/viewsettings.h"
 
-namespace {
+namespace
+{
 
 // Colours that tell the formats apart; the two comment formats share one.
-struct Tag
-{
+struct Tag {
     const char *name;
-    QColor ConfigStore::*colour;
+    QColor ViewSettings::*colour;
     const char *value;
 };
 const Tag tags[] = {
-    {"com", &ConfigStore::commentcolor, "#000001"},
-    {"lit", &ConfigStore::reteralcolor, "#000002"},
-    {"kw", &ConfigStore::keywordcolor, "#000003"},
-    {"res", &ConfigStore::reservecolor, "#000004"},
-    {"val", &ConfigStore::valuecolor, "#000005"},
-    {"file", &ConfigStore::fnamecolor, "#000006"},
-    {"f1", &ConfigStore::findcolor1, "#000007"},
-    {"f2", &ConfigStore::findcolor2, "#000008"},
+    {"com", &ViewSettings::comment, "#000001"}, {"lit", &ViewSettings::literal, "#000002"},
+    {"kw", &ViewSettings::keyword, "#000003"},  {"res", &ViewSettings::reserved, "#000004"},
+    {"val", &ViewSettings::value, "#000005"},   {"file", &ViewSettings::fileName, "#000006"},
+    {"f1", &ViewSettings::find1, "#000007"},    {"f2", &ViewSettings::find2, "#000008"},
 };
 const char backColour[] = "#0a0b0c";
 
@@ -67,7 +62,9 @@ QString render(const QTextDocument &document)
             while (j < text.size() && at[j] == at[i])
                 ++j;
             const QString run = text.mid(i, j - i);
-            out += at[i].isEmpty() ? run : QString::fromUtf8("«") + at[i] + ':' + run + QString::fromUtf8("»");
+            out += at[i].isEmpty()
+                       ? run
+                       : QString::fromUtf8("«") + at[i] + ':' + run + QString::fromUtf8("»");
             i = j;
         }
         out += '\n';
@@ -80,13 +77,15 @@ QRegExp word(const QString &pattern)
     return pattern.isEmpty() ? QRegExp() : QRegExp(pattern);
 }
 
+// The colours above and the test's language list.
+ViewSettings settings;
+
 // A document with a highlighter, laid out as the views lay it out.
-struct Highlighted
-{
+struct Highlighted {
     Highlighted(const QString &suffix, bool grep, const QString &text)
     {
         document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
-        highlighter = new Highlighter(&document);
+        highlighter = new Highlighter(&document, settings);
         highlighter->setGrepMode(grep);
         highlighter->setLanguage(suffix, QString());
         document.setPlainText(text);
@@ -127,14 +126,13 @@ void TestHighlighter::initTestCase()
 {
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath("list"));
-    setAppFolder(dir.path());
 
-    ConfigStore &store = ConfigStore::instance();
     for (const Tag &t : tags)
-        store.*t.colour = QColor(t.value);
-    store.backcolor = QColor(backColour);
-    store.langNames = QStringList{"clike", "hash", "basic", "empty"};
-    store.langValues = QStringList{"c", "sh", "vb", "em"};
+        settings.*t.colour = QColor(t.value);
+    settings.background = QColor(backColour);
+    settings.languages.folder = dir.path() + "/list/";
+    settings.languages.names = QStringList{"clike", "hash", "basic", "empty"};
+    settings.languages.suffixes = QStringList{"c", "sh", "vb", "em"};
 
     auto write = [this](const QString &name, const QByteArray &text) {
         QFile f(dir.path() + "/list/" + name + ".lst");
@@ -142,43 +140,39 @@ void TestHighlighter::initTestCase()
         f.write(text);
     };
     // A C-like language: both comment kinds; "int" is in both word lists.
-    write("clike",
-          "[comment]\n"
-          "singleLine=//\n"
-          "multiLineStart=/\\*\n"
-          "multiLineEnd=\\*/\n"
-          "[WordReserve]\n"
-          "int\n"
-          "return\n"
-          "[reserve]\n"
-          "#[a-z]+\n"
-          "[WordKeywords]\n"
-          "int\n"
-          "if\n"
-          "[keywords]\n"
-          "KEY=[0-9]+\n");
+    write("clike", "[comment]\n"
+                   "singleLine=//\n"
+                   "multiLineStart=/\\*\n"
+                   "multiLineEnd=\\*/\n"
+                   "[WordReserve]\n"
+                   "int\n"
+                   "return\n"
+                   "[reserve]\n"
+                   "#[a-z]+\n"
+                   "[WordKeywords]\n"
+                   "int\n"
+                   "if\n"
+                   "[keywords]\n"
+                   "KEY=[0-9]+\n");
     // Single-line comments only: the comment rule lets later rules show through.
-    write("hash",
-          "[comment]\n"
-          "singleLine=#.*\n"
-          "[WordReserve]\n"
-          "echo\n"
-          "\n\n");
+    write("hash", "[comment]\n"
+                  "singleLine=#.*\n"
+                  "[WordReserve]\n"
+                  "echo\n"
+                  "\n\n");
     // The comment marker is an apostrophe: apostrophes quote no literals.
-    write("basic",
-          "[comment]\n"
-          "singleLine='.*\n"
-          "[WordReserve]\n"
-          "Dim\n"
-          "\n\n");
+    write("basic", "[comment]\n"
+                   "singleLine='.*\n"
+                   "[WordReserve]\n"
+                   "Dim\n"
+                   "\n\n");
     // Delimiters and a keyword that can match nothing at all.
-    write("empty",
-          "[comment]\n"
-          "multiLineStart=q*\n"
-          "multiLineEnd=z*\n"
-          "[keywords]\n"
-          "x*\n"
-          "\n\n");
+    write("empty", "[comment]\n"
+                   "multiLineStart=q*\n"
+                   "multiLineEnd=z*\n"
+                   "[keywords]\n"
+                   "x*\n"
+                   "\n\n");
 }
 
 void TestHighlighter::highlight_data()
@@ -191,20 +185,24 @@ void TestHighlighter::highlight_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("reserved word wins over keyword, value over keyword")
-        << "c" << false << "" << ""
+        << "c" << false << ""
+        << ""
         << "int if KEY=42 0x1F x2 true #define\n"
-        << QString::fromUtf8("1: «res:int» «kw:if» «kw:KEY=»«val:42» «val:0x1F» x2 «val:true» «res:#define»\n"
-                             "2: \n");
+        << QString::fromUtf8(
+               "1: «res:int» «kw:if» «kw:KEY=»«val:42» «val:0x1F» x2 «val:true» «res:#define»\n"
+               "2: \n");
     QTest::newRow("search words over keywords, the second over the first")
-        << "c" << false << "in" << "nt"
-        << "int print"
-        << QString::fromUtf8("1: «f1:i»«f2:nt» pr«f1:i»«f2:nt»\n");
+        << "c" << false << "in"
+        << "nt"
+        << "int print" << QString::fromUtf8("1: «f1:i»«f2:nt» pr«f1:i»«f2:nt»\n");
     QTest::newRow("literals over keywords and search words")
-        << "c" << false << "if" << ""
+        << "c" << false << "if"
+        << ""
         << "if (\"int if\") 'i';"
         << QString::fromUtf8("1: «f1:if» («lit:\"int if\"») «lit:'i'»;\n");
     QTest::newRow("escaped quotes do not close a literal")
-        << "c" << false << "" << ""
+        << "c" << false << ""
+        << ""
         << "s = \"a\\\"b\" int;\n"
            "t = \"x\\\\\" int \";\n"
            "\"\" int"
@@ -212,7 +210,8 @@ void TestHighlighter::highlight_data()
                              "2: t = «lit:\"x\\\\\" int \"»;\n"
                              "3: \"\" «res:int»\n");
     QTest::newRow("single-line comment covers every rule colour")
-        << "c" << false << "int" << ""
+        << "c" << false << "int"
+        << ""
         << "int x; // int 10 \"s\"\n"
            "//"
         << QString::fromUtf8("1: «f1:int» x; «com:// int 10 \"s\"»\n"
@@ -220,7 +219,8 @@ void TestHighlighter::highlight_data()
     // The marker's first match lies in a literal: the line has no comment,
     // only the comment rule's own match is coloured.
     QTest::newRow("comment markers inside literals")
-        << "c" << false << "" << ""
+        << "c" << false << ""
+        << ""
         << "a = \"//\" int // rest stays plain\n"
            "b = \"/*\" int;\n"
            "c = 1;"
@@ -228,7 +228,8 @@ void TestHighlighter::highlight_data()
                              "2: b = «lit:\"/*\"» «res:int»;\n"
                              "3: c = «val:1»;\n");
     QTest::newRow("multi-line comment across blocks with an empty line")
-        << "c" << false << "" << ""
+        << "c" << false << ""
+        << ""
         << "int a; /* open \"q\"\n"
            "int b\n"
            "\n"
@@ -240,7 +241,8 @@ void TestHighlighter::highlight_data()
                              "4: «com:c */» «res:int» d; «com:/* one */» e\n"
                              "5: f\n");
     QTest::newRow("a line inside a comment is comment up to the close")
-        << "c" << false << "" << ""
+        << "c" << false << ""
+        << ""
         << "/*\n"
            "  x = 1; /* old */\n"
            "  y = 2;"
@@ -248,7 +250,8 @@ void TestHighlighter::highlight_data()
                              "2: «com:  x = 1; /* old */»\n"
                              "3:   y = «val:2»;\n");
     QTest::newRow("opening delimiter in a still-open comment nests")
-        << "c" << false << "" << ""
+        << "c" << false << ""
+        << ""
         << "/* a\n"
            "/* b\n"
            "c */\n"
@@ -258,15 +261,19 @@ void TestHighlighter::highlight_data()
                              "3: «com:c */»\n"
                              "4: «com:d */» «res:int»\n");
     QTest::newRow("comment rule without multi-line comments lets later rules show")
-        << "sh" << false << "" << ""
+        << "sh" << false << ""
+        << ""
         << "echo 5 # echo 7 \"s\""
-        << QString::fromUtf8("1: «res:echo» «val:5» «com:# »«res:echo»«com: »«val:7»«com: \"s\"»\n");
+        << QString::fromUtf8(
+               "1: «res:echo» «val:5» «com:# »«res:echo»«com: »«val:7»«com: \"s\"»\n");
     QTest::newRow("apostrophe comment marker quotes no literals")
-        << "vb" << false << "" << ""
+        << "vb" << false << ""
+        << ""
         << "Dim s = \"it's\" ' note \"x\""
         << QString::fromUtf8("1: «res:Dim» s = «lit:\"it's\"»«com: ' note \"x\"»\n");
     QTest::newRow("grep mode: file lines and numbers")
-        << "" << true << "int" << ""
+        << "" << true << "int"
+        << ""
         << "::/src/a 10.c\n"
            "    5:   12:int x = 10; // 3\n"
            "::C:\\int\\b.c"
@@ -274,7 +281,8 @@ void TestHighlighter::highlight_data()
                              "2:     «val:5»:   «val:12»:«f1:int» x = «val:10»; // «val:3»\n"
                              "3: «file:::C:\\»«f1:int»«file:\\b.c»\n");
     QTest::newRow("grep mode with a language: no comment rule, comments still found")
-        << "c" << true << "" << ""
+        << "c" << true << ""
+        << ""
         << "::x.c\n"
            "    1:    1:int a; // 2 int\n"
            "    2:    1:/* c"
@@ -311,25 +319,27 @@ void TestHighlighter::searchWordsFollowTheToggles_data()
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QString>("expected");
 
-    const QString text = "a|b ab a.b axb Foo foobar foo";
-    QTest::newRow("regexp: a bar is marked literally")
+    QTest::newRow("regexp: an alternation marks each branch")
         << true << false << false << "a|b"
-        << QString::fromUtf8("1: «f1:a|b» ab a.b axb Foo foobar foo\n");
+        << QString::fromUtf8(
+               "1: «f1:a»|«f1:b» «f1:ab» «f1:a».«f1:b» «f1:a»x«f1:b» Foo foo«f1:ba»r foo\n");
     QTest::newRow("regexp: a dot matches any character")
         << true << false << false << "a.b"
         << QString::fromUtf8("1: «f1:a|b» ab «f1:a.b» «f1:axb» Foo foobar foo\n");
+    // The boundaries go around the whole expression, as in the search.
+    QTest::newRow("regexp, whole word: an alternation as the search reads it")
+        << true << true << false << "fo+|ab"
+        << QString::fromUtf8("1: a|b «f1:ab» a.b axb Foo «f1:foo»bar «f1:foo»\n");
     QTest::newRow("plain text: a dot is a dot")
         << false << false << false << "a.b"
         << QString::fromUtf8("1: a|b ab «f1:a.b» axb Foo foobar foo\n");
-    QTest::newRow("whole word")
-        << false << true << false << "foo"
-        << QString::fromUtf8("1: a|b ab a.b axb Foo foobar «f1:foo»\n");
+    QTest::newRow("whole word") << false << true << false << "foo"
+                                << QString::fromUtf8("1: a|b ab a.b axb Foo foobar «f1:foo»\n");
     QTest::newRow("whole word ignoring case")
         << false << true << true << "foo"
         << QString::fromUtf8("1: a|b ab a.b axb «f1:Foo» foobar «f1:foo»\n");
     QTest::newRow("empty keyword marks nothing")
-        << true << false << false << ""
-        << QString::fromUtf8("1: a|b ab a.b axb Foo foobar foo\n");
+        << true << false << false << "" << QString::fromUtf8("1: a|b ab a.b axb Foo foobar foo\n");
 }
 
 void TestHighlighter::searchWordsFollowTheToggles()
@@ -340,12 +350,8 @@ void TestHighlighter::searchWordsFollowTheToggles()
     QFETCH(QString, keyword);
     QFETCH(QString, expected);
 
-    ConfigStore &store = ConfigStore::instance();
-    store.regexp = regexp;
-    store.wordFlag = wholeWord;
-    store.caseinsensitive = ignoreCase;
     Highlighted h(QString(), true, "a|b ab a.b axb Foo foobar foo");
-    h.highlighter->setFindWord(makeFindRegExp(keyword));
+    h.highlighter->setFindWord(makeFindRegExp(keyword, FindOptions{ignoreCase, wholeWord, regexp}));
     QCOMPARE(render(h.document), expected);
 }
 
@@ -445,50 +451,50 @@ void TestHighlighter::shippedDefinitions_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("cpp")
-        << "cpp"
-        << "#include <x>\n"
-           "int main() { return 0; } // done\n"
-           "/* \"text\" */ auto s = \"/*\";"
-        << QString::fromUtf8("1: «res:#include» <x>\n"
-                             "2: «res:int» main() { «res:return» «val:0»; } «com:// done»\n"
-                             "3: «com:/* \"text\" */» «res:auto» s = «lit:\"/*\"»;\n");
-    QTest::newRow("python")
-        << "python"
-        << "def f(x):  # note\n"
-           "    \"\"\"Doc\n"
-           "    more\"\"\"\n"
-           "    return len('#')"
-        << QString::fromUtf8("1: «res:def» f(x):  «com:# note»\n"
-                             "2:     «com:\"\"\"Doc»\n"
-                             "3: «com:    more\"\"\"»\n"
-                             "4:     «res:return» «kw:len»(«lit:'#'»)\n");
-    QTest::newRow("sql")
-        << "sql"
-        << "SELECT count(*) from t -- all\n"
-           "Where id = 1;"
-        << QString::fromUtf8("1: «res:SELECT» «kw:count»(*) «res:from» t «com:-- all»\n"
-                             "2: «res:Where» id = «val:1»;\n");
-    QTest::newRow("html")
-        << "html"
-        << "<a href=\"x\"><!-- c\n"
-           "--> &amp;</a>"
-        << QString::fromUtf8("1: «res:<a» «kw:href»=«lit:\"x\"»«res:>»«com:<!-- c»\n"
-                             "2: «com:-->» «kw:&amp;»«res:</a>»\n");
-    QTest::newRow("shell")
-        << "shell"
-        << "if [ $# -gt 0 ]; then echo \"${a}\" # x\n"
-           "fi"
-        << QString::fromUtf8("1: «res:if» [ «kw:$#» -gt «val:0» ]; «res:then» «kw:echo» «lit:\"${a}\"»«com: # x»\n"
-                             "2: «res:fi»\n");
+    QTest::newRow("cpp") << "cpp"
+                         << "#include <x>\n"
+                            "int main() { return 0; } // done\n"
+                            "/* \"text\" */ auto s = \"/*\";"
+                         << QString::fromUtf8(
+                                "1: «res:#include» <x>\n"
+                                "2: «res:int» main() { «res:return» «val:0»; } «com:// done»\n"
+                                "3: «com:/* \"text\" */» «res:auto» s = «lit:\"/*\"»;\n");
+    QTest::newRow("python") << "python"
+                            << "def f(x):  # note\n"
+                               "    \"\"\"Doc\n"
+                               "    more\"\"\"\n"
+                               "    return len('#')"
+                            << QString::fromUtf8("1: «res:def» f(x):  «com:# note»\n"
+                                                 "2:     «com:\"\"\"Doc»\n"
+                                                 "3: «com:    more\"\"\"»\n"
+                                                 "4:     «res:return» «kw:len»(«lit:'#'»)\n");
+    QTest::newRow("sql") << "sql"
+                         << "SELECT count(*) from t -- all\n"
+                            "Where id = 1;"
+                         << QString::fromUtf8(
+                                "1: «res:SELECT» «kw:count»(*) «res:from» t «com:-- all»\n"
+                                "2: «res:Where» id = «val:1»;\n");
+    QTest::newRow("html") << "html"
+                          << "<a href=\"x\"><!-- c\n"
+                             "--> &amp;</a>"
+                          << QString::fromUtf8(
+                                 "1: «res:<a» «kw:href»=«lit:\"x\"»«res:>»«com:<!-- c»\n"
+                                 "2: «com:-->» «kw:&amp;»«res:</a>»\n");
+    QTest::newRow("shell") << "shell"
+                           << "if [ $# -gt 0 ]; then echo \"${a}\" # x\n"
+                              "fi"
+                           << QString::fromUtf8("1: «res:if» [ «kw:$#» -gt «val:0» ]; «res:then» "
+                                                "«kw:echo» «lit:\"${a}\"»«com: # x»\n"
+                                                "2: «res:fi»\n");
     QTest::newRow("vb")
         << "vb"
         << "Dim s As String = \"it's\" ' say \"hi\"\n"
            "s = \"'\" & Trim(s)\n"
            "  REM old"
-        << QString::fromUtf8("1: «res:Dim» s «res:As» «kw:String» = «lit:\"it's\"» «com:' say \"hi\"»\n"
-                             "2: s = «lit:\"'\"» & «kw:Trim»(s)\n"
-                             "3: «com:  REM old»\n");
+        << QString::fromUtf8(
+               "1: «res:Dim» s «res:As» «kw:String» = «lit:\"it's\"» «com:' say \"hi\"»\n"
+               "2: s = «lit:\"'\"» & «kw:Trim»(s)\n"
+               "3: «com:  REM old»\n");
 }
 
 void TestHighlighter::shippedDefinitions()
@@ -500,11 +506,12 @@ void TestHighlighter::shippedDefinitions()
     const QString source = qEnvironmentVariable("MORFIND_SOURCE_DIR");
     if (source.isEmpty())
         QSKIP("MORFIND_SOURCE_DIR is not set");
-    setAppFolder(source + "/data/");
+    const LanguageList testLanguages = settings.languages;
+    settings.languages.folder = source + "/data/list/";
     Highlighted h(QString(), false, QString());
+    settings.languages = testLanguages;
     h.highlighter->setLanguage(QString(), name);
     h.document.setPlainText(text);
-    setAppFolder(dir.path());
     QCOMPARE(render(h.document), expected);
 }
 
@@ -513,11 +520,16 @@ void TestHighlighter::escapeRegExp_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("escaped");
 
-    QTest::newRow("plain") << "abc_1" << "abc_1";
-    QTest::newRow("every special character") << "()[]{}^.$*+?|" << "\\(\\)\\[\\]\\{\\}\\^\\.\\$\\*\\+\\?\\|";
-    QTest::newRow("backslash left alone") << "a\\d" << "a\\d";
-    QTest::newRow("mixed") << "f(x) = a.b*" << "f\\(x\\) = a\\.b\\*";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "abc_1"
+                           << "abc_1";
+    QTest::newRow("every special character") << "()[]{}^.$*+?|"
+                                             << "\\(\\)\\[\\]\\{\\}\\^\\.\\$\\*\\+\\?\\|";
+    QTest::newRow("backslash left alone") << "a\\d"
+                                          << "a\\d";
+    QTest::newRow("mixed") << "f(x) = a.b*"
+                           << "f\\(x\\) = a\\.b\\*";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestHighlighter::escapeRegExp()
