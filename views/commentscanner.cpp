@@ -152,10 +152,10 @@ int CommentScanner::commentEnd(int from)
 // before the delimiter ends the search.
 int CommentScanner::findDelimiter(int from, Delimiter &delimiter)
 {
-    if (delimiter.askedFrom == from && from >= 0) {
-        delimiter.lastLength = delimiter.answerLength;
+    // The same question as last time (the comment loop asks twice for the
+    // close after an opening): the answer and its length still stand.
+    if (delimiter.askedFrom == from && from >= 0)
         return delimiter.answer;
-    }
     const bool withSingle = single.pattern && !single.pattern->isEmpty();
     // A comment marker found inside a literal stays inside it for every
     // later step of the same walk up to that literal.
@@ -194,6 +194,5 @@ int CommentScanner::findDelimiter(int from, Delimiter &delimiter)
     }
     delimiter.askedFrom = from;
     delimiter.answer = answer;
-    delimiter.answerLength = delimiter.lastLength;
     return answer;
 }

@@ -65,7 +65,6 @@ private:
         int lastLength = -1; // length of the match its last search gave
         int askedFrom = -1;
         int answer = -1;
-        int answerLength = -1;
     };
 
     // The literal that begins the next step of a literal walk from p: its

@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextDocumentLayout>
+#include <QRandomGenerator>
+
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 
+#include "views/commentscanner.h"
 #include "views/findregexp.h"
 #include "views/highlighter.h"
 #include "views/viewsettings.h"
@@ -94,6 +98,73 @@ struct Highlighted {
     Highlighter *highlighter;
 };
 
+// The literal and comment rules read directly, one search per question:
+// slow on long lines, but plainly what the rules say.
+struct DirectReading {
+    QRegExp single;
+    QRegExp start;
+    QRegExp end;
+    bool commentHasApostrophe = false;
+    QRegExp quoteRx{"\"[^\"]*"};
+    QRegExp apostropheRx{"'[^']*"};
+
+    static int closingQuote(const QString &text, int from, QChar quote)
+    {
+        for (int p = qMax(from, 0); p < text.length(); ++p) {
+            if (p == 0 ? text.at(0) == quote
+                       : p >= 2 && text.at(p) == quote && text.at(p - 1) != '\\')
+                return p;
+        }
+        return -1;
+    }
+
+    int singleLineComment(const QString &text, int from)
+    {
+        if (single.isEmpty())
+            return -1;
+        const int c = single.indexIn(text, from);
+        if (c < 0)
+            return c;
+        for (int p = from; p < text.length();) {
+            int q = quoteRx.indexIn(text, p);
+            int k = closingQuote(text, q + 1, '"');
+            if (q < 0) {
+                if (commentHasApostrophe)
+                    return c;
+                q = apostropheRx.indexIn(text, p);
+                k = closingQuote(text, q + 1, '\'');
+                if (q < 0)
+                    return c;
+            }
+            if (k < 0)
+                return c;
+            if (q < c && c < k)
+                return -1;
+            p = k + 1;
+        }
+        return c;
+    }
+
+    int delimiter(const QString &text, int from, QRegExp &rx)
+    {
+        const int c = singleLineComment(text, from);
+        const int m = rx.indexIn(text, from);
+        if ((c >= 0 && c < m) || m < 0)
+            return -1;
+        int q = quoteRx.indexIn(text, from);
+        int k = closingQuote(text, q + 1, '"');
+        if (q < 0) {
+            if (commentHasApostrophe)
+                return m;
+            q = apostropheRx.indexIn(text, from);
+            k = closingQuote(text, q + 1, '\'');
+        }
+        if (q >= 0 && k >= 0 && q < k && ((q < m && m < k) || k < m))
+            return delimiter(text, k + 1, rx);
+        return m;
+    }
+};
+
 } // namespace
 
 class TestHighlighter : public QObject
@@ -110,8 +181,14 @@ private slots:
     void ruleChangesReplaceTheSearchWords();
     void emptyMatchingPatternsDoNotStall();
     void languageWithoutDefinitionDropsOldComments();
+    void fileWithoutSuffixKeepsPreviousComments();
+    void alternationMarksOnlyALiteralBar();
     void editedDocumentEqualsFreshOne_data();
     void editedDocumentEqualsFreshOne();
+    void linesBelowAnEditStayInCommentColour_data();
+    void linesBelowAnEditStayInCommentColour();
+    void commentScanAgreesWithDirectReading_data();
+    void commentScanAgreesWithDirectReading();
     void shippedDefinitions_data();
     void shippedDefinitions();
 
@@ -392,6 +469,37 @@ void TestHighlighter::languageWithoutDefinitionDropsOldComments()
     QCOMPARE(render(h.document), QString::fromUtf8("1: /* a */ «lit:\"s\"» 1 int\n"));
 }
 
+// A Makefile previewed after a C file: the file has no suffix and so no
+// language, and none of the C file's comments.
+void TestHighlighter::fileWithoutSuffixKeepsPreviousComments()
+{
+    Highlighted h("c", false, "/* a */ 1");
+    QCOMPARE(render(h.document), QString::fromUtf8("1: «com:/* a */» «val:1»\n"));
+    h.highlighter->setLanguage(QString(), QString());
+    h.document.setPlainText("all: /* x */ # y // z\n\t\"s\" 'c'");
+    QCOMPARE(render(h.document), QString::fromUtf8("1: all: /* x */ # y // z\n"
+                                                   "2: \t«lit:\"s\"» «lit:'c'»\n"));
+}
+
+// The search found these lines with the expression as it stands; the marks
+// use the same expression, so each branch of an alternation is marked.
+void TestHighlighter::alternationMarksOnlyALiteralBar()
+{
+    Highlighted h(QString(), true,
+                  "::/src/a.c\n"
+                  "    3:    5:    memcpy(d, s, n);\n"
+                  "    9:    5:    memset(d, 0, n); // mem(cpy|set)(\n"
+                  "   12:    1:memmove(d, s, n);");
+    const FindOptions regexp{false, false, true};
+    h.highlighter->setFindWord(makeFindRegExp("mem(cpy|set)\\(", regexp));
+    QCOMPARE(render(h.document),
+             QString::fromUtf8("1: «file:::/src/a.c»\n"
+                               "2:     «val:3»:    «val:5»:    «f1:memcpy(»d, s, n);\n"
+                               "3:     «val:9»:    «val:5»:    «f1:memset(»d, «val:0», n); "
+                               "// mem(cpy|set)(\n"
+                               "4:    «val:12»:    «val:1»:memmove(d, s, n);\n"));
+}
+
 void TestHighlighter::editedDocumentEqualsFreshOne_data()
 {
     QTest::addColumn<QString>("text");
@@ -422,6 +530,23 @@ void TestHighlighter::editedDocumentEqualsFreshOne_data()
     // the line below must follow.
     QTest::newRow("block state tracks a line that closes two nesting levels")
         << "/* a\n/* b\nc */\nd" << 2 << 4 << 0 << " */";
+
+    // Enter and pastes make blocks that start at the toolkit's default state.
+    const QString open = "/* start\n"
+                         "foo(); // note */ bar();\n"
+                         "after\n"
+                         "last */ x;\n"
+                         "int y;";
+    QTest::newRow("Enter after a line comment inside an open comment")
+        << open << 1 << 15 << 0 << "\n";
+    QTest::newRow("paste a close inside an open comment") << open << 2 << 2 << 0 << "\n*/";
+    QTest::newRow("paste an opening into plain lines") << code << 8 << 3 << 0 << "\n/* x\ny";
+    QTest::newRow("split the opening delimiter") << code << 0 << 8 << 0 << "\n";
+    QTest::newRow("split the closing delimiter") << code << 3 << 6 << 0 << "\n";
+    QTest::newRow("join a closing line with the line above") << code << 2 << 0 << 1 << "";
+    QTest::newRow("join the opening line with the next") << code << 0 << 13 << 1 << "";
+    QTest::newRow("paste over lines across a comment end") << code << 1 << 1 << 12 << "x\ny */ z\n";
+    QTest::newRow("remove the close of a nested comment") << code << 6 << 2 << 2 << "";
 }
 
 void TestHighlighter::editedDocumentEqualsFreshOne()
@@ -443,6 +568,130 @@ void TestHighlighter::editedDocumentEqualsFreshOne()
     // Highlighting the edited document again changes nothing.
     edited.highlighter->rehighlight();
     QCOMPARE(render(edited.document), render(fresh.document));
+}
+
+// Random edits of comment-heavy text, each followed by the comparison with
+// the same text highlighted fresh. The seeds make every run the same.
+void TestHighlighter::linesBelowAnEditStayInCommentColour_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+void TestHighlighter::linesBelowAnEditStayInCommentColour()
+{
+    QFETCH(quint32, seed);
+    const QStringList pieces = {"\n",     "\n",     "/*",   "*/",      "//",       "\"",
+                                "'",      "x",      " ",    "int ",    "\\",       "\n*/",
+                                "/* a\n", "\"/*\"", "\n\n", "b */\nc", "// n */ m"};
+    QString text = "int a; /* one\n"
+                   "two // x */ three\n"
+                   "\n"
+                   "/* \"s*/\" */ int b; // c /*\n"
+                   "d */ e /* f\n"
+                   "/* g\n"
+                   "h */\n"
+                   "i */ int j;\n"
+                   "k";
+    QRandomGenerator random(seed);
+    Highlighted edited("c", false, text);
+    QStringList steps;
+    for (int step = 0; step < 40; ++step) {
+        const int size = edited.document.characterCount() - 1;
+        const int at = int(random.bounded(size + 1));
+        const int remove = qMin(int(random.bounded(4)), size - at);
+        const QString insert =
+            random.bounded(4) == 0 ? QString() : pieces.at(int(random.bounded(pieces.size())));
+        QTextCursor cursor(&edited.document);
+        cursor.setPosition(at);
+        cursor.setPosition(at + remove, QTextCursor::KeepAnchor);
+        cursor.insertText(insert);
+        steps << QStringLiteral("at %1 remove %2 insert \"%3\"").arg(at).arg(remove).arg(insert);
+
+        Highlighted fresh("c", false, edited.document.toPlainText());
+        const QString got = render(edited.document);
+        const QString want = render(fresh.document);
+        if (got != want)
+            qInfo().noquote() << steps.join('\n');
+        QCOMPARE(got, want);
+    }
+}
+
+void TestHighlighter::commentScanAgreesWithDirectReading_data()
+{
+    QTest::addColumn<QString>("single");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+
+    QTest::newRow("C") << "//"
+                       << "/\\*"
+                       << "\\*/";
+    QTest::newRow("apostrophe comments") << "'.*"
+                                         << "/\\*"
+                                         << "\\*/";
+    QTest::newRow("no single-line comments") << ""
+                                             << "\\(\\*"
+                                             << "\\*\\)";
+    QTest::newRow("delimiters that match nothing") << "#"
+                                                   << "q*"
+                                                   << "z*";
+}
+
+// Random short lines of quotes, backslashes and comment markers, asked from
+// every position in a shuffled order: the scanner answers what the direct
+// reading answers, delimiter lengths included.
+void TestHighlighter::commentScanAgreesWithDirectReading()
+{
+    QFETCH(QString, single);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+
+    DirectReading direct;
+    direct.single = QRegExp(single);
+    direct.start = QRegExp(start);
+    direct.end = QRegExp(end);
+    direct.commentHasApostrophe = single.contains('\'');
+    CommentScanner scanner;
+    scanner.setPatterns(&direct.single, &direct.start, &direct.end, direct.commentHasApostrophe);
+
+    const QStringList pieces = {"\"", "\"", "'", "\\", "//", "/*", "*/",
+                                "(*", "*)", "x", " ",  "#",  "q",  "z"};
+    QRandomGenerator random(7);
+    for (int n = 0; n < 3000; ++n) {
+        QString line;
+        const int count = int(random.bounded(16));
+        for (int i = 0; i < count; ++i)
+            line += pieces.at(int(random.bounded(pieces.size())));
+        QVector<int> froms;
+        for (int from = 0; from <= line.size(); ++from)
+            froms << from;
+        std::shuffle(froms.begin(), froms.end(), random);
+
+        scanner.start(line);
+        for (const int from : froms) {
+            const QString where = QStringLiteral("line [%1] from %2").arg(line).arg(from);
+            QVERIFY2(scanner.singleLineComment(from) == direct.singleLineComment(line, from),
+                     qPrintable(where));
+            QVERIFY2(scanner.commentStart(from) == direct.delimiter(line, from, direct.start),
+                     qPrintable(where));
+            QVERIFY2(scanner.startLength() == qMax(1, direct.start.matchedLength()),
+                     qPrintable(where));
+            QVERIFY2(scanner.commentEnd(from) == direct.delimiter(line, from, direct.end),
+                     qPrintable(where));
+            QVERIFY2(scanner.endLength() == qMax(1, direct.end.matchedLength()), qPrintable(where));
+            for (const QChar quote : {QChar('"'), QChar('\'')}) {
+                if (quote == '\'' && direct.commentHasApostrophe)
+                    continue;
+                QVERIFY2(scanner.closingQuote(quote, from) ==
+                             DirectReading::closingQuote(line, from, quote),
+                         qPrintable(where));
+                QVERIFY2(scanner.nextQuote(quote, from) == line.indexOf(quote, from),
+                         qPrintable(where));
+            }
+        }
+        scanner.release();
+    }
 }
 
 void TestHighlighter::shippedDefinitions_data()
