@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "views/grepeditor.h"
@@ -115,6 +116,56 @@ private:
                 if (near(image.pixel(x, y), ctrlColour))
                     shape << QPoint(x - r.left(), y - r.bottom());
         return shape;
+    }
+
+    // A shape moved to its bounding box's top left corner, so that shapes
+    // drawn at different places compare.
+    static QVector<QPoint> normalised(QVector<QPoint> shape)
+    {
+        if (shape.isEmpty())
+            return shape;
+        int left = shape.first().x();
+        int top = shape.first().y();
+        for (const QPoint &p : shape) {
+            left = qMin(left, p.x());
+            top = qMin(top, p.y());
+        }
+        for (QPoint &p : shape)
+            p -= QPoint(left, top);
+        std::sort(shape.begin(), shape.end(), [](const QPoint &a, const QPoint &b) {
+            return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+        });
+        return shape;
+    }
+
+    // A character for which no installed font has a glyph: drawn, it shows
+    // the font's missing-glyph box.
+    static QChar missingCharacter()
+    {
+        const QFontMetrics metrics(testFont());
+        for (const ushort u : {0xFFEB, 0xE000, 0xF8FF, 0xFFF0})
+            if (!metrics.inFont(QChar(u)))
+                return QChar(u);
+        return QChar();
+    }
+
+    // The missing-glyph box as the view's font draws it.
+    static QVector<QPoint> missingGlyphBox()
+    {
+        QImage image(80, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setFont(testFont());
+            painter.setPen(ctrlColour);
+            painter.drawText(20, 40, QString(missingCharacter()));
+        }
+        QVector<QPoint> shape;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (near(image.pixel(x, y), ctrlColour))
+                    shape << QPoint(x, y);
+        return normalised(shape);
     }
 
     void setMarks(bool tab, bool zenspc, bool cr, bool cursorback)
@@ -557,6 +608,9 @@ private slots:
             const QRect cell = markCell(*view, position);
             const int count = countColour(image, cell, ctrlColour);
             QVERIFY2(count > 0, qPrintable(QStringLiteral("no mark at %1").arg(position)));
+            // Mark-coloured pixels alone would also count a missing-glyph box.
+            QVERIFY2(normalised(markShape(*view, image, position)) != missingGlyphBox(),
+                     qPrintable(QStringLiteral("a missing-glyph box at %1").arg(position)));
             inCells += count;
             cells += cell;
         }
@@ -579,6 +633,77 @@ private slots:
                 if (near(image.pixel(x, y), ctrlColour))
                     left = qMin(left, x);
         QVERIFY2(left >= 6 && left < 6 + s, qPrintable(QString::number(left)));
+    }
+
+    // A mark whose character no font has (the tab mark U+FFEB has no glyph
+    // in any installed font) is drawn as a figure of its meaning, not as the
+    // missing-glyph box, which covers the next letter and means nothing.
+    void markWithoutGlyphIsABox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("figure");
+
+        QTest::newRow("tab: an arrow to the right") << "\tab" << 0 << "right";
+        QTest::newRow("full-width space: a square") << QStringLiteral("a　b") << 1 << "square";
+        QTest::newRow("line end: an arrow down") << "ab\ncd" << 2 << "down";
+        QTest::newRow("end of text: an arrow to the left") << "ab" << 2 << "left";
+    }
+
+    void markWithoutGlyphIsABox()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(QString, figure);
+
+        const QChar missing = missingCharacter();
+        QVERIFY2(!missing.isNull(), "every candidate character has a glyph");
+        settings.tabMark = settings.fullWidthSpaceMark = settings.lineEndMark =
+            settings.endOfTextMark = missing;
+        setMarks(figure == "right", figure == "square", figure == "down" || figure == "left", false);
+        auto view = makeView(false, text);
+        const QImage image = render(*view);
+        const QVector<QPoint> shape = normalised(markShape(*view, image, position));
+        QVERIFY(!shape.isEmpty());
+        QVERIFY(shape != missingGlyphBox());
+
+        int width = 0;
+        int height = 0;
+        for (const QPoint &p : shape) {
+            width = qMax(width, p.x() + 1);
+            height = qMax(height, p.y() + 1);
+        }
+        QVector<int> columns(width);
+        QVector<int> rows(height);
+        for (const QPoint &p : shape) {
+            ++columns[p.x()];
+            ++rows[p.y()];
+        }
+        const int fullestColumn =
+            int(std::max_element(columns.begin(), columns.end()) - columns.begin());
+        const int fullestRow = int(std::max_element(rows.begin(), rows.end()) - rows.begin());
+        const QString where = QStringLiteral("%1x%2").arg(width).arg(height);
+        if (figure == "right" || figure == "left") {
+            // A shaft across the whole width, one pixel at its tail, the
+            // head's strokes near the tip.
+            QVERIFY2(width > height && rows.contains(width), qPrintable(where));
+            const bool right = figure == "right";
+            QCOMPARE(columns.at(right ? 0 : width - 1), 1);
+            QVERIFY2(right ? fullestColumn >= width / 2 : fullestColumn <= width / 2,
+                     qPrintable(where));
+        } else if (figure == "down") {
+            QVERIFY2(height > width && columns.contains(height), qPrintable(where));
+            QCOMPARE(rows.at(0), 1);
+            QVERIFY2(fullestRow >= height / 2, qPrintable(where));
+        } else {
+            // The outline of a square and nothing inside it.
+            QCOMPARE(width, height);
+            QCOMPARE(shape.size(), 4 * (width - 1));
+            QCOMPARE(rows.first(), width);
+            QCOMPARE(rows.last(), width);
+            QCOMPARE(columns.first(), height);
+            QCOMPARE(columns.last(), height);
+        }
     }
 
     // The mark glyph alone, drawn the way the view draws it with its
