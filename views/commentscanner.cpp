@@ -30,6 +30,32 @@ int lookUp(const std::vector<int> &table, int from)
     return table[size_t(qMax(from, 0))];
 }
 
+// The text a case-sensitive pattern matches when it matches nothing else:
+// ordinary characters and escaped punctuation only. Empty otherwise.
+QString literalOf(const QRegExp *rx)
+{
+    if (!rx || rx->isEmpty() || rx->patternSyntax() != QRegExp::RegExp ||
+        rx->caseSensitivity() != Qt::CaseSensitive)
+        return QString();
+    static const QString specials = QStringLiteral(".^$*+?()[]{}|\\");
+    const QString pattern = rx->pattern();
+    QString literal;
+    for (int i = 0; i < pattern.size(); ++i) {
+        QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 >= pattern.size())
+                return QString();
+            c = pattern.at(++i);
+            if (c.isLetterOrNumber() || c.unicode() >= 0x80)
+                return QString(); // \b, \d, \x41, ...
+        } else if (specials.contains(c)) {
+            return QString();
+        }
+        literal += c;
+    }
+    return literal;
+}
+
 } // namespace
 
 void CommentScanner::setPatterns(const QRegExp *singleLine, const QRegExp *multiStart,
@@ -38,6 +64,8 @@ void CommentScanner::setPatterns(const QRegExp *singleLine, const QRegExp *multi
     single.pattern = singleLine;
     opening.match.pattern = multiStart;
     closing.match.pattern = multiEnd;
+    for (Match *m : {&single, &opening.match, &closing.match})
+        m->literal = literalOf(m->pattern);
     apostrophes = !commentHasApostrophe;
 }
 
@@ -82,8 +110,13 @@ int CommentScanner::closingQuote(QChar quote, int from) const
 int CommentScanner::Match::find(const QString &text, int from)
 {
     if (searchedFrom < 0 || from < searchedFrom || (at >= 0 && at < from)) {
-        at = pattern->indexIn(text, from);
-        length = pattern->matchedLength();
+        if (literal.isEmpty()) {
+            at = pattern->indexIn(text, from);
+            length = pattern->matchedLength();
+        } else {
+            at = from <= text.size() ? text.indexOf(literal, from) : -1;
+            length = at >= 0 ? literal.size() : -1;
+        }
         searchedFrom = from;
     }
     return at;

@@ -54,6 +54,9 @@ private:
     // serves every later position up to it.
     struct Match {
         const QRegExp *pattern = nullptr;
+        // The pattern's text when it matches only itself ("//", "/\\*"):
+        // found without the regular-expression engine.
+        QString literal;
         int searchedFrom = -1; // -1: nothing searched in this line yet
         int at = -1;
         int length = -1;
