@@ -187,6 +187,7 @@ private slots:
     void editedDocumentEqualsFreshOne();
     void linesBelowAnEditStayInCommentColour_data();
     void linesBelowAnEditStayInCommentColour();
+    void wholeWordRulesMatchLikeTheirPatterns();
     void commentScanAgreesWithDirectReading_data();
     void commentScanAgreesWithDirectReading();
     void shippedDefinitions_data();
@@ -616,6 +617,70 @@ void TestHighlighter::linesBelowAnEditStayInCommentColour()
             qInfo().noquote() << steps.join('\n');
         QCOMPARE(got, want);
     }
+}
+
+// Rules of one plain word between word boundaries are found word by word
+// instead of by their patterns; on random text of word characters (letters,
+// digits, underscores, marks, wide letters) and others, the colours are the
+// patterns' own.
+void TestHighlighter::wholeWordRulesMatchLikeTheirPatterns()
+{
+    const QStringList pieces = {"foo",
+                                "foo_1",
+                                "_",
+                                "1",
+                                QString::fromUtf8("日本"),
+                                QString::fromUtf8("é"),
+                                QString::fromUtf8("e\u0301"),
+                                " ",
+                                ".",
+                                "-",
+                                "\t",
+                                QString::fromUtf8("、")};
+    const QRegExp word1("\\bfoo_1\\b");
+    const QRegExp word2(QString::fromUtf8("\\b日本\\b"));
+    QRandomGenerator random(11);
+    QString text;
+    for (int line = 0; line < 300; ++line) {
+        for (int i = int(random.bounded(12)); i > 0; --i)
+            text += pieces.at(int(random.bounded(pieces.size())));
+        text += '\n';
+    }
+    text.chop(1);
+
+    Highlighted h(QString(), false, text);
+    h.highlighter->setFindWords(word1, word2);
+    QCOMPARE(h.document.blockCount(), 300);
+
+    QString expected;
+    for (QTextBlock block = h.document.begin(); block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        QVector<QString> at(line.size());
+        for (const auto &rule :
+             {qMakePair(word1, QString("f1")), qMakePair(word2, QString("f2"))}) {
+            QRegExp rx = rule.first;
+            for (int i = rx.indexIn(line); i >= 0;
+                 i = rx.indexIn(line, i + qMax(1, rx.matchedLength()))) {
+                for (int k = i; k < i + rx.matchedLength(); ++k)
+                    at[k] = rule.second;
+            }
+        }
+        expected += QString::number(block.blockNumber() + 1) + QLatin1String(": ");
+        for (int i = 0; i < line.size();) {
+            int j = i;
+            while (j < line.size() && at[j] == at[i])
+                ++j;
+            const QString run = line.mid(i, j - i);
+            expected += at[i].isEmpty()
+                            ? run
+                            : QString::fromUtf8("«") + at[i] + ':' + run + QString::fromUtf8("»");
+            i = j;
+        }
+        expected += '\n';
+    }
+    QVERIFY(expected.contains(QString::fromUtf8("«f1:")) &&
+            expected.contains(QString::fromUtf8("«f2:")));
+    QCOMPARE(render(h.document), expected);
 }
 
 void TestHighlighter::commentScanAgreesWithDirectReading_data()
