@@ -67,7 +67,6 @@ public:
     const QString &lastPickedWord() const { return pickedWord; }
     const QFont &rememberedFont() const { return editorFont; }
     bool resultMode() const { return isResultView; }
-    const ViewSettings &viewSettings() const { return settings; }
 
 signals:
     void BackButton();
