@@ -4,13 +4,7 @@
 #include <QRegExp>
 #include <QString>
 
-// How a keyword is matched: the three toggles of a search, or the find
-// dialog's own options.
-struct FindOptions {
-    bool ignoreCase = false;
-    bool wholeWord = false;
-    bool regularExpression = false;
-};
+#include "views/findoptions.h"
 
 // Puts a backslash before each of ( ) [ ] { } ^ . $ * + ? |; a backslash
 // already in the text is left as it is.
