@@ -1,6 +1,5 @@
 #include "searchsession.h"
 
-#include <QMetaObject>
 #include <QThread>
 
 #include "engine/signalspool.h"
@@ -64,16 +63,12 @@ bool SearchSession::start(const SearchRequest &request)
     endState->thread = spoolThread;
     spool->moveToThread(spoolThread);
     spoolThread->start(QThread::InheritPriority);
-    // The one place a search is started: queued to the spool's thread.
-    SignalSpool *target = spool;
-    QMetaObject::invokeMethod(
-        spool,
-        [target, request] {
-            target->scan(request.paths, request.mask, request.keyword1, request.keyword2,
-                         request.keyword3, request.window, request.flags, request.namesOnly,
-                         request.subfolders, request.lineCount);
-        },
-        Qt::QueuedConnection);
+    // The one place a search is started: queued to the spool's thread, the
+    // connection checking the signature.
+    connect(this, &SearchSession::scanQueued, spool, &SignalSpool::scan, Qt::QueuedConnection);
+    emit scanQueued(request.paths, request.mask, request.keyword1, request.keyword2,
+                    request.keyword3, request.window, request.flags, request.namesOnly,
+                    request.subfolders, request.lineCount, QPrivateSignal());
     return true;
 }
 
@@ -118,6 +113,7 @@ bool SearchSession::shutdown(int timeoutMs)
             // thread can finish only once the end sees the mark, so these
             // connections are in place before it does.
             disconnect(spool, nullptr, this, nullptr);
+            disconnect(this, nullptr, spool, nullptr);
             connect(spoolThread, &QThread::finished, spool, &QObject::deleteLater);
             connect(spoolThread, &QThread::finished, spoolThread, &QObject::deleteLater);
             endState->abandoned = true;

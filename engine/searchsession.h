@@ -73,6 +73,10 @@ signals:
     void finished(bool aborted);
     void lineCountAt(const QString &filename, int count);
     void lineCountFinished(bool aborted);
+    // The search handed to the current spool (only the session emits it).
+    void scanQueued(QStringList paths, QString mask, QString keyword1, QString keyword2,
+                    QString keyword3, int window, int flags, bool namesOnly, bool subfolders,
+                    bool lineCount, QPrivateSignal);
 
 private:
     void spoolEnded(unsigned searchId, bool aborted, bool lineCount);

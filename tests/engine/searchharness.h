@@ -119,16 +119,24 @@ inline Outcome runSpool(const Search &s, const ScanSettings &settings,
     return out;
 }
 
-// The one way the tests start a bare engine's scan (queued to its thread).
+// The one way the tests start a bare engine's scan: queued to its thread
+// through a checked connection.
+class ScanStarter : public QObject
+{
+    Q_OBJECT
+signals:
+    void scanQueued(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
+                    QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
+                    bool linecount);
+};
+
 inline void invokeEngineScan(TextGrepCore *engine, const Search &s)
 {
-    QMetaObject::invokeMethod(
-        engine,
-        [engine, s] {
-            engine->scan(s.paths, s.mask, s.keyword1, s.keyword2, s.keyword3, s.plusline, s.flg,
-                         s.fnameflg, s.subdir, s.linecount);
-        },
-        Qt::QueuedConnection);
+    ScanStarter starter;
+    QObject::connect(&starter, &ScanStarter::scanQueued, engine, &TextGrepCore::scan,
+                     Qt::QueuedConnection);
+    emit starter.scanQueued(s.paths, s.mask, s.keyword1, s.keyword2, s.keyword3, s.plusline, s.flg,
+                            s.fnameflg, s.subdir, s.linecount);
 }
 
 // A search on a bare engine with a pool of at most threads threads (0: the
