@@ -76,7 +76,8 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
     parser.setApplicationDescription(QStringLiteral(
         "Searches folder trees for KEYWORD1 and prints the result text: a line \"::\" + path\n"
         "for each file with hits, followed by its hit lines \"  line:column:text\".\n"
-        "Exit status: 0 when a hit was found, 1 when none was, 2 on bad usage."));
+        "Exit status: 0 when a hit was found, 1 when none was, 2 on bad usage, a search path\n"
+        "that does not exist or an invalid regular expression, 130 when interrupted."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
 
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -142,7 +143,7 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
         QStringLiteral("The text searched for (omitted with --count-lines)."));
     parser.addPositionalArgument(
         QStringLiteral("PATH"),
-        QStringLiteral("Folders to search; \"@\" + an ini file is a file list and ends the list."),
+        QStringLiteral("Folders or files to search; \"@\" + an ini file is a file list and ends the list."),
         QStringLiteral("PATH..."));
 
     if (!parser.parse(arguments)) {

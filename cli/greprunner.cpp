@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -206,6 +207,13 @@ void GrepRunner::interruptTimedOut()
 // is still running and is shut down without a further wait).
 void GrepRunner::finish(int status)
 {
+    m_out.flush();
+    if (!m_out.ok()) {
+        m_err.line(QStringLiteral("morfind-grep: cannot write the results: %1")
+                       .arg(QString::fromLocal8Bit(std::strerror(m_out.error()))));
+        m_err.flush();
+        status = 2;
+    }
     if (!m_session.shutdown(m_session.isRunning() ? 0 : SearchSession::defaultShutdownMs)) {
         // Threads of the search are still running: the program must not run
         // its exit handlers under them. Everything written is flushed.

@@ -9,7 +9,9 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -140,6 +142,7 @@ private slots:
     void invalidRegexpIsReported_data();
     void invalidRegexpIsReported();
     void fileAsSearchPathIsAccepted();
+    void writeFailureIsReported();
     void interruptEndsARunningSearch_data();
     void interruptEndsARunningSearch();
 
@@ -786,6 +789,21 @@ void TestCli::fileAsSearchPathIsAccepted()
     const RunResult r = runGrep({"alpha", file});
     QVERIFY2(r.code == 0 || r.code == 1, qPrintable(QString::number(r.code)));
     QCOMPARE(r.err, QString());
+}
+
+// Regression: results written to a full disk were lost without a word, and
+// the exit status still said a hit was found.
+void TestCli::writeFailureIsReported()
+{
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(binary(), {"alpha", m_ascii});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QStringLiteral("morfind-grep: cannot write the results: %1\n")
+                 .arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
 }
 
 void TestCli::interruptEndsARunningSearch_data()
