@@ -217,6 +217,10 @@ void GrepRunner::finish(int status)
     if (!m_session.shutdown(m_session.isRunning() ? 0 : SearchSession::defaultShutdownMs)) {
         // Threads of the search are still running: the program must not run
         // its exit handlers under them. Everything written is flushed.
+        m_err.line(QStringLiteral("morfind-grep: the search did not stop within %1 s of the "
+                                  "interrupt; ending without it")
+                       .arg(SearchSession::defaultShutdownMs / 1000));
+        m_err.flush();
         std::_Exit(status);
     }
     QCoreApplication::exit(status);

@@ -118,9 +118,6 @@ bool SearchSession::shutdown(int timeoutMs)
             connect(spoolThread, &QThread::finished, spoolThread, &QObject::deleteLater);
             endState->abandoned = true;
             locker.unlock();
-            qWarning(
-                "The search did not end within %d ms of its abort; it is left to end on its own.",
-                timeoutMs);
             spool = nullptr;
             spoolThread = nullptr;
             endState.reset();

@@ -239,9 +239,6 @@ private slots:
         QSignalSpy finished(&session, &SearchSession::finished);
         QVERIFY(session.start(slowRequest()));
         QVERIFY(QTest::qWaitFor([&] { return session.progress().hitLines > 0; }, 60000));
-        QTest::ignoreMessage(
-            QtWarningMsg,
-            "The search did not end within 0 ms of its abort; it is left to end on its own.");
         QVERIFY(!session.shutdown(0));
         QVERIFY(!session.isRunning());
         QCOMPARE(session.progress().hitLines, 0);
