@@ -720,7 +720,7 @@ private slots:
         Search s;
         s.paths = QStringList{d};
         s.keyword1 = "t[aeiou]x+q";
-        s.flg = 0x1;
+        s.flg = SearchFlag::Regexp;
         int seen = 0;
         const Outcome out = runSpool(s, st, [&](SearchSession *session) {
             (void)QTest::qWaitFor([&] { return session->progress().filesScanned >= 1; }, 20000);
