@@ -27,6 +27,10 @@ int main(int argc, char *argv[])
     case CliOptionParser::Error:
         std::fprintf(stderr, "morfind-grep: %s (see --help)\n", message.toUtf8().constData());
         return 2;
+    case CliOptionParser::Refused:
+        for (const QString &line : message.split(QLatin1Char('\n')))
+            std::fprintf(stderr, "morfind-grep: %s\n", line.toUtf8().constData());
+        return 2;
     case CliOptionParser::Run:
         break;
     }

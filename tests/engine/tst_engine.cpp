@@ -720,12 +720,12 @@ private slots:
         Search s;
         s.paths = QStringList{d};
         s.keyword1 = "t[aeiou]x+q";
-        s.flg = 0x1;
+        s.flg = SearchFlag::Regexp;
         int seen = 0;
-        const Outcome out = runSpool(s, st, [&](SignalSpool *spool) {
-            (void)QTest::qWaitFor([&] { return spool->filesScanned() >= 1; }, 20000);
-            seen = spool->filesScanned();
-            spool->abortSearch();
+        const Outcome out = runSpool(s, st, [&](SearchSession *session) {
+            (void)QTest::qWaitFor([&] { return session->progress().filesScanned >= 1; }, 20000);
+            seen = session->progress().filesScanned;
+            session->abort();
         });
         QVERIFY(out.ended);
         QVERIFY(out.aborted);
@@ -753,9 +753,9 @@ private slots:
             s.keyword1 = "hit";
             s.linecount = rounds % 5 == 4;
             const int delayUs = rng.bounded(15000);
-            const Outcome out = runSpool(s, settings, [&](SignalSpool *spool) {
+            const Outcome out = runSpool(s, settings, [&](SearchSession *session) {
                 QThread::usleep(ulong(delayUs));
-                spool->abortSearch();
+                session->abort();
             }, 20000);
             QVERIFY2(out.ended, qPrintable(QString("round %1 hung").arg(rounds)));
             if (!out.aborted && !s.linecount)
