@@ -5,8 +5,7 @@
 
 #include "settings/appfolder.h"
 
-namespace
-{
+namespace {
 
 AssistTextEdit::LinkOpener &linkOpener()
 {
@@ -16,7 +15,8 @@ AssistTextEdit::LinkOpener &linkOpener()
 
 } // namespace
 
-AssistTextEdit::AssistTextEdit(QWidget *parent) : QTextEdit(parent)
+AssistTextEdit::AssistTextEdit(QWidget *parent)
+    : QTextEdit(parent)
 {
     setMouseTracking(true);
     viewport()->setMouseTracking(true);

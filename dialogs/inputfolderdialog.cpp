@@ -17,8 +17,8 @@
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 
-bool InputFolderDialog::getInput(QWidget *parent, QString &text, const QString &title,
-                                 const QString &name, const QString &folder)
+bool InputFolderDialog::getInput(QWidget *parent, QString &text, const QString &title, const QString &name,
+                                 const QString &folder)
 {
     // On the heap: a parent that goes away while the dialog runs takes the
     // dialog with it.
@@ -50,7 +50,10 @@ bool InputFolderDialog::getInput(QWidget *parent, QString &text, const QString &
 }
 
 InputFolderDialog::InputFolderDialog(const QString &name, const QString &folder, QWidget *parent)
-    : QDialog(parent), folder(folder), name(name), ui(new Ui::inputFolderDialog)
+    : QDialog(parent)
+    , folder(folder)
+    , name(name)
+    , ui(new Ui::inputFolderDialog)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     ui->setupUi(this);
@@ -179,8 +182,7 @@ void InputFolderDialog::applyFilter(const QString &text)
 
     // Only what lies left of the cursor narrows the list.
     const QString key = text.left(p);
-    const Qt::CaseSensitivity cs =
-        ui->chkCase->isChecked() ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs = ui->chkCase->isChecked() ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool anywhere = ui->chkInstr->isChecked();
     QList<int> visible;
     for (int i = 0; i < history.size(); ++i) {
@@ -300,9 +302,9 @@ void InputFolderDialog::on_btnClear_clicked()
     QString start = ui->lineEdit->text();
     if (start.isEmpty())
         start = QFileInfo(folder).path();
-    QString chosen = QFileDialog::getExistingDirectory(
-        this, tr("フォルダを選択してください"), start,
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    QString chosen
+        = QFileDialog::getExistingDirectory(this, tr("フォルダを選択してください"), start,
+                                            QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (chosen.isEmpty())
         return;
     if (!chosen.endsWith('/'))

@@ -6,8 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace Ui
-{
+namespace Ui {
 class inputFolderDialog;
 }
 

@@ -1,6 +1,9 @@
 #include "inputtablemodel.h"
 
-InputTableModel::InputTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+InputTableModel::InputTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 void InputTableModel::showRows(const QList<int> &positions)
 {
@@ -33,8 +36,7 @@ int InputTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant InputTableModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || count <= 0 || !history || !index.isValid() ||
-        index.row() >= count)
+    if (role != Qt::DisplayRole || count <= 0 || !history || !index.isValid() || index.row() >= count)
         return QVariant();
     const int position = rows.at(index.row());
     if (position < 0 || position >= history->size())

@@ -1,6 +1,9 @@
 #include "tableview.h"
 
-TableView::TableView(QWidget *parent) : QTableView(parent) {}
+TableView::TableView(QWidget *parent)
+    : QTableView(parent)
+{
+}
 
 void TableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {

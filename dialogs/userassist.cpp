@@ -6,8 +6,7 @@
 #include "dialogs/userassistwindow.h"
 #include "settings/configstore.h"
 
-namespace
-{
+namespace {
 
 // A colour name that is no colour leaves the default.
 void applyColour(QColor &colour, const QString &name)
@@ -41,7 +40,8 @@ bool isUsableWindow(const QStringList &window)
 
 } // namespace
 
-UserAssist::UserAssist(const QString &helpFile, QWidget *parent) : QWidget(parent)
+UserAssist::UserAssist(const QString &helpFile, QWidget *parent)
+    : QWidget(parent)
 {
     hide();
     const QString path = helpFile.trimmed();
@@ -78,8 +78,7 @@ UserAssist::UserAssist(const QString &helpFile, QWidget *parent) : QWidget(paren
             return;
         }
         auto *balloon = new UserAssistWindow(path, entry, parent);
-        connect(balloon, &UserAssistWindow::UserAssistWindowAllClose, this,
-                &UserAssist::UserAssistClose);
+        connect(balloon, &UserAssistWindow::UserAssistWindowAllClose, this, &UserAssist::UserAssistClose);
         windows << balloon;
     }
 }

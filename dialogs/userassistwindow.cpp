@@ -1,5 +1,6 @@
 #include "userassistwindow.h"
 
+#include <QBitmap>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,10 +13,11 @@
 #include "dialogs/assisttextedit.h"
 #include "settings/configstore.h"
 
-UserAssistWindow::UserAssistWindow(const QString &helpFile, const AssistEntry &entry,
-                                   QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      owner(owner), helpFile(helpFile), name(entry.name)
+UserAssistWindow::UserAssistWindow(const QString &helpFile, const AssistEntry &entry, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    , owner(owner)
+    , helpFile(helpFile)
+    , name(entry.name)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -41,9 +43,8 @@ UserAssistWindow::UserAssistWindow(const QString &helpFile, const AssistEntry &e
     textEdit->setHtml("<p style=\"line-height:130%\">" + entry.pieces.join(QString()) + "</p>");
     textEdit->setContentsMargins(6, 6, 6, 1);
     textEdit->setReadOnly(true);
-    textEdit->setStyleSheet(
-        QString("QWidget{background-color: %1;color: %2; font:bold;border-width: 0px;}")
-            .arg(entry.back.name(), entry.text.name()));
+    textEdit->setStyleSheet(QString("QWidget{background-color: %1;color: %2; font:bold;border-width: 0px;}")
+                                .arg(entry.back.name(), entry.text.name()));
     layout->addWidget(textEdit);
     // Made after the text so that the grip lies above it.
     setSizeGripEnabled(true);
@@ -163,9 +164,8 @@ void UserAssistWindow::drawConnector()
 
     // Its own window, so that the line may run outside the balloon and the
     // dialog; clicks go through it to whatever lies below.
-    connector = new QWidget(this, Qt::Dialog | Qt::FramelessWindowHint |
-                                      Qt::WindowTransparentForInput |
-                                      Qt::WindowDoesNotAcceptFocus);
+    connector = new QWidget(this, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
+                                      | Qt::WindowDoesNotAcceptFocus);
     connector->setObjectName("connector");
     connector->setAttribute(Qt::WA_TranslucentBackground);
     connector->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -188,6 +188,9 @@ void UserAssistWindow::drawConnector()
     }
     label->setPixmap(pixmap);
     layout->addWidget(label);
+    // Shaped to the line itself: without a compositor the transparent
+    // part of the window would show as a dark box.
+    connector->setMask(pixmap.mask());
     connector->move(line.box.topLeft());
     connector->show();
 }
@@ -232,10 +235,9 @@ void UserAssistWindow::WidgetNameParaWirte()
     QSettings ini(helpFile, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     const QPoint p = pos();
-    ini.setValue(name + "/window",
-                 QStringList{QString::number(p.x() - targetRect.left()),
-                             QString::number(p.y() - targetRect.top()), QString::number(width()),
-                             QString::number(height())});
+    ini.setValue(name + "/window", QStringList{QString::number(p.x() - targetRect.left()),
+                                               QString::number(p.y() - targetRect.top()),
+                                               QString::number(width()), QString::number(height())});
     place.moveTopLeft(p);
 }
 

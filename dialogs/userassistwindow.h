@@ -12,7 +12,8 @@ class QMouseEvent;
 class AssistTextEdit;
 
 // One group of a help file: the balloon of the widget named `name`.
-struct AssistEntry {
+struct AssistEntry
+{
     QString name;
     QStringList window; // x and y offset from the widget, width, height
     QStringList pieces; // rich text, joined as they are
@@ -24,7 +25,8 @@ struct AssistEntry {
 // Where the line from a balloon to its widget goes: a box with a line
 // along one diagonal, falling (top-left to bottom-right) or rising
 // (bottom-left to top-right). No line when the two overlap.
-struct AssistConnector {
+struct AssistConnector
+{
     bool drawn = false;
     QRect box;
     bool falling = true;

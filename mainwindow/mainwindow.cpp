@@ -21,6 +21,7 @@
 #include "mainwindow/previewcontroller.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/searchcontroller.h"
+#include "mainwindow/searchpathadder.h"
 #include "mainwindow/searchtoggles.h"
 #include "mainwindow/startupsteps.h"
 #include "mainwindow/statusnotice.h"
@@ -444,7 +445,7 @@ void MainWindow::about()
 
 void MainWindow::on_btnPlus_clicked()
 {
-    status->show(tr("検索パスの入力履歴はまだ使えません"), StatusNotice::refusalTimeout);
+    SearchPathAdder(this, ui->pltePath, *status, appDir).addPath(search->searchPaths());
 }
 
 void MainWindow::makeBackMenu()
