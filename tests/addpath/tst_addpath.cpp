@@ -83,22 +83,27 @@ void tst_AddPath::addPathButton_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("paths");
     QTest::addColumn<bool>("appended");
+    QTest::addColumn<bool>("refused");
 
     // The cursor stands before the final "/", ready for a sub-folder name.
-    QTest::newRow("appended with its slash") << "/src/"
-                                             << "C:/src" << int(Qt::Key_Return) << "/src/\nC:/src/" << true;
+    QTest::newRow("appended with its slash")
+        << "/src/"
+        << "C:/src" << int(Qt::Key_Return) << "/src/\nC:/src/" << true << false;
     QTest::newRow("slash not doubled") << "/src/"
-                                       << "/data/" << int(Qt::Key_Return) << "/src/\n/data/" << true;
+                                       << "/data/" << int(Qt::Key_Return) << "/src/\n/data/" << true << false;
     QTest::newRow("first line") << ""
-                                << "/data" << int(Qt::Key_Return) << "/data/" << true;
-    // Only a path of the last search is refused, not one merely in the field.
+                                << "/data" << int(Qt::Key_Return) << "/data/" << true << false;
+    // The window starts with the paths of the last search.
+    QTest::newRow("path of the last search") << "/src/"
+                                             << "/src" << int(Qt::Key_Return) << "/src/" << false << true;
+    // Compared exactly as typed.
     QTest::newRow("case differs from the last search")
         << "/src/"
-        << "/SRC" << int(Qt::Key_Return) << "/src/\n/SRC/" << true;
+        << "/SRC" << int(Qt::Key_Return) << "/src/\n/SRC/" << true << false;
     QTest::newRow("cancelled") << "/src/"
-                               << "/data" << int(Qt::Key_Escape) << "/src/" << false;
+                               << "/data" << int(Qt::Key_Escape) << "/src/" << false << false;
     QTest::newRow("accepted empty") << "/src/"
-                                    << "" << int(Qt::Key_Return) << "/src/" << false;
+                                    << "" << int(Qt::Key_Return) << "/src/" << false << false;
 }
 
 void tst_AddPath::addPathButton()
@@ -108,6 +113,7 @@ void tst_AddPath::addPathButton()
     QFETCH(int, key);
     QFETCH(QString, paths);
     QFETCH(bool, appended);
+    QFETCH(bool, refused);
 
     MainWindow w(start.isEmpty() ? QStringList() : QStringList{start}, "*.txt", QString());
     w.show();
@@ -118,7 +124,7 @@ void tst_AddPath::addPathButton()
     QCOMPARE(clickAddPath(w, typed, Qt::Key(key)), QString("追加する検索パス"));
     QCOMPARE(pathField->toPlainText(), paths);
     QCOMPARE(pathField->textCursor().position(), appended ? paths.size() - 1 : cursorBefore);
-    QVERIFY(w.statusBar()->currentMessage() != QString("既に登録されています"));
+    QCOMPARE(w.statusBar()->currentMessage() == QString("既に登録されています"), refused);
     // The dialog keeps its history beside the program under its own name.
     QSettings ini(appFolder() + "inputSearchPath.ini", QSettings::IniFormat);
     QCOMPARE(ini.value("history/list").toStringList(),
