@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -355,24 +356,42 @@ void tst_InputDialog::acceptingLearnsTheText_data()
     QTest::addColumn<QStringList>("history");
     QTest::addColumn<int>("historyMax");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("returned");
     QTest::addColumn<QStringList>("learnt");
 
     const QStringList abc{"A", "B", "C"};
-    QTest::newRow("entry moves to the head")
-        << abc << 50 << "  B " << false << "  B " << QStringList{"B", "A", "C"};
-    QTest::newRow("cut to historyMax") << abc << 2 << "D" << false << "D" << QStringList{"D", "A"};
-    QTest::newRow("new entry survives historyMax 0") << abc << 0 << "D" << false << "D" << QStringList{"D"};
-    QTest::newRow("blank entries dropped, others trimmed")
-        << QStringList{"A ", " ", "", "B"} << 50 << "C" << false << "C" << QStringList{"C", "A", "B"};
-    QTest::newRow("exact case") << abc << 50 << "b" << false << "b" << QStringList{"b", "A", "B", "C"};
-    QTest::newRow("blank field") << abc << 50 << "   " << false << "   " << abc;
-    QTest::newRow("empty field") << abc << 50 << "" << false << "" << abc;
-    QTest::newRow("Shift+Enter") << abc << 50 << "D" << true << "D" << abc;
+    QTest::newRow("entry moves to the head") << abc << 50 << "  B "
+                                             << "Return"
+                                             << "  B " << QStringList{"B", "A", "C"};
+    QTest::newRow("cut to historyMax") << abc << 2 << "D"
+                                       << "Return"
+                                       << "D" << QStringList{"D", "A"};
+    QTest::newRow("new entry survives historyMax 0") << abc << 0 << "D"
+                                                     << "Return"
+                                                     << "D" << QStringList{"D"};
+    QTest::newRow("blank entries dropped, others trimmed") << QStringList{"A ", " ", "", "B"} << 50 << "C"
+                                                           << "Return"
+                                                           << "C" << QStringList{"C", "A", "B"};
+    QTest::newRow("exact case") << abc << 50 << "b"
+                                << "Return"
+                                << "b" << QStringList{"b", "A", "B", "C"};
+    QTest::newRow("blank field") << abc << 50 << "   "
+                                 << "Return"
+                                 << "   " << abc;
+    QTest::newRow("empty field") << abc << 50 << ""
+                                 << "Return"
+                                 << "" << abc;
+    QTest::newRow("Shift+Enter") << abc << 50 << "D"
+                                 << "Shift+Return"
+                                 << "D" << abc;
+    QTest::newRow("OK button") << abc << 50 << "D"
+                               << "OK"
+                               << "D" << QStringList{"D", "A", "B", "C"};
     // "\" is a character of a name on this platform, not a separator.
-    QTest::newRow("backslash kept")
-        << abc << 50 << "C:\\tmp\\" << false << "C:\\tmp\\" << QStringList{"C:\\tmp\\", "A", "B", "C"};
+    QTest::newRow("backslash kept") << abc << 50 << "C:\\tmp\\"
+                                    << "Return"
+                                    << "C:\\tmp\\" << QStringList{"C:\\tmp\\", "A", "B", "C"};
 }
 
 void tst_InputDialog::acceptingLearnsTheText()
@@ -380,7 +399,7 @@ void tst_InputDialog::acceptingLearnsTheText()
     QFETCH(QStringList, history);
     QFETCH(int, historyMax);
     QFETCH(QString, typed);
-    QFETCH(bool, shift);
+    QFETCH(QString, how);
     QFETCH(QString, returned);
     QFETCH(QStringList, learnt);
     writeIni(history, {{"history/max", historyMax}, {"history/learn", false}});
@@ -389,7 +408,11 @@ void tst_InputDialog::acceptingLearnsTheText()
     const bool accepted = run(text, [&](Dialog &d) {
         // Typed with the list open, so that the text must not come from it.
         d.type(typed);
-        d.key(Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        if (how == "OK")
+            QTest::mouseClick(d.child<QDialogButtonBox>("okButton")->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        else
+            d.key(Qt::Key_Return, how == "Shift+Return" ? Qt::ShiftModifier : Qt::NoModifier);
     });
     QVERIFY(accepted);
     QCOMPARE(text, returned);
