@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 const char *const codeNames[9] = {
@@ -253,6 +254,34 @@ int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, 
     if (byLineBreak == Utf8 && isValidShiftJis(sample, length))
         return ShiftJis;
     return byLineBreak;
+}
+
+int autoDetectCodePastAscii(const uchar *data, qsizetype size, uint headLength, int *lineBreak, bool *bom,
+                            int detectsize)
+{
+    const uint head = uint(qMin<qsizetype>(size, headLength));
+    // Only a plain ASCII sample is looked past: a high byte or an ESC lets
+    // the sample decide, and zero bytes are the wide forms' or binary data.
+    auto decides = [](uchar b) { return b >= 0x80 || b == 0x1B; };
+    bool plain = true;
+    for (uint i = 0; i < head && plain; ++i)
+        plain = !decides(data[i]) && data[i] != 0;
+    if (!plain || size <= qsizetype(head))
+        return autoDetectCode(data, head, lineBreak, bom, detectsize);
+    qsizetype first = -1;
+    for (qsizetype i = head; i < size; ++i) {
+        if (decides(data[i])) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return autoDetectCode(data, head, lineBreak, bom, detectsize);
+    // The ASCII start still counts its line breaks; the stretch after the
+    // deciding byte gives the rules as many bytes as a sample would.
+    const qsizetype end = qMin<qsizetype>(size, first + qMax<qsizetype>(headLength, 5));
+    const uint length = uint(qMin<qsizetype>(end, qsizetype(UINT_MAX)));
+    return autoDetectCode(data, length, lineBreak, bom, detectsize);
 }
 
 bool hasZeroRun(const uchar *sample, uint length)

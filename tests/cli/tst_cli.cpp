@@ -588,16 +588,16 @@ void TestCli::readErrorsOnStderr_data()
 
     QTest::newRow("defaults")
         << QStringList{"alpha"} << QStringList{"ok.txt", "late0.dat"}
-        << QStringList{"Error File size over 1 MByte:%1/big.txt", "Error File size over 1 MByte:%1/bin.dat"};
+        << QStringList{"Error File size over 1 MByte:%1/big.txt", "Error Binary file:%1/bin.dat"};
     QTest::newRow("larger size limit")
         << QStringList{"--max-size", "2", "alpha"} << QStringList{"ok.txt", "late0.dat", "big.txt"}
-        << QStringList{"Error File size over 2 MByte:%1/bin.dat"};
+        << QStringList{"Error Binary file:%1/bin.dat"};
     QTest::newRow("larger binary check")
         << QStringList{"--check-size", "8192", "alpha"} << QStringList{"ok.txt"}
-        << QStringList{"Error File size over 1 MByte:%1/big.txt", "Error File size over 1 MByte:%1/bin.dat",
-                       "Error File size over 1 MByte:%1/late0.dat"};
+        << QStringList{"Error File size over 1 MByte:%1/big.txt", "Error Binary file:%1/bin.dat",
+                       "Error Binary file:%1/late0.dat"};
     QTest::newRow("line count") << QStringList{"--count-lines"} << QStringList{}
-        << QStringList{"Error File size over 1 MByte:%1/big.txt", "Error File size over 1 MByte:%1/bin.dat"};
+        << QStringList{"Error File size over 1 MByte:%1/big.txt", "Error Binary file:%1/bin.dat"};
 }
 
 void TestCli::readErrorsOnStderr()

@@ -36,12 +36,16 @@ QStringList referenceHits(const QString &path, const Search &s, const ScanSettin
     if (r < 0)
         return {};
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!f.open(QIODevice::ReadOnly))
         return {};
     QTextStream stream(&f);
     if (r > 0)
         stream.setCodec(QTextCodec::codecForName(codeNames[r]));
-    const QStringList lines = stream.readAll().split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    // Every break ends a line, a lone CR too; a surrogate without its
+    // partner reads as a UTF-8 round trip writes it.
+    QString text = QString::fromUtf8(stream.readAll().toUtf8());
+    text.replace("\r\n", "\n").replace('\r', '\n');
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
     const Qt::CaseSensitivity cs = (s.flg & 0x100) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool word = s.flg & 0x10, re = s.flg & 0x1;
     const QString k1 = (word && re) ? "\\b" + s.keyword1 + "\\b" : s.keyword1;
@@ -371,9 +375,8 @@ private slots:
                                                << "      2:    1:foooo!\n";
         QTest::newRow("an invalid regexp matches nothing") << "(\nfoo\n" << "(" << "" << "" << 0 << 0x1 << 4 << "";
         QTest::newRow("an empty line is never reported") << "\nfoo\n\n" << "^$" << "" << "" << 0 << 0x1 << 4 << "";
-        QTest::newRow("a lone CR is removed and joins the text around it")
-            << "fo\ro\nab\rcfoo\n" << "foo" << "" << "" << 0 << 0 << 4
-            << "      1:    1:foo\n      2:    4:abcfoo\n";
+        QTest::newRow("a lone CR ends a line") << "fo\ro\nab\rcfoo\n" << "foo" << "" << "" << 0 << 0 << 4
+                                               << "      4:    2:cfoo\n";
         QTest::newRow("CRLF counts as one line break") << "a\r\nfoo\r\n\r\nfoo" << "foo" << "" << "" << 0 << 0 << 4
                                                        << "      2:    1:foo\n      4:    1:foo\n";
         QTest::newRow("a keyword with a line break never matches") << "a\nb\n" << "a\nb" << "" << "" << 0 << 0 << 4
@@ -616,8 +619,8 @@ private slots:
         s.keyword1 = "hit";
         const Outcome out = runSpool(s, settings);
         QVERIFY(out.ended && !out.aborted);
-        QCOMPARE(sortedText(out.errors, d), QString("Error File size over 1 MByte:big.txt\n"
-                                                    "Error File size over 1 MByte:bin.dat\n"));
+        QCOMPARE(sortedText(out.errors, d), QString("Error Binary file:bin.dat\n"
+                                                    "Error File size over 1 MByte:big.txt\n"));
         QCOMPARE(render(out.results, d), QString("::late.dat\n"
                                                  "      1:    1:hit\n"
                                                  "::limit.txt\n"
@@ -627,7 +630,7 @@ private slots:
         ScanSettings bigger = settings;
         bigger.bigsize = 3;
         const Outcome wide = runSpool(s, bigger);
-        QCOMPARE(sortedText(wide.errors, d), QString("Error File size over 3 MByte:bin.dat\n"));
+        QCOMPARE(sortedText(wide.errors, d), QString("Error Binary file:bin.dat\n"));
     }
 
     void lineCountAcrossFolders()
@@ -656,7 +659,7 @@ private slots:
         QCOMPARE(counts.value("a/two.txt"), 3);
         QCOMPARE(counts.value("b/crlf.txt"), 3);
         QCOMPARE(counts.value("b/c/jis.txt"), 3);
-        QCOMPARE(counts.value("b/c/lone.txt"), 2);
+        QCOMPARE(counts.value("b/c/lone.txt"), 4);
         QVERIFY(!counts.contains("a/skip.obj"));
         QVERIFY(out.results.isEmpty());
     }

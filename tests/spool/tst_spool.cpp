@@ -121,7 +121,7 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             QVector<QString> errors, warnings;
             QCOMPARE(r.spool->copyErrors(&errors), 1);
-            QCOMPARE(errors, QVector<QString>{"Error File size over 1 MByte:" + root + "bin.dat"});
+            QCOMPARE(errors, QVector<QString>{"Error Binary file:" + root + "bin.dat"});
             QCOMPARE(r.spool->copyWarnings(&warnings), 1);
             QCOMPARE(warnings, QVector<QString>{"Warning exclution file:none.txt"});
         }

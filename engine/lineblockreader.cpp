@@ -1,0 +1,238 @@
+#include "lineblockreader.h"
+
+#include <QIODevice>
+
+#include <cstring>
+
+#include "engine/textdecoder.h"
+
+namespace
+{
+
+// Offset just past the last line break of data, or 0 when there is none. A
+// CR at the very end may be the first half of a CRLF whose LF is not read
+// yet, so it does not end a line before the next window is seen (at the
+// file's end it does).
+qsizetype afterLastBreak(const char *data, qsizetype size, bool atEnd)
+{
+    for (qsizetype k = size; k > 0; --k) {
+        const char c = data[k - 1];
+        if (c == '\n' || (c == '\r' && (k < size || atEnd)))
+            return k;
+    }
+    return 0;
+}
+
+qsizetype afterLastBreak(const QString &text, bool atEnd)
+{
+    const QChar *d = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype k = size; k > 0; --k) {
+        const ushort c = d[k - 1].unicode();
+        if (c == '\n' || (c == '\r' && (k < size || atEnd)))
+            return k;
+    }
+    return 0;
+}
+
+} // namespace
+
+LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextCodec *codec,
+                                 qint64 limit, int window)
+    : file(file), codec(codec), limit(limit), window(window),
+      cutInBytes(TextDecoder::linesCutInBytes(TextDecoder::formOf(codec))), total(head.size())
+{
+    if (cutInBytes)
+        pendingBytes = head;
+    else
+        pendingText = codec->toUnicode(head.constData(), head.size(), &state);
+}
+
+// Appends the next window of the file to the pending bytes or text; false
+// at the end of the file.
+bool LineBlockReader::readMore()
+{
+    if (eof)
+        return false;
+    chunk.resize(window);
+    qint64 got = 0;
+    while (got < window) {
+        const qint64 n = file.read(chunk.data() + got, window - got);
+        if (n <= 0) {
+            eof = true;
+            break;
+        }
+        got += n;
+    }
+    total += got;
+    if (total > limit) {
+        tooLarge = true;
+        eof = true;
+        done = true;
+        return false;
+    }
+    if (cutInBytes)
+        pendingBytes.append(chunk.constData(), int(got));
+    else
+        pendingText += codec->toUnicode(chunk.constData(), int(got), &state);
+    return got > 0;
+}
+
+QString LineBlockReader::decodeLongPart(const char *data, qsizetype size)
+{
+    if (!longState)
+        longState.reset(new QTextCodec::ConverterState(atStart ? QTextCodec::DefaultConversion
+                                                               : QTextCodec::IgnoreHeader));
+    QString text = codec->toUnicode(data, int(size), longState.get());
+    TextDecoder::replaceLoneSurrogates(text);
+    return text;
+}
+
+bool LineBlockReader::next(Block &block)
+{
+    if (done)
+        return false;
+    block = Block();
+    const bool got = cutInBytes ? nextBytes(block) : nextText(block);
+    if (got && block.kind != LongPart)
+        atStart = false;
+    return got && !tooLarge;
+}
+
+bool LineBlockReader::nextBytes(Block &block)
+{
+    for (;;) {
+        if (tooLarge)
+            return false;
+        const char *data = pendingBytes.constData();
+        const qsizetype size = pendingBytes.size();
+        if (!inLong) {
+            const qsizetype cut = eof ? size : afterLastBreak(data, size, false);
+            if (cut > 0 || eof) {
+                block.kind = Bytes;
+                block.atStart = atStart;
+                block.last = eof;
+                block.bytes = pendingBytes.left(int(cut));
+                block.breaks =
+                    TextDecoder::countByteBreaks(block.bytes.constData(), block.bytes.size());
+                pendingBytes.remove(0, int(cut));
+                done = eof;
+                return true;
+            }
+            if (size >= window)
+                inLong = true;
+            else
+                readMore();
+            continue;
+        }
+        // A long line: its text up to the first break, or a window of it.
+        qsizetype brk = -1;
+        for (qsizetype k = 0; k < size; ++k) {
+            if (data[k] == '\n' || data[k] == '\r') {
+                brk = k;
+                break;
+            }
+        }
+        const bool crlfUnknown = brk >= 0 && data[brk] == '\r' && brk + 1 == size && !eof;
+        if (brk >= 0 && !crlfUnknown) {
+            const int breakLength =
+                data[brk] == '\r' && brk + 1 < size && data[brk + 1] == '\n' ? 2 : 1;
+            block.kind = LongPart;
+            block.text = decodeLongPart(data, brk);
+            block.lineEnds = true;
+            block.breaks = 1;
+            pendingBytes.remove(0, int(brk + breakLength));
+            inLong = false;
+            longState.reset();
+            atStart = false;
+            return true;
+        }
+        if (eof) {
+            block.kind = LongPart;
+            block.text = decodeLongPart(data, size);
+            block.lineEnds = true;
+            pendingBytes.clear();
+            done = true;
+            return true;
+        }
+        if (size >= window) {
+            const qsizetype take = crlfUnknown ? size - 1 : size;
+            block.kind = LongPart;
+            block.text = decodeLongPart(data, take);
+            pendingBytes.remove(0, int(take));
+            return true;
+        }
+        readMore();
+    }
+}
+
+bool LineBlockReader::nextText(Block &block)
+{
+    for (;;) {
+        if (tooLarge)
+            return false;
+        const qsizetype size = pendingText.size();
+        if (!inLong) {
+            const qsizetype cut = eof ? size : afterLastBreak(pendingText, false);
+            if (cut > 0 || eof) {
+                block.kind = Text;
+                block.last = eof;
+                block.text = pendingText.left(int(cut));
+                pendingText.remove(0, int(cut));
+                TextDecoder::prepareText(block.text);
+                block.breaks = block.text.count(QLatin1Char('\n'));
+                done = eof;
+                return true;
+            }
+            if (size >= window)
+                inLong = true;
+            else
+                readMore();
+            continue;
+        }
+        const QChar *d = pendingText.constData();
+        qsizetype brk = -1;
+        for (qsizetype k = 0; k < size; ++k) {
+            if (d[k] == QLatin1Char('\n') || d[k] == QLatin1Char('\r')) {
+                brk = k;
+                break;
+            }
+        }
+        const bool crlfUnknown = brk >= 0 && d[brk] == QLatin1Char('\r') && brk + 1 == size && !eof;
+        if (brk >= 0 && !crlfUnknown) {
+            const int breakLength =
+                d[brk] == QLatin1Char('\r') && brk + 1 < size && d[brk + 1] == QLatin1Char('\n')
+                    ? 2
+                    : 1;
+            block.kind = LongPart;
+            block.text = pendingText.left(int(brk));
+            TextDecoder::replaceLoneSurrogates(block.text);
+            block.lineEnds = true;
+            block.breaks = 1;
+            pendingText.remove(0, int(brk + breakLength));
+            inLong = false;
+            return true;
+        }
+        if (eof) {
+            block.kind = LongPart;
+            block.text = pendingText;
+            TextDecoder::replaceLoneSurrogates(block.text);
+            block.lineEnds = true;
+            pendingText.clear();
+            done = true;
+            return true;
+        }
+        if (size >= window) {
+            // A surrogate pair or a CRLF is never split between two parts.
+            qsizetype take = crlfUnknown ? size - 1 : size;
+            if (take > 0 && QChar::isHighSurrogate(d[take - 1].unicode()))
+                --take;
+            block.kind = LongPart;
+            block.text = pendingText.left(int(take));
+            TextDecoder::replaceLoneSurrogates(block.text);
+            pendingText.remove(0, int(take));
+            return true;
+        }
+        readMore();
+    }
+}
