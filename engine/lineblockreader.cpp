@@ -15,12 +15,12 @@ namespace
 // file's end it does).
 qsizetype afterLastBreak(const char *data, qsizetype size, bool atEnd)
 {
-    for (qsizetype k = size; k > 0; --k) {
-        const char c = data[k - 1];
-        if (c == '\n' || (c == '\r' && (k < size || atEnd)))
-            return k;
-    }
-    return 0;
+    const void *lf = memrchr(data, '\n', size_t(size));
+    const qsizetype from = lf ? static_cast<const char *>(lf) - data + 1 : 0;
+    // A CR after the last LF ends a line of its own.
+    const qsizetype crArea = atEnd ? size - from : size - from - 1;
+    const void *cr = crArea > 0 ? memrchr(data + from, '\r', size_t(crArea)) : nullptr;
+    return cr ? static_cast<const char *>(cr) - data + 1 : from;
 }
 
 qsizetype afterLastBreak(const QString &text, bool atEnd)
@@ -38,8 +38,8 @@ qsizetype afterLastBreak(const QString &text, bool atEnd)
 } // namespace
 
 LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextCodec *codec,
-                                 qint64 limit, int window)
-    : file(file), codec(codec), limit(limit), window(window),
+                                 qint64 limit, int window, bool countingBreaks)
+    : file(file), codec(codec), limit(limit), window(window), countingBreaks(countingBreaks),
       cutInBytes(TextDecoder::linesCutInBytes(TextDecoder::formOf(codec))), total(head.size())
 {
     if (cutInBytes)
@@ -113,8 +113,9 @@ bool LineBlockReader::nextBytes(Block &block)
                 block.atStart = atStart;
                 block.last = eof;
                 block.bytes = pendingBytes.left(int(cut));
-                block.breaks =
-                    TextDecoder::countByteBreaks(block.bytes.constData(), block.bytes.size());
+                if (countingBreaks)
+                    block.breaks =
+                        TextDecoder::countByteBreaks(block.bytes.constData(), block.bytes.size());
                 pendingBytes.remove(0, int(cut));
                 done = eof;
                 return true;
@@ -126,13 +127,10 @@ bool LineBlockReader::nextBytes(Block &block)
             continue;
         }
         // A long line: its text up to the first break, or a window of it.
-        qsizetype brk = -1;
-        for (qsizetype k = 0; k < size; ++k) {
-            if (data[k] == '\n' || data[k] == '\r') {
-                brk = k;
-                break;
-            }
-        }
+        const void *lf = memchr(data, '\n', size_t(size));
+        const qsizetype lfAt = lf ? static_cast<const char *>(lf) - data : size;
+        const void *cr = memchr(data, '\r', size_t(lfAt));
+        const qsizetype brk = cr ? static_cast<const char *>(cr) - data : (lf ? lfAt : -1);
         const bool crlfUnknown = brk >= 0 && data[brk] == '\r' && brk + 1 == size && !eof;
         if (brk >= 0 && !crlfUnknown) {
             const int breakLength =
@@ -156,7 +154,7 @@ bool LineBlockReader::nextBytes(Block &block)
             return true;
         }
         if (size >= window) {
-            const qsizetype take = crlfUnknown ? size - 1 : size;
+            const qsizetype take = qMin<qsizetype>(brk >= 0 ? brk : size, window);
             block.kind = LongPart;
             block.text = decodeLongPart(data, take);
             pendingBytes.remove(0, int(take));
@@ -180,7 +178,8 @@ bool LineBlockReader::nextText(Block &block)
                 block.text = pendingText.left(int(cut));
                 pendingText.remove(0, int(cut));
                 TextDecoder::prepareText(block.text);
-                block.breaks = block.text.count(QLatin1Char('\n'));
+                if (countingBreaks)
+                    block.breaks = block.text.count(QLatin1Char('\n'));
                 done = eof;
                 return true;
             }
@@ -224,7 +223,7 @@ bool LineBlockReader::nextText(Block &block)
         }
         if (size >= window) {
             // A surrogate pair or a CRLF is never split between two parts.
-            qsizetype take = crlfUnknown ? size - 1 : size;
+            qsizetype take = qMin<qsizetype>(brk >= 0 ? brk : size, window);
             if (take > 0 && QChar::isHighSurrogate(d[take - 1].unicode()))
                 --take;
             block.kind = LongPart;

@@ -31,14 +31,16 @@ public:
         bool atStart = false;  // Bytes: the block begins the file
         bool last = false;     // Bytes and Text: the file's last block
         bool lineEnds = false; // LongPart: the line's last part
-        qint64 breaks = 0;     // line breaks the block holds (for LongPart: its line's own)
+        qint64 breaks = 0;     // counting breaks: the line breaks the block holds
+                               // (LongPart: its line's own)
     };
 
     // file is open and positioned after head, the file's first bytes; the
     // codec was chosen on them. A file that grows past limit bytes while it
-    // is read ends the blocks with overLimit() set.
+    // is read ends the blocks with overLimit() set. countingBreaks: fill in
+    // Block::breaks (the line-count mode).
     LineBlockReader(QIODevice &file, const QByteArray &head, QTextCodec *codec, qint64 limit,
-                    int window);
+                    int window, bool countingBreaks);
 
     // The next block, or false after the last one.
     bool next(Block &block);
@@ -54,6 +56,7 @@ private:
     QTextCodec *codec;
     const qint64 limit;
     const int window;
+    const bool countingBreaks;
     const bool cutInBytes;
     QByteArray pendingBytes;          // read, not handed out yet (forms cut in the bytes)
     QString pendingText;              // decoded, not handed out yet (the other forms)

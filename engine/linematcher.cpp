@@ -83,7 +83,12 @@ struct ByteSource {
     }
     int countBreaks(qsizetype from, qsizetype to) const
     {
-        return int(std::count(data + from, data + to, '\n'));
+        int breaks = 0;
+        for (const char *p = data + from, *end = data + to;; ++breaks, ++p) {
+            p = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+            if (!p)
+                return breaks;
+        }
     }
     qsizetype lineEnd(qsizetype from) const
     {
@@ -215,9 +220,6 @@ bool LineMatcher::matchLine(const QString &line, qint64 column, bool mayHit)
 template <class Source> void LineMatcher::run(Source &source, bool last)
 {
     const qsizetype size = source.size();
-    // The number the next block begins with: every line of a block that is
-    // not the last ends with a break.
-    const int nextLine = last ? 0 : lineNo + source.countBreaks(0, size);
     qsizetype start = 0; // start of line lineNo
     for (;;) {
         // The text after a block's last break is the next block's.
@@ -230,8 +232,13 @@ template <class Source> void LineMatcher::run(Source &source, bool last)
             cfg.hasKeyword2 && !pending.isEmpty() && qint64(hitLineNo) + cfg.plusline >= lineNo;
         if (!inWindow) {
             const qsizetype candidate = source.findCandidate(start);
-            if (candidate < 0)
+            if (candidate < 0) {
+                // The next block begins with the line after this block's
+                // last break.
+                if (!last)
+                    lineNo += source.countBreaks(start, size);
                 break;
+            }
             const qsizetype lineBegin = source.lineStart(candidate, start);
             lineNo += source.countBreaks(start, lineBegin);
             start = lineBegin;
@@ -245,8 +252,6 @@ template <class Source> void LineMatcher::run(Source &source, bool last)
         start = end + 1;
         ++lineNo;
     }
-    if (!last)
-        lineNo = nextLine;
 }
 
 void LineMatcher::beginFile()

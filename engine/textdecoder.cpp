@@ -202,7 +202,12 @@ bool TextDecoder::hasLoneCr(Form form, const char *data, qsizetype size)
 
 qint64 TextDecoder::countByteBreaks(const char *data, qsizetype size)
 {
-    qint64 breaks = std::count(data, data + size, '\n');
+    qint64 breaks = 0;
+    for (const char *p = data, *end = data + size;; ++breaks, ++p) {
+        p = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+        if (!p)
+            break;
+    }
     for (const char *p = data, *end = data + size;;) {
         p = static_cast<const char *>(memchr(p, '\r', size_t(end - p)));
         if (!p)

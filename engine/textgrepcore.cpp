@@ -687,7 +687,7 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         return;
     }
     QTextCodec *codec = TextDecoder::codecFor(r, head.constData(), head.size());
-    LineBlockReader reader(file, head, codec, limit, scanWindow);
+    LineBlockReader reader(file, head, codec, limit, scanWindow, linecount);
     LineBlockReader::Block block;
 
     if (linecount) {

@@ -9,6 +9,8 @@
 #include "engine/encodingdetection.h"
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
+#include "engine/linematcher.h"
+#include "engine/searchtypes.h"
 #include "searchharness.h"
 
 namespace {
@@ -631,6 +633,326 @@ private slots:
         bigger.bigsize = 3;
         const Outcome wide = runSpool(s, bigger);
         QCOMPARE(sortedText(wide.errors, d), QString("Error Binary file:bin.dat\n"));
+    }
+
+    // "foo 1\rbar\rfoo 3\r" is four lines, in every encoding, whether the
+    // file is read whole or in windows (a long start of CR lines).
+    void loneCrLineEndsMakeAFileOneLine_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<bool>("bom");
+        QTest::addColumn<int>("filler");
+        for (const Encoding &e : kEncodings)
+            for (int filler : {0, 120000})
+                QTest::newRow(qPrintable(fileLabel(e, filler ? "windows" : "whole")))
+                    << QByteArray(e.codec) << e.bom << filler;
+    }
+    void loneCrLineEndsMakeAFileOneLine()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(bool, bom);
+        QFETCH(int, filler);
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        QString text;
+        for (int i = 0; i < filler; ++i)
+            text += "filler line\r";
+        text += "foo 1\rbar\rfoo 3\r";
+        writeFile(d + "cr.txt", encode(text, codec.constData(), bom));
+        ScanSettings st = settings;
+        st.bigsize = 8;
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = "foo";
+        const Outcome out = runSpool(s, st);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(render(out.results, d), QString("::cr.txt\n"
+                                                 "  %1:    1:foo 1\n"
+                                                 "  %2:    1:foo 3\n")
+                                             .arg(filler + 1, 5)
+                                             .arg(filler + 3, 5));
+        s.linecount = true;
+        const Outcome counted = runSpool(s, st);
+        QCOMPARE(counted.lineCounts.size(), 1);
+        QCOMPARE(counted.lineCounts.first().second, filler + 4);
+    }
+
+    void binaryFilesAreReportedAsTooLarge()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        QByteArray binary(6 * 1024, 'a');
+        binary.replace(100, 4, QByteArray(4, '\0'));
+        writeFile(d + "small.bin", binary);
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = "a";
+        for (bool linecount : {false, true}) {
+            s.linecount = linecount;
+            const Outcome out = runSpool(s, settings);
+            QVERIFY(out.ended && !out.aborted);
+            QCOMPARE(sortedText(out.errors, d), QString("Error Binary file:small.bin\n"));
+            QVERIFY(out.results.isEmpty() && out.lineCounts.isEmpty());
+        }
+    }
+
+    // A sparse file a little over 1 GiB under a limit of 1100 MiB: its first
+    // and last lines are found, and the file is never held whole.
+    void filesOverOneGibAreRefusedUnderTheLimit()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        {
+            QFile f(d + "huge.txt");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("first hit\n" + QByteArray(5000, 'x') + "\n");
+            // Lines of zeros half a MiB long, kept sparse.
+            const qint64 end = (qint64(1) << 30) + 2 * 1048576;
+            for (qint64 at = 524288; at < end; at += 524288) {
+                QVERIFY(f.seek(at));
+                f.write("\n");
+            }
+            QVERIFY(f.seek(end));
+            f.write("\nlast hit\n");
+        }
+        ScanSettings st = settings;
+        st.bigsize = 1100;
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = "hit";
+        const Outcome out = runSpool(s, st, {}, 120000);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(sortedText(out.errors, d), QString());
+        QCOMPARE(render(out.results, d), QString("::huge.txt\n"
+                                                 "      1:    7:first hit\n"
+                                                 "   2055:    6:last hit\n"));
+    }
+
+    // Files under /proc report a size of 0 and still have content.
+    void procFilesAreReadToTheirEnd()
+    {
+        Search s;
+        s.paths = QStringList{"/proc/self/"};
+        s.mask = "status";
+        s.subdir = false;
+        s.keyword1 = "VmRSS:";
+        const Outcome out = runSpool(s, settings);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(out.results.size(), 2);
+        QCOMPARE(out.results.first(), QString("::/proc/self/status"));
+        QVERIFY2(out.results.last().contains(":    1:VmRSS:"), qPrintable(out.results.last()));
+    }
+
+    // Files larger than a loader's window in every encoding and line-break
+    // style, some with lines longer than the window: the hits are those of
+    // the line-by-line reading of the whole file.
+    void largeFilesAgreeWithLineByLineReference_data()
+    {
+        QTest::addColumn<QString>("k1");
+        QTest::addColumn<int>("flg");
+        QTest::addColumn<QString>("k2");
+        QTest::addColumn<int>("plusline");
+        QTest::newRow("plain") << "foo" << 0 << "" << 0;
+        QTest::newRow("Japanese ignoring case") << QString::fromUtf8("日本") << 0x100 << "" << 0;
+        QTest::newRow("regexp with operators") << "b[a-z]r+ x" << 0x1 << "" << 0;
+        QTest::newRow("keyword 2 window across blocks")
+            << "foo" << 0 << QString::fromUtf8("語") << 3;
+    }
+    void largeFilesAgreeWithLineByLineReference()
+    {
+        QFETCH(QString, k1);
+        QFETCH(int, flg);
+        QFETCH(QString, k2);
+        QFETCH(int, plusline);
+        static QTemporaryDir *large = nullptr;
+        if (!large) {
+            large = new QTemporaryDir;
+            QRandomGenerator rng(20261218);
+            const QStringList tokens{"foo", "Foo", "bar", "barr x", "日本", "語",
+                                     "ｶﾀ",  " ",   "\t",  "\r",     "x",    "é"};
+            int n = 0;
+            for (const Encoding &e : kEncodings) {
+                for (const char *lb : {"\n", "\r\n", "\r"}) {
+                    QString text;
+                    // Short lines beyond the window, then a line of about
+                    // 1.5 windows with hits near its seams, then short ones.
+                    while (text.size() < 700000) {
+                        for (int w = rng.bounded(8); w > 0; --w)
+                            text += tokens.at(rng.bounded(tokens.size()));
+                        text += lb;
+                    }
+                    text += QString(1048576 - 3, QLatin1Char('y')) +
+                            QString::fromUtf8("日本foo語") + QString(600000, QLatin1Char('z')) +
+                            "barr x" + lb;
+                    for (int l = 0; l < 2000; ++l)
+                        text += tokens.at(rng.bounded(tokens.size())) +
+                                tokens.at(rng.bounded(tokens.size())) + lb;
+                    writeFile(QString("%1/f%2.txt").arg(large->path()).arg(n++),
+                              encode(text, e.codec, e.bom));
+                }
+            }
+        }
+        ScanSettings st = settings;
+        st.bigsize = 16;
+        Search s;
+        s.paths = QStringList{large->path() + "/"};
+        s.keyword1 = k1;
+        s.keyword2 = k2;
+        s.plusline = plusline;
+        s.flg = flg;
+        const Outcome out = runSpool(s, st);
+        QVERIFY(out.ended && !out.aborted);
+        QVERIFY(out.errors.isEmpty());
+        QVector<QString> expected;
+        QDirIterator it(large->path(), QDir::Files);
+        while (it.hasNext()) {
+            const QString path = QFileInfo(it.next()).absoluteFilePath();
+            const QStringList hits = referenceHits(path, s, st);
+            if (hits.isEmpty())
+                continue;
+            expected << "::" + path;
+            for (const QString &h : hits)
+                expected << h;
+        }
+        // A line longer than the window is reported with the window that
+        // holds its hit: compare its number and column, and that the text
+        // shown is a piece of the line holding the hit.
+        auto cut = [](QVector<QString> lines) {
+            for (QString &l : lines)
+                if (l.size() > 1000)
+                    l = l.left(15) +
+                        QString(" [%1 characters]").arg(l.size() > 1200000 ? "whole" : "window");
+            return lines;
+        };
+        QVector<QString> got = out.results;
+        for (QString &l : got)
+            if (l.size() > 1000)
+                QVERIFY(l.size() < 1048576 + LineMatcher::overlap + 20);
+        for (QString &l : expected)
+            if (l.size() > 1000)
+                l = l.left(15) + " [window characters]";
+        QCOMPARE(render(cut(got), large->path()), render(expected, large->path()));
+    }
+
+    // Malformed UTF-16 and UTF-32 hold surrogates without their partner:
+    // they read as "?" (one column), as a UTF-8 round trip writes them.
+    void loneSurrogatesReadAsQuestionMarks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("hits");
+        const QByteArray le16 = QByteArray::fromHex("fffe"
+                                                    "6100"
+                                                    "00d8"
+                                                    "7800"
+                                                    "0a00"
+                                                    "6200"
+                                                    "00dc"
+                                                    "0a00");
+        const QByteArray be16 = QByteArray::fromHex("feff"
+                                                    "0061"
+                                                    "d800"
+                                                    "0078"
+                                                    "000a"
+                                                    "0062"
+                                                    "dc00"
+                                                    "000a");
+        const QByteArray le32 = QByteArray::fromHex("fffe0000"
+                                                    "61000000"
+                                                    "00d80000"
+                                                    "78000000"
+                                                    "0a000000");
+        QTest::newRow("UTF-16LE question mark") << le16 << "?"
+                                                << "      1:    2:a?x\n      2:    2:b?\n";
+        QTest::newRow("UTF-16LE column after it") << le16 << "x"
+                                                  << "      1:    3:a?x\n";
+        QTest::newRow("UTF-16BE question mark") << be16 << "?"
+                                                << "      1:    2:a?x\n      2:    2:b?\n";
+        QTest::newRow("UTF-32LE column after it") << le32 << "x"
+                                                  << "      1:    3:a?x\n";
+    }
+    void loneSurrogatesReadAsQuestionMarks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, keyword);
+        QFETCH(QString, hits);
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        writeFile(d + "s.txt", bytes);
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = keyword;
+        const Outcome out = runSpool(s, settings);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(render(out.results, d), "::s.txt\n" + hits);
+    }
+
+    // Japanese documents behind a long ASCII header (a manual page's), of
+    // more than the examined bytes: the text after the header decides.
+    void detectionStopsAtAnAsciiStart_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QString>("lineBreak");
+        QTest::newRow("EUC-JP LF") << QByteArray("EUC-JP") << "\n";
+        QTest::newRow("ISO-2022-JP LF") << QByteArray("ISO 2022-JP") << "\n";
+        QTest::newRow("UTF-8 CRLF") << QByteArray("UTF-8") << "\r\n";
+        QTest::newRow("Shift-JIS LF") << QByteArray("Shift-JIS") << "\n";
+    }
+    void detectionStopsAtAnAsciiStart()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QString, lineBreak);
+        QStringList lines;
+        while (lines.join(lineBreak).size() < 5 * 1024)
+            lines << "GREP(1)                     User Commands                    GREP(1)"
+                  << ""
+                  << "NAME"
+                  << "       grep - print lines that match patterns"
+                  << ""
+                  << "SYNOPSIS"
+                  << "       grep [OPTION...] PATTERNS [FILE...]"
+                  << "";
+        const int header = lines.size();
+        lines << QString::fromUtf8("説明")
+              << QString::fromUtf8("       検索語を含む行を表示します。")
+              << QString::fromUtf8("       全角スペース　と半角ｶﾅ。") << "";
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        writeFile(d + "man.txt", encode(lines.join(lineBreak), codec.constData()));
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = QString::fromUtf8("検索語");
+        const Outcome out = runSpool(s, settings);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(render(out.results, d),
+                 QString::fromUtf8("::man.txt\n  %1:    8:       検索語を含む行を表示します。\n")
+                     .arg(header + 2, 5));
+    }
+
+    void asciiOnlyFileKeepsTheSampleAnswer_data()
+    {
+        QTest::addColumn<QString>("lineBreak");
+        QTest::addColumn<int>("code");
+        QTest::newRow("LF") << "\n" << int(CodeSet::Utf8);
+        QTest::newRow("CRLF") << "\r\n" << int(CodeSet::ShiftJis);
+    }
+    void asciiOnlyFileKeepsTheSampleAnswer()
+    {
+        QFETCH(QString, lineBreak);
+        QFETCH(int, code);
+        QByteArray text;
+        while (text.size() < 20000)
+            text += "plain ASCII text line" + lineBreak.toLatin1();
+        // The break count past the sample does not change the answer.
+        text += QByteArray(3000, '\r');
+        QTemporaryDir dir;
+        writeFile(dir.path() + "/a.txt", text);
+        QCOMPARE(getFileCode(dir.path() + "/a.txt", settings), code);
+        int lineBreakKind = LineBreak::CrLf;
+        bool bom = false;
+        const uchar *data = reinterpret_cast<const uchar *>(text.constData());
+        QCOMPARE(autoDetectCodePastAscii(data, text.size(), 4096, &lineBreakKind, &bom, 2048),
+                 autoDetectCode(data, 4096, &lineBreakKind, &bom, 2048));
     }
 
     void lineCountAcrossFolders()
