@@ -42,10 +42,9 @@ LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextC
     : file(file), codec(codec), limit(limit), window(window), countingBreaks(countingBreaks),
       cutInBytes(TextDecoder::linesCutInBytes(TextDecoder::formOf(codec))), total(head.size())
 {
-    if (cutInBytes)
-        pendingBytes = head;
-    else
-        pendingText = codec->toUnicode(head.constData(), head.size(), &state);
+    // Decoded at the first block: a reader made for a file that turns out
+    // to be read whole costs nothing.
+    pendingBytes = head;
 }
 
 // Appends the next window of the file to the pending bytes or text; false
@@ -93,6 +92,10 @@ bool LineBlockReader::next(Block &block)
     if (done)
         return false;
     block = Block();
+    if (!cutInBytes && !pendingBytes.isNull()) {
+        pendingText = codec->toUnicode(pendingBytes.constData(), pendingBytes.size(), &state);
+        pendingBytes = QByteArray();
+    }
     const bool got = cutInBytes ? nextBytes(block) : nextText(block);
     if (got && block.kind != LongPart)
         atStart = false;

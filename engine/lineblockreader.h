@@ -58,12 +58,15 @@ private:
     const int window;
     const bool countingBreaks;
     const bool cutInBytes;
-    QByteArray pendingBytes;          // read, not handed out yet (forms cut in the bytes)
-    QString pendingText;              // decoded, not handed out yet (the other forms)
+    // Read and not handed out yet: bytes in the forms cut in the bytes (in
+    // the others only the head, until the first block), decoded text in the
+    // other forms.
+    QByteArray pendingBytes;
+    QString pendingText;
     QByteArray chunk;                 // the last window read
     QTextCodec::ConverterState state; // the whole file's (decoded forms)
-    std::unique_ptr<QTextCodec::ConverterState>
-        longState; // the long line's (forms cut in the bytes)
+    // The long line's (forms cut in the bytes).
+    std::unique_ptr<QTextCodec::ConverterState> longState;
     qint64 total = 0;
     bool eof = false;
     bool done = false;
