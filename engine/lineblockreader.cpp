@@ -139,7 +139,10 @@ bool LineBlockReader::nextBytes(Block &block)
             const int breakLength =
                 data[brk] == '\r' && brk + 1 < size && data[brk + 1] == '\n' ? 2 : 1;
             block.kind = LongPart;
-            block.text = decodeLongPart(data, brk);
+            // The break goes through the decoder too, so that a sequence cut
+            // off by it decodes as in the whole text.
+            block.text = decodeLongPart(data, brk + 1);
+            block.text.chop(1);
             block.lineEnds = true;
             block.breaks = 1;
             pendingBytes.remove(0, int(brk + breakLength));

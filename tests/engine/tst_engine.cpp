@@ -787,8 +787,16 @@ private slots:
                     for (int l = 0; l < 2000; ++l)
                         text += tokens.at(rng.bounded(tokens.size())) +
                                 tokens.at(rng.bounded(tokens.size())) + lb;
-                    writeFile(QString("%1/f%2.txt").arg(large->path()).arg(n++),
-                              encode(text, e.codec, e.bom));
+                    QByteArray bytes = encode(text, e.codec, e.bom);
+                    // A sequence cut off by the long line's break.
+                    const QByteArray codec(e.codec);
+                    const char cut = codec.startsWith("UTF-8")  ? '\xE3'
+                                     : codec == "Shift-JIS"     ? '\x82'
+                                     : codec == "EUC-JP"        ? '\xA4'
+                                                                : 0;
+                    if (cut)
+                        bytes.insert(bytes.indexOf("barr x", 700000) + 6, cut);
+                    writeFile(QString("%1/f%2.txt").arg(large->path()).arg(n++), bytes);
                 }
             }
         }
@@ -816,22 +824,31 @@ private slots:
         }
         // A line longer than the window is reported with the window that
         // holds its hit: compare its number and column, and that the text
-        // shown is a piece of the line holding the hit.
+        // shown is a piece of the line no longer than a window and its
+        // overlap.
+        auto textOf = [](const QString &hit) {
+            return hit.mid(hit.indexOf(':', hit.indexOf(':') + 1) + 1);
+        };
+        QHash<QString, QString> longLines; // hit line's start -> its whole line
+        for (const QString &l : qAsConst(expected))
+            if (l.size() > 1000)
+                longLines.insert(l.left(20), textOf(l));
+        for (const QString &l : out.results) {
+            if (l.size() <= 1000)
+                continue;
+            QVERIFY(l.size() < 1048576 + LineMatcher::overlap + 20);
+            const QString line = longLines.value(l.left(20));
+            QVERIFY(!line.isEmpty());
+            const QString window = textOf(l);
+            QVERIFY(line.contains(window));
+        }
         auto cut = [](QVector<QString> lines) {
             for (QString &l : lines)
                 if (l.size() > 1000)
-                    l = l.left(15) +
-                        QString(" [%1 characters]").arg(l.size() > 1200000 ? "whole" : "window");
+                    l = l.left(20) + " [...]";
             return lines;
         };
-        QVector<QString> got = out.results;
-        for (QString &l : got)
-            if (l.size() > 1000)
-                QVERIFY(l.size() < 1048576 + LineMatcher::overlap + 20);
-        for (QString &l : expected)
-            if (l.size() > 1000)
-                l = l.left(15) + " [window characters]";
-        QCOMPARE(render(cut(got), large->path()), render(expected, large->path()));
+        QCOMPARE(render(cut(out.results), large->path()), render(cut(expected), large->path()));
     }
 
     // Malformed UTF-16 and UTF-32 hold surrogates without their partner:
