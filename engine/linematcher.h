@@ -13,7 +13,12 @@ class QTextCodec;
 // It owns its regular expressions, which are never shared between threads.
 // Lines that cannot hold keyword 1 and lie outside every keyword-2 window
 // are skipped without being built; every line it reports, and every line
-// number, is the one a line-by-line scan of the decoded text gives.
+// number, is the one a line-by-line scan of the decoded text gives. A line
+// too long to be held whole is the exception: it is matched in windows that
+// overlap by a fixed number of characters (see feedLongPart): a match
+// longer than the overlap can be missed, keyword 3 is looked for in the hit's
+// window only, keyword 2 in each window of the line, and the hit is shown
+// with its window's text.
 class LineMatcher
 {
 public:
