@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 const char *const codeNames[9] = {
@@ -277,11 +276,12 @@ int autoDetectCodePastAscii(const uchar *data, qsizetype size, uint headLength, 
     }
     if (first < 0)
         return autoDetectCode(data, head, lineBreak, bom, detectsize);
-    // The ASCII start still counts its line breaks; the stretch after the
-    // deciding byte gives the rules as many bytes as a sample would.
-    const qsizetype end = qMin<qsizetype>(size, first + qMax<qsizetype>(headLength, 5));
-    const uint length = uint(qMin<qsizetype>(end, qsizetype(UINT_MAX)));
-    return autoDetectCode(data, length, lineBreak, bom, detectsize);
+    // The ASCII lines before the deciding byte give the line break, the
+    // bytes from it the encoding, each as many as a sample would hold.
+    const qsizetype stretch = qMax<qsizetype>(headLength, 5);
+    const qsizetype from = qMax<qsizetype>(0, first - stretch);
+    const qsizetype end = qMin<qsizetype>(size, first + stretch);
+    return autoDetectCode(data + from, uint(end - from), lineBreak, bom, detectsize);
 }
 
 bool hasZeroRun(const uchar *sample, uint length)

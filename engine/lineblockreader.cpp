@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "engine/encodingdetection.h"
+#include "engine/searchtypes.h"
 #include "engine/textdecoder.h"
 
 namespace
@@ -35,16 +37,76 @@ qsizetype afterLastBreak(const QString &text, bool atEnd)
     return 0;
 }
 
+// Offset of the first byte above 0x7F or ESC in data, or -1.
+qsizetype firstDeciding(const char *data, qsizetype size)
+{
+    for (qsizetype k = 0; k < size; ++k) {
+        const uchar b = uchar(data[k]);
+        if (b >= 0x80 || b == 0x1B)
+            return k;
+    }
+    return -1;
+}
+
 } // namespace
 
 LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextCodec *codec,
-                                 qint64 limit, int window, bool countingBreaks)
+                                 qint64 limit, int window, bool countingBreaks, uint sampleLength,
+                                 int detectsize)
     : file(file), codec(codec), limit(limit), window(window), countingBreaks(countingBreaks),
+      sampleLength(sampleLength), detectsize(detectsize),
       cutInBytes(TextDecoder::linesCutInBytes(TextDecoder::formOf(codec))), total(head.size())
 {
     // Decoded at the first block: a reader made for a file that turns out
     // to be read whole costs nothing.
     pendingBytes = head;
+    // The rule of autoDetectCodePastAscii: a plain sample, and no deciding
+    // byte in the rest of head either.
+    if (cutInBytes) {
+        const uint sample = uint(qMin<qsizetype>(head.size(), sampleLength));
+        undecided = firstDeciding(head.constData(), head.size()) < 0 &&
+                    !memchr(head.constData(), 0, sample);
+    }
+}
+
+// Hands out the first n pending bytes.
+void LineBlockReader::consume(qsizetype n)
+{
+    if (undecided) {
+        if (n >= qsizetype(sampleLength))
+            plainTail = pendingBytes.mid(int(n - sampleLength), int(sampleLength));
+        else
+            plainTail = (plainTail + pendingBytes.left(int(n))).right(int(sampleLength));
+    }
+    pendingBytes.remove(0, int(n));
+}
+
+// Decides the encoding on the stretch around pending byte at, the file's
+// first byte above 0x7F or ESC, and reads the rest of the file in it. The
+// wide forms cannot start inside a file, so such an answer keeps the ASCII
+// reading.
+void LineBlockReader::decide(qsizetype at)
+{
+    undecided = false;
+    QByteArray sample = (plainTail + pendingBytes.left(int(at))).right(int(sampleLength));
+    plainTail.clear();
+    sample += pendingBytes.mid(int(at), int(sampleLength));
+    int lineBreak = LineBreak::CrLf;
+    bool bom = false;
+    const int code =
+        autoDetectCodePastAscii(reinterpret_cast<const uchar *>(sample.constData()), sample.size(),
+                                sampleLength, &lineBreak, &bom, detectsize);
+    QTextCodec *found = TextDecoder::codecFor(code, sample.constData(), sample.size());
+    const TextDecoder::Form form = TextDecoder::formOf(found);
+    if (TextDecoder::unitSize(form) > 1)
+        return;
+    codec = found;
+    longState.reset();
+    if (!TextDecoder::linesCutInBytes(form)) {
+        cutInBytes = false;
+        pendingText = codec->toUnicode(pendingBytes.constData(), pendingBytes.size(), &state);
+        pendingBytes = QByteArray();
+    }
 }
 
 // Appends the next window of the file to the pending bytes or text; false
@@ -97,6 +159,7 @@ bool LineBlockReader::next(Block &block)
         pendingBytes = QByteArray();
     }
     const bool got = cutInBytes ? nextBytes(block) : nextText(block);
+    block.codec = codec;
     if (got && block.kind != LongPart)
         atStart = false;
     return got && !tooLarge;
@@ -109,6 +172,20 @@ bool LineBlockReader::nextBytes(Block &block)
             return false;
         const char *data = pendingBytes.constData();
         const qsizetype size = pendingBytes.size();
+        if (undecided) {
+            const qsizetype at = firstDeciding(data, size);
+            if (at >= 0) {
+                // With the bytes after it that the rules look at.
+                if (!eof && size < at + qsizetype(sampleLength)) {
+                    readMore();
+                    continue;
+                }
+                decide(at);
+                if (!cutInBytes)
+                    return nextText(block);
+                continue;
+            }
+        }
         if (!inLong) {
             const qsizetype cut = eof ? size : afterLastBreak(data, size, false);
             if (cut > 0 || eof) {
@@ -119,7 +196,7 @@ bool LineBlockReader::nextBytes(Block &block)
                 if (countingBreaks)
                     block.breaks =
                         TextDecoder::countByteBreaks(block.bytes.constData(), block.bytes.size());
-                pendingBytes.remove(0, int(cut));
+                consume(cut);
                 done = eof;
                 return true;
             }
@@ -145,7 +222,7 @@ bool LineBlockReader::nextBytes(Block &block)
             block.text.chop(1);
             block.lineEnds = true;
             block.breaks = 1;
-            pendingBytes.remove(0, int(brk + breakLength));
+            consume(brk + breakLength);
             inLong = false;
             longState.reset();
             atStart = false;
@@ -163,7 +240,7 @@ bool LineBlockReader::nextBytes(Block &block)
             const qsizetype take = qMin<qsizetype>(brk >= 0 ? brk : size, window);
             block.kind = LongPart;
             block.text = decodeLongPart(data, take);
-            pendingBytes.remove(0, int(take));
+            consume(take);
             return true;
         }
         readMore();

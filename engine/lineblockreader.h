@@ -26,6 +26,7 @@ public:
     };
     struct Block {
         Kind kind = Bytes;
+        QTextCodec *codec = nullptr; // the codec the block is read in
         QByteArray bytes;
         QString text;
         bool atStart = false;  // Bytes: the block begins the file
@@ -38,9 +39,12 @@ public:
     // file is open and positioned after head, the file's first bytes; the
     // codec was chosen on them. A file that grows past limit bytes while it
     // is read ends the blocks with overLimit() set. countingBreaks: fill in
-    // Block::breaks (the line-count mode).
+    // Block::breaks (the line-count mode). When head is plain ASCII (see
+    // autoDetectCodePastAscii, with sampleLength and detectsize), the
+    // encoding is decided again at the first byte above 0x7F or ESC further
+    // on; the lines before it read the same in every candidate encoding.
     LineBlockReader(QIODevice &file, const QByteArray &head, QTextCodec *codec, qint64 limit,
-                    int window, bool countingBreaks);
+                    int window, bool countingBreaks, uint sampleLength, int detectsize);
 
     // The next block, or false after the last one.
     bool next(Block &block);
@@ -51,13 +55,21 @@ private:
     bool nextBytes(Block &block);
     bool nextText(Block &block);
     QString decodeLongPart(const char *data, qsizetype size);
+    void consume(qsizetype n);
+    void decide(qsizetype at);
 
     QIODevice &file;
     QTextCodec *codec;
     const qint64 limit;
     const int window;
     const bool countingBreaks;
-    const bool cutInBytes;
+    const uint sampleLength;
+    const int detectsize;
+    bool cutInBytes;
+    // The file is plain ASCII so far and its encoding still open; plainTail
+    // holds the last sampleLength bytes handed out.
+    bool undecided = false;
+    QByteArray plainTail;
     // Read and not handed out yet: bytes in the forms cut in the bytes (in
     // the others only the head, until the first block), decoded text in the
     // other forms.

@@ -687,7 +687,8 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         return;
     }
     QTextCodec *codec = TextDecoder::codecFor(r, head.constData(), head.size());
-    LineBlockReader reader(file, head, codec, limit, scanWindow, linecount);
+    LineBlockReader reader(file, head, codec, limit, scanWindow, linecount, headLength,
+                           settings.newfile_detectsize);
     LineBlockReader::Block block;
 
     if (linecount) {
@@ -715,12 +716,12 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
             emit foundAtFile(path);
         return;
     }
-    const TextDecoder::Form form = TextDecoder::formOf(codec);
-    const ByteFinder *finder = prefilter->finder(form);
     matcher.beginFile();
     if (atEnd) {
         // The whole file in hand: a form that cannot be cut in the bytes is
         // decoded only when its bytes hold the literal.
+        const TextDecoder::Form form = TextDecoder::formOf(codec);
+        const ByteFinder *finder = prefilter->finder(form);
         if (!finder || TextDecoder::linesCutInBytes(form) ||
             finder->find(head.constData(), head.size(), 0) >= 0)
             matchBlock(matcher, codec, finder, head.constData(), head.size(), true, true);
@@ -728,8 +729,9 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         while (reader.next(block)) {
             switch (block.kind) {
             case LineBlockReader::Bytes:
-                matchBlock(matcher, codec, finder, block.bytes.constData(), block.bytes.size(),
-                           block.atStart, block.last);
+                matchBlock(matcher, block.codec,
+                           prefilter->finder(TextDecoder::formOf(block.codec)),
+                           block.bytes.constData(), block.bytes.size(), block.atStart, block.last);
                 break;
             case LineBlockReader::Text:
                 matcher.feedText(block.text, block.last);

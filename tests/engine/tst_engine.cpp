@@ -905,30 +905,40 @@ private slots:
     }
 
     // Japanese documents behind a long ASCII header (a manual page's), of
-    // more than the examined bytes: the text after the header decides.
+    // more than the examined bytes: the text after the header decides, also
+    // when the header is longer than a loader's window.
     void detectionStopsAtAnAsciiStart_data()
     {
         QTest::addColumn<QByteArray>("codec");
         QTest::addColumn<QString>("lineBreak");
-        QTest::newRow("EUC-JP LF") << QByteArray("EUC-JP") << "\n";
-        QTest::newRow("ISO-2022-JP LF") << QByteArray("ISO 2022-JP") << "\n";
-        QTest::newRow("UTF-8 CRLF") << QByteArray("UTF-8") << "\r\n";
-        QTest::newRow("Shift-JIS LF") << QByteArray("Shift-JIS") << "\n";
+        QTest::addColumn<int>("headerBytes");
+        for (int bytes : {5 * 1024, 1536 * 1024}) {
+            const QString size = bytes > 1048576 ? " 1.5 MiB" : " 5 KiB";
+            QTest::newRow(qPrintable("EUC-JP LF" + size)) << QByteArray("EUC-JP") << "\n" << bytes;
+            QTest::newRow(qPrintable("ISO-2022-JP LF" + size))
+                << QByteArray("ISO 2022-JP") << "\n" << bytes;
+            QTest::newRow(qPrintable("UTF-8 CRLF" + size)) << QByteArray("UTF-8") << "\r\n" << bytes;
+            QTest::newRow(qPrintable("Shift-JIS LF" + size))
+                << QByteArray("Shift-JIS") << "\n" << bytes;
+        }
     }
     void detectionStopsAtAnAsciiStart()
     {
         QFETCH(QByteArray, codec);
         QFETCH(QString, lineBreak);
+        QFETCH(int, headerBytes);
+        const QStringList page{"GREP(1)                     User Commands                    GREP(1)",
+                               "",
+                               "NAME",
+                               "       grep - print lines that match patterns",
+                               "",
+                               "SYNOPSIS",
+                               "       grep [OPTION...] PATTERNS [FILE...]",
+                               ""};
+        const int pageBytes = page.join(lineBreak).size() + lineBreak.size();
         QStringList lines;
-        while (lines.join(lineBreak).size() < 5 * 1024)
-            lines << "GREP(1)                     User Commands                    GREP(1)"
-                  << ""
-                  << "NAME"
-                  << "       grep - print lines that match patterns"
-                  << ""
-                  << "SYNOPSIS"
-                  << "       grep [OPTION...] PATTERNS [FILE...]"
-                  << "";
+        for (int written = 0; written < headerBytes; written += pageBytes)
+            lines << page;
         const int header = lines.size();
         lines << QString::fromUtf8("説明")
               << QString::fromUtf8("       検索語を含む行を表示します。")
@@ -939,11 +949,17 @@ private slots:
         Search s;
         s.paths = QStringList{d};
         s.keyword1 = QString::fromUtf8("検索語");
-        const Outcome out = runSpool(s, settings);
+        ScanSettings st = settings;
+        st.bigsize = 8;
+        const Outcome out = runSpool(s, st);
         QVERIFY(out.ended && !out.aborted);
         QCOMPARE(render(out.results, d),
                  QString::fromUtf8("::man.txt\n  %1:    8:       検索語を含む行を表示します。\n")
                      .arg(header + 2, 5));
+        s.linecount = true;
+        const Outcome counted = runSpool(s, st);
+        QCOMPARE(counted.lineCounts.size(), 1);
+        QCOMPARE(counted.lineCounts.first().second, lines.size());
     }
 
     void asciiOnlyFileKeepsTheSampleAnswer_data()
