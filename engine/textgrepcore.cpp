@@ -86,8 +86,8 @@ bool decodeWholeBlock(TextDecoder::Form form, const char *data, qsizetype size,
 QByteArray readHead(QIODevice &file, qint64 reportedSize, int window, bool *atEnd)
 {
     QByteArray head;
-    // One byte more than reported, so that the end shows without a further
-    // read when the size is right.
+    // Room for one byte more than reported: a file of its reported size
+    // leaves the buffer short, and only a larger one makes it grow.
     head.resize(int(qBound<qint64>(1, reportedSize + 1, window)));
     qint64 got = 0;
     *atEnd = false;
