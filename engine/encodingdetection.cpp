@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fileopen.h"
+
 const char *const codeNames[9] = {
     "Default", "Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8",
     "UTF-16BE", "UTF-16LE", "UTF-32BE", "UTF-32LE",
@@ -287,8 +289,8 @@ bool isBinarySample(const uchar *sample, uint length, int detectsize)
 
 int getFileCodeSet(const QString &path, int *lineBreak, bool *bom, const ScanSettings &settings)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (FileOpen::openForRead(path, file) != FileOpen::Opened) {
         *lineBreak = settings.newfile_lb;
         *bom = settings.newfile_bom;
         return settings.newfile_codeset;

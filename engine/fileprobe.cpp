@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/encodingdetection.h"
+#include "platform/fileopen.h"
 
 uint probeLength(qint64 fileSize, const ScanSettings &settings)
 {
@@ -28,8 +29,8 @@ int probeFileHead(qint64 fileSize, const uchar *head, uint length, const ScanSet
 
 int getFileCode(const QString &path, const ScanSettings &settings)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (FileOpen::openForRead(path, file) != FileOpen::Opened)
         return 0;
     const qint64 size = file.size();
     if (size > qint64(settings.bigsize) * 1048576)

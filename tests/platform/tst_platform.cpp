@@ -53,7 +53,7 @@ private slots:
             {"sub", DirLister::Folder},      {".hidden", DirLister::Folder},
             {"a.txt", DirLister::File},      {".dotfile", DirLister::File},
             {"tosub", DirLister::Folder},    {"toa", DirLister::File},
-            {"dangling", DirLister::File},   {"pipe", DirLister::Other},
+            {"dangling", DirLister::Broken}, {"pipe", DirLister::Other},
             {QString::fromUtf8("caf\xc3\xa9"), DirLister::File},
         };
         QCOMPARE(got, want);
