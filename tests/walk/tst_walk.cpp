@@ -19,7 +19,8 @@
 #include "platform/nativepath.h"
 #include "searchharness.h"
 
-namespace {
+namespace
+{
 
 QByteArray native(const QString &path)
 {
@@ -143,7 +144,8 @@ class TestWalk : public QObject
 
     ScanSettings settings;
 
-    static Search searchFor(const QStringList &paths, const QString &keyword = QStringLiteral("hit"))
+    static Search searchFor(const QStringList &paths,
+                            const QString &keyword = QStringLiteral("hit"))
     {
         Search s;
         s.paths = paths;
@@ -161,7 +163,10 @@ class TestWalk : public QObject
     }
 
 private slots:
-    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("morfind.engine.debug=false")); }
+    void initTestCase()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("morfind.engine.debug=false"));
+    }
 
     // Forty folders, each with two links to the next: every path through
     // them is a different text for the same forty folders, 2^40 of them.
@@ -196,7 +201,8 @@ private slots:
         // The other link of each folder is reported as not followed.
         QCOMPARE(out.warnings.size(), levels - 1);
         for (const QString &w : out.warnings)
-            QVERIFY2(w.startsWith("Warning link to a folder already searched:" + d + "f0/"), qPrintable(w));
+            QVERIFY2(w.startsWith("Warning link to a folder already searched:" + d + "f0/"),
+                     qPrintable(w));
     }
 
     // What the link guard must leave alone: search paths that overlap, a
@@ -212,7 +218,8 @@ private slots:
         QVERIFY(QFile::link(d + "top/real", d + "top/link"));
         QVERIFY(QFile::link(d + "outside", d + "top/real/out"));
         QVERIFY(QFile::link(d + "top", d + "top/real/up")); // a cycle
-        const Outcome out = runEngine(searchFor({d + "top/", d + "top/real/", d + "outside/"}), settings);
+        const Outcome out =
+            runEngine(searchFor({d + "top/", d + "top/real/", d + "outside/"}), settings);
         QVERIFY(out.ended && !out.aborted);
         QCOMPARE(render(out.results, d), QString("::outside/c.txt\n      1:    1:hit\n"
                                                  "::top/a.txt\n      1:    1:hit\n"
@@ -237,14 +244,18 @@ private slots:
         clock.start();
         // The walker reports its count right after listing, before the
         // loaders start: the swap lands between listing and opening.
-        const Outcome out = runEngine(searchFor({d}), settings, 0, 20000, [&](TextGrepCore *engine) {
-            QObject::connect(engine, &TextGrepCore::ThreadCount, engine, [&](int, int) {
-                if (!swapped.exchange(true)) {
-                    ::unlink(fifo.constData());
-                    ::mkfifo(fifo.constData(), 0600);
-                }
-            }, Qt::DirectConnection);
-        });
+        const Outcome out =
+            runEngine(searchFor({d}), settings, 0, 20000, [&](TextGrepCore *engine) {
+                QObject::connect(
+                    engine, &TextGrepCore::ThreadCount, engine,
+                    [&](int, int) {
+                        if (!swapped.exchange(true)) {
+                            ::unlink(fifo.constData());
+                            ::mkfifo(fifo.constData(), 0600);
+                        }
+                    },
+                    Qt::DirectConnection);
+            });
         QVERIFY(swapped);
         QVERIFY(out.ended && !out.aborted);
         QVERIFY2(!rescue.rescued, "a loader waited on the fifo");
@@ -311,6 +322,15 @@ private slots:
         writeFile(d + "locked/x.txt", "hit\n");
         writeFile(d + "nolist/x.txt", "hit\n");
         writeFile(d + "noenter/x.txt", "hit\n");
+        // Open again whatever happens, so that the fixture can be removed.
+        struct Reopen {
+            QString d;
+            ~Reopen()
+            {
+                for (const char *name : {"locked", "nolist", "noenter"})
+                    ::chmod(native(d + name).constData(), 0755);
+            }
+        } reopen{d};
         QCOMPARE(::chmod(native(d + "locked").constData(), 0), 0);
         QCOMPARE(::chmod(native(d + "nolist").constData(), 0311), 0);
         QCOMPARE(::chmod(native(d + "noenter").constData(), 0444), 0);
@@ -351,8 +371,6 @@ private slots:
         QCOMPARE(relative(out.errors, d), linesOf(want.split('\n', Qt::SkipEmptyParts)));
         if (permissions)
             QCOMPARE(render(out.results, d), QString("::a.txt\n      1:    1:hit\n"));
-        for (const char *name : {"locked", "nolist", "noenter"})
-            QCOMPARE(::chmod(native(d + name).constData(), 0755), 0);
     }
 
     // Below about 2,040 levels the full path passes the system's limit, and
@@ -457,8 +475,7 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::newRow("plain") << QByteArray("/src/main.cpp");
         QTest::newRow("newline forging a hit") << QByteArray("/t/a\n      9:    9:fake");
-        QTest::newRow("carriage return, tab, escape, DEL")
-            << QByteArray("/t/\r\t\x1b[31m\x7f.txt");
+        QTest::newRow("carriage return, tab, escape, DEL") << QByteArray("/t/\r\t\x1b[31m\x7f.txt");
         QTest::newRow("NUL-free control bytes") << QByteArray("/t/\x01\x02\x1f");
         QTest::newRow("C1 control and line separators")
             << QByteArray("/t/\xc2\x85 \xe2\x80\xa8 \xe2\x80\xa9");
@@ -476,8 +493,9 @@ private slots:
         QFETCH(QByteArray, name);
         const QString shown = NativePath::toDisplay(name);
         for (const QChar c : shown)
-            QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7F && !(c.unicode() >= 0x80 && c.unicode() <= 0x9F)
-                         && c != QChar(0x2028) && c != QChar(0x2029),
+            QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7F &&
+                         !(c.unicode() >= 0x80 && c.unicode() <= 0x9F) && c != QChar(0x2028) &&
+                         c != QChar(0x2029),
                      qPrintable(shown));
         QCOMPARE(NativePath::normalized(shown), shown);
         const ResultLine file = ResultLine::parse(ResultLine::fileLine(shown));
