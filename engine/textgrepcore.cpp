@@ -602,9 +602,10 @@ void TextGrepCore::doWalkSubDirs()
                 const bool isFile = entry.kind == DirLister::File;
                 const bool unsearchable =
                     entry.kind == DirLister::Other || entry.kind == DirLister::Broken;
+                const bool due = progress.due();
                 const QString path =
-                    isFile || unsearchable || progress.due() ? prefix + entry.name : QString();
-                if (!path.isEmpty() && (!isFile || progress.due())) {
+                    isFile || unsearchable || due ? prefix + entry.name : QString();
+                if (due) {
                     emit progressFileReport(path);
                     lastPath = path;
                 }
