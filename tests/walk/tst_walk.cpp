@@ -170,8 +170,15 @@ private slots:
 
     // Forty folders, each with two links to the next: every path through
     // them is a different text for the same forty folders, 2^40 of them.
+    void walkExplodesThroughLinks_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one sub-directory walker") << 2;
+        QTest::newRow("every pool thread") << 0;
+    }
     void walkExplodesThroughLinks()
     {
+        QFETCH(int, threads);
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
         const int levels = 40;
@@ -183,7 +190,7 @@ private slots:
         }
         QElapsedTimer clock;
         clock.start();
-        const Outcome out = runEngine(searchFor({d + "f0/"}), settings, 0, 20000);
+        const Outcome out = runEngine(searchFor({d + "f0/"}), settings, threads, 20000);
         QVERIFY2(out.ended, qPrintable(QString("still walking after %1 ms").arg(clock.elapsed())));
         QVERIFY(!out.aborted);
         // Each folder's file once, through whichever link came first.
@@ -206,27 +213,36 @@ private slots:
     }
 
     // What the link guard must leave alone: search paths that overlap, a
-    // folder reached both plainly and through one link from the same
-    // listing, and links out of the tree.
+    // folder reached both plainly and through a link from the same listing,
+    // and links out of the tree; a link back up the tree still ends.
     void foldersWithoutLinksAreListedEachTimeTheyAreReached()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
+        writeFile(d + "plain/x.txt", "hit\n");
+        writeFile(d + "plain/sub/y.txt", "hit\n");
+        const Outcome overlap = runEngine(searchFor({d + "plain/", d + "plain/sub/"}), settings);
+        QVERIFY(overlap.ended && !overlap.aborted);
+        QCOMPARE(render(overlap.results, d), QString("::plain/sub/y.txt\n      1:    1:hit\n"
+                                                     "::plain/sub/y.txt\n      1:    1:hit\n"
+                                                     "::plain/x.txt\n      1:    1:hit\n"));
+        QCOMPARE(overlap.warnings, QStringList());
+
         writeFile(d + "top/a.txt", "hit\n");
         writeFile(d + "top/real/b.txt", "hit\n");
         writeFile(d + "outside/c.txt", "hit\n");
         QVERIFY(QFile::link(d + "top/real", d + "top/link"));
-        QVERIFY(QFile::link(d + "outside", d + "top/real/out"));
+        QVERIFY(QFile::link(d + "outside", d + "top/out"));
         QVERIFY(QFile::link(d + "top", d + "top/real/up")); // a cycle
-        const Outcome out =
-            runEngine(searchFor({d + "top/", d + "top/real/", d + "outside/"}), settings);
+        const Outcome out = runEngine(searchFor({d + "top/"}), settings);
         QVERIFY(out.ended && !out.aborted);
-        QCOMPARE(render(out.results, d), QString("::outside/c.txt\n      1:    1:hit\n"
-                                                 "::top/a.txt\n      1:    1:hit\n"
+        QCOMPARE(render(out.results, d), QString("::top/a.txt\n      1:    1:hit\n"
                                                  "::top/link/b.txt\n      1:    1:hit\n"
-                                                 "::top/real/b.txt\n      1:    1:hit\n"
-                                                 "::top/real/b.txt\n      1:    1:hit\n"
-                                                 "::top/real/out/c.txt\n      1:    1:hit\n"));
+                                                 "::top/out/c.txt\n      1:    1:hit\n"
+                                                 "::top/real/b.txt\n      1:    1:hit\n"));
+        QCOMPARE(relative(out.warnings, d),
+                 QString("Warning link to a folder already searched:top/link/up/\n"
+                         "Warning link to a folder already searched:top/real/up/\n"));
     }
 
     // A file listed as regular is replaced by a fifo before a loader opens
