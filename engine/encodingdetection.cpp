@@ -289,8 +289,9 @@ bool isBinarySample(const uchar *sample, uint length, int detectsize)
 
 int getFileCodeSet(const QString &path, int *lineBreak, bool *bom, const ScanSettings &settings)
 {
-    QFile file;
-    if (FileOpen::openForRead(path, file) != FileOpen::Opened) {
+    FileOpen source;
+    QFile &file = source.file();
+    if (source.open(path) != FileOpen::Opened) {
         *lineBreak = settings.newfile_lb;
         *bom = settings.newfile_bom;
         return settings.newfile_codeset;

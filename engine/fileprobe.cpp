@@ -29,9 +29,10 @@ int probeFileHead(qint64 fileSize, const uchar *head, uint length, const ScanSet
 
 int getFileCode(const QString &path, const ScanSettings &settings)
 {
-    QFile file;
-    if (FileOpen::openForRead(path, file) != FileOpen::Opened)
+    FileOpen source;
+    if (source.open(path) != FileOpen::Opened)
         return 0;
+    QFile &file = source.file();
     const qint64 size = file.size();
     if (size > qint64(settings.bigsize) * 1048576)
         return -2;

@@ -328,9 +328,11 @@ void TextGrepCore::queueSearchPath(const QString &path)
 
 // Loader thread: opens a queued file; a file that cannot be read is
 // reported, never skipped in silence.
-bool TextGrepCore::openToRead(const QString &path, QFile &file)
+bool TextGrepCore::openToRead(const QString &path, FileOpen &source)
 {
-    switch (FileOpen::openForRead(path, file, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    // Unbuffered: the reads go straight into the file's array, without a
+    // copy through the device's buffer and its extra system calls.
+    switch (source.open(path, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     case FileOpen::Opened:
         return true;
     case FileOpen::NotRegular:
@@ -719,11 +721,10 @@ void TextGrepCore::doLoadFile()
 // Loader thread: one read of the file; the probe looks at its start.
 void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool report)
 {
-    QFile file;
-    // Unbuffered: the reads go straight into the file's array, without a
-    // copy through the device's buffer and its extra system calls.
-    if (!openToRead(path, file))
+    FileOpen source;
+    if (!openToRead(path, source))
         return;
+    QFile &file = source.file();
     const qint64 size = file.size();
     // A file too large for one decoded string is refused like an over-size one.
     int r = -2;

@@ -18,7 +18,7 @@
 #include "engine/dirancestor.h"
 #include "engine/scansettings.h"
 
-class QFile;
+class FileOpen;
 class QThreadPool;
 class ThreadPoolTask;
 class KeywordPrefilter;
@@ -80,7 +80,7 @@ private:
     void queueListed(QStringList &dirs, const DirAncestor::Ptr &ancestors, QStringList &files);
     void queueSearchPath(const QString &path);
     bool markListed(quint64 device, quint64 inode);
-    bool openToRead(const QString &path, QFile &file);
+    bool openToRead(const QString &path, FileOpen &source);
     void walkFileList(const QList<QRegExp> &maskRx);
     void waitForOthers(int budgetMs);
     void workerEnded();

@@ -1,7 +1,5 @@
 #include "fileopen.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -66,35 +64,44 @@ int FileOpen::openNative(const QByteArray &path, int flags)
     }
 }
 
-FileOpen::Status FileOpen::openForRead(const QString &shownPath, QFile &file,
-                                       QIODevice::OpenMode mode, int *error)
+FileOpen::~FileOpen()
 {
-    const int fd =
+    close();
+}
+
+void FileOpen::close()
+{
+    reader.close();
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+FileOpen::Status FileOpen::open(const QString &shownPath, QIODevice::OpenMode mode)
+{
+    close();
+    lastError = 0;
+    const int opened =
         openNative(NativePath::toNative(shownPath), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = errno;
+    if (opened < 0) {
+        lastError = errno;
         return Failed;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        if (error)
-            *error = saved;
+    if (fstat(opened, &st) != 0) {
+        lastError = errno;
+        ::close(opened);
         return Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (error)
-            *error = 0;
+        ::close(opened);
         return NotRegular;
     }
-    if (!file.open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        if (error)
-            *error = EIO;
+    if (!reader.open(opened, mode | QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        lastError = EIO;
+        ::close(opened);
         return Failed;
     }
+    fd = opened;
     return Opened;
 }

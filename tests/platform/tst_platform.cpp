@@ -74,11 +74,16 @@ private slots:
 
         const QMap<QString, DirLister::Kind> got = listing(root);
         const QMap<QString, DirLister::Kind> want{
-            {".", DirLister::Folder},        {"..", DirLister::Folder},
-            {"sub", DirLister::Folder},      {".hidden", DirLister::Folder},
-            {"a.txt", DirLister::File},      {".dotfile", DirLister::File},
-            {"tosub", DirLister::Folder},    {"toa", DirLister::File},
-            {"dangling", DirLister::Broken}, {"pipe", DirLister::Other},
+            {".", DirLister::Folder},
+            {"..", DirLister::Folder},
+            {"sub", DirLister::Folder},
+            {".hidden", DirLister::Folder},
+            {"a.txt", DirLister::File},
+            {".dotfile", DirLister::File},
+            {"tosub", DirLister::Folder},
+            {"toa", DirLister::File},
+            {"dangling", DirLister::Broken},
+            {"pipe", DirLister::Other},
             {QString::fromUtf8("caf\xc3\xa9"), DirLister::File},
         };
         QCOMPARE(got, want);
@@ -180,15 +185,21 @@ private slots:
         QCOMPARE(mkfifo(root + "pipe", 0600), 0);
         QElapsedTimer clock;
         clock.start();
-        QFile file;
-        QCOMPARE(FileOpen::openForRead(tmp.path() + "/pipe", file), FileOpen::NotRegular);
-        QCOMPARE(FileOpen::openForRead(tmp.path(), file), FileOpen::NotRegular);
-        QCOMPARE(FileOpen::openForRead("/dev/null", file), FileOpen::NotRegular);
-        int error = 0;
-        QCOMPARE(FileOpen::openForRead(tmp.path() + "/missing", file, QIODevice::ReadOnly, &error),
-                 FileOpen::Failed);
-        QCOMPARE(error, ENOENT);
-        QVERIFY(!file.isOpen());
+        FileOpen source;
+        QCOMPARE(source.open(tmp.path() + "/pipe"), FileOpen::NotRegular);
+        QCOMPARE(source.open(tmp.path()), FileOpen::NotRegular);
+        QCOMPARE(source.open("/dev/null"), FileOpen::NotRegular);
+        QCOMPARE(source.open(tmp.path() + "/missing"), FileOpen::Failed);
+        QCOMPARE(source.error(), ENOENT);
+        QVERIFY(!source.file().isOpen());
+        // A regular file opened after the refusals reads as usual.
+        QFile plain(tmp.path() + "/plain");
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write("text");
+        plain.close();
+        QCOMPARE(source.open(tmp.path() + "/plain", QIODevice::Unbuffered), FileOpen::Opened);
+        QCOMPARE(source.file().size(), qint64(4));
+        QCOMPARE(source.file().readAll(), QByteArray("text"));
         QVERIFY(clock.elapsed() < 1000);
     }
 
@@ -215,9 +226,9 @@ private slots:
         close(fd);
         QVERIFY(path.size() > PATH_MAX + 1000);
 
-        QFile file;
-        QCOMPARE(FileOpen::openForRead(path + "/deep.txt", file), FileOpen::Opened);
-        QCOMPARE(file.readAll(), QByteArray("deep"));
+        FileOpen source;
+        QCOMPARE(source.open(path + "/deep.txt"), FileOpen::Opened);
+        QCOMPARE(source.file().readAll(), QByteArray("deep"));
         QCOMPARE(DirLister::kindOf(path + "/"), DirLister::Folder);
         QStringList names;
         DirLister lister(path + "/");

@@ -42,10 +42,10 @@ bool writeNative(const QByteArray &path, const QByteArray &bytes)
 // reads it; empty when it leads nowhere.
 QByteArray readShown(const QString &shown)
 {
-    QFile file;
-    if (FileOpen::openForRead(shown, file) != FileOpen::Opened)
+    FileOpen source;
+    if (source.open(shown) != FileOpen::Opened)
         return QByteArray();
-    return file.readAll();
+    return source.file().readAll();
 }
 
 // Removes a tree below a folder descriptor, entry by entry relative to it,
