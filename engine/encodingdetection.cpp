@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fileopen.h"
+
 const char *const codeNames[9] = {
     "Default", "Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8",
     "UTF-16BE", "UTF-16LE", "UTF-32BE", "UTF-32LE",
@@ -368,8 +370,9 @@ bool isBinarySample(const uchar *sample, uint length, int detectsize)
 
 int getFileCodeSet(const QString &path, int *lineBreak, bool *bom, const ScanSettings &settings)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileOpen source;
+    QFile &file = source.file();
+    if (source.open(path) != FileOpen::Opened) {
         *lineBreak = settings.newfile_lb;
         *bom = settings.newfile_bom;
         return settings.newfile_codeset;

@@ -463,6 +463,10 @@ void TestCli::exitCodesAndUsage()
         QCOMPARE(r.out, QString());
         QVERIFY2(r.err.startsWith("morfind-grep: "), qPrintable(r.err));
         QVERIFY2(r.err.endsWith('\n') && r.err.count('\n') == 1, qPrintable(r.err));
+    } else if (args.last().endsWith("/missing")) {
+        // The engine reports a search path that does not exist.
+        QCOMPARE(r.err, "---------- Read Error File ------------\nError Path not found:" +
+                            args.last() + "/\n");
     } else {
         QCOMPARE(r.err, QString());
     }
