@@ -487,6 +487,6 @@ void GrepEditor::wheelEvent(QWheelEvent *event)
         event->accept();
         return;
     }
-    QAbstractScrollArea::wheelEvent(event);
-    updateMicroFocus();
+    // Ctrl was handled above, so the text edit's own handler only scrolls.
+    QPlainTextEdit::wheelEvent(event);
 }

@@ -486,8 +486,8 @@ void TestCli::countLinesMatchesWc()
         {"c/many.txt", QByteArray(2500, '\n')},
         {"top.txt", "one line"},
     };
-    // The engine counts the parts of the text split at "\n": one more than
-    // wc's count of line feeds.
+    // The engine counts the lines ended by LF, CRLF or a lone CR, and the
+    // last: one more than wc's count of line feeds and the lone CRs.
     QStringList expected;
     qint64 total = 0;
     for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
@@ -496,7 +496,8 @@ void TestCli::countLinesMatchesWc()
         QProcess p;
         p.start(wc, {"-l", path});
         QVERIFY(p.waitForFinished(10000));
-        const int n = QString::fromUtf8(p.readAllStandardOutput()).section(' ', 0, 0).toInt() + 1;
+        const int n = QString::fromUtf8(p.readAllStandardOutput()).section(' ', 0, 0).toInt() + 1
+                      + it.value().count('\r') - it.value().count("\r\n");
         total += n;
         expected << QStringLiteral("%1 %2").arg(n).arg(path);
     }
@@ -623,20 +624,18 @@ void TestCli::readErrorsOnStderr_data()
     QTest::addColumn<QStringList>("hitFiles");
     QTest::addColumn<QStringList>("errors");
 
-    QTest::newRow("defaults") << QStringList{"alpha"} << QStringList{"ok.txt", "late0.dat"}
-                              << QStringList{"Error File size over 1 MByte:%1/big.txt",
-                                             "Error File size over 1 MByte:%1/bin.dat"};
+    QTest::newRow("defaults")
+        << QStringList{"alpha"} << QStringList{"ok.txt", "late0.dat"}
+        << QStringList{"Error Binary file:%1/bin.dat", "Error File size over 1 MByte:%1/big.txt"};
     QTest::newRow("larger size limit")
         << QStringList{"--max-size", "2", "alpha"} << QStringList{"ok.txt", "late0.dat", "big.txt"}
-        << QStringList{"Error File size over 2 MByte:%1/bin.dat"};
+        << QStringList{"Error Binary file:%1/bin.dat"};
     QTest::newRow("larger binary check")
         << QStringList{"--check-size", "8192", "alpha"} << QStringList{"ok.txt"}
-        << QStringList{"Error File size over 1 MByte:%1/big.txt",
-                       "Error File size over 1 MByte:%1/bin.dat",
-                       "Error File size over 1 MByte:%1/late0.dat"};
+        << QStringList{"Error Binary file:%1/bin.dat", "Error Binary file:%1/late0.dat",
+                       "Error File size over 1 MByte:%1/big.txt"};
     QTest::newRow("line count") << QStringList{"--count-lines"} << QStringList{}
-                                << QStringList{"Error File size over 1 MByte:%1/big.txt",
-                                               "Error File size over 1 MByte:%1/bin.dat"};
+        << QStringList{"Error Binary file:%1/bin.dat", "Error File size over 1 MByte:%1/big.txt"};
 }
 
 void TestCli::readErrorsOnStderr()
