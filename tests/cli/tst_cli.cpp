@@ -613,6 +613,10 @@ void TestCli::showEncodingNamesEachFilesEncoding()
     for (int i = 0; i < 100; ++i)
         ascii += "plain ASCII header line 0123456789 0123456789 0123456789\n";
     QVERIFY(writeFile(root + "/euclate.txt", ascii + encoded("EUC-JP", text("\n"))));
+    QByteArray asciiCrLf = ascii;
+    asciiCrLf.replace("\n", "\r\n");
+    QVERIFY(writeFile(root + "/jislate.txt", asciiCrLf + encoded("ISO 2022-JP", text("\r\n"))));
+    QVERIFY(writeFile(root + "/utf8late.txt", asciiCrLf + encoded("UTF-8", text("\r\n"))));
     QByteArray longAscii;
     while (longAscii.size() < (1 << 20) + 4096)
         longAscii += ascii;
@@ -628,6 +632,7 @@ void TestCli::showEncodingNamesEachFilesEncoding()
                                             "::%1/euclate.txt\tEUC-JP · LF\n%3\n"
                                             "::%1/euclong.txt\tEUC-JP · LF\n%4\n"
                                             "::%1/jis.txt\tISO-2022-JP · CRLF\n%2\n"
+                                            "::%1/jislate.txt\tISO-2022-JP · CRLF\n%3\n"
                                             "::%1/nohit.txt\tUTF-8 · LF\n"
                                             "::%1/sjis.txt\tShift-JIS · CRLF\n%2\n"
                                             "::%1/sjiscr.txt\tShift-JIS · CR\n%2\n"
@@ -635,7 +640,8 @@ void TestCli::showEncodingNamesEachFilesEncoding()
                                             "::%1/utf16le.txt\tUTF-16LE BOM · CRLF\n%2\n"
                                             "::%1/utf32le.txt\tUTF-32LE BOM · LF\n%2\n"
                                             "::%1/utf8.txt\tUTF-8 · LF\n%2\n"
-                                            "::%1/utf8bom.txt\tUTF-8 BOM · CRLF\n%2\n")
+                                            "::%1/utf8bom.txt\tUTF-8 BOM · CRLF\n%2\n"
+                                            "::%1/utf8late.txt\tUTF-8 · CRLF\n%3\n")
                                  .arg(root, hits, lateHit, longHit);
 
     const QStringList search{"--names", "--max-size", "4", hit.mid(4, 2), root};

@@ -312,6 +312,18 @@ void tst_EncodingWindow::fieldNamesTheFilesEncoding_data()
                     << QString("%1 BOM · %2").arg(QLatin1String(e.label), QLatin1String(b.name));
         }
     }
+    // Read in their own encodings although their first 5 KB are ASCII.
+    for (const auto &late : {std::make_pair("EUC-JP", "\n"), std::make_pair("ISO 2022-JP", "\r\n"),
+                             std::make_pair("UTF-8", "\r\n")}) {
+        QByteArray ascii;
+        for (int i = 0; i < 100; ++i)
+            ascii += QByteArray("plain ASCII header line 0123456789 0123456789 0123456789") + late.second;
+        const QString lineBreak = QLatin1String(late.second[1] ? "CRLF" : "LF");
+        const QString label = QString(late.first).replace(' ', '-');
+        QTest::addRow("%s %s after an ASCII start", late.first, qPrintable(lineBreak))
+            << ascii + encodedBy(late.first, longJapaneseText(QLatin1String(late.second)))
+            << label + " · " + lineBreak;
+    }
     QTest::newRow("mixed breaks") << QByteArray("abc\r\nb\nc\rd\n") << QString("Shift-JIS · 混在");
     QTest::newRow("lossy decode")
         << QByteArray("abc\n\xe6\x97\xa5 \xff\n\n") << QString("UTF-8 · LF · 破損あり");
