@@ -16,6 +16,7 @@
 
 #include "engine/bytefinder.h"
 #include "engine/encodingdetection.h"
+#include "engine/encodingfacts.h"
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
 #include "engine/lineblockreader.h"
@@ -801,6 +802,21 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
     LineBlockReader reader(file, head, codec, limit, scanWindow, linecount, headLength,
                            settings.newfile_detectsize);
     LineBlockReader::Block block;
+    // What the file line holds: the path, and when asked for the encoding
+    // the file was read in, which a plain ASCII head leaves to the reader.
+    const auto fileLine = [&]() -> QString {
+        if (!settings.reportEncoding)
+            return path;
+        EncodingFacts facts;
+        facts.codeSet = r;
+        facts.bom = bom;
+        facts.lineBreak = lineBreak;
+        if (reader.decidedCodeSet() >= 0) {
+            facts.codeSet = reader.decidedCodeSet();
+            facts.lineBreak = reader.decidedLineBreak();
+        }
+        return path + QLatin1Char('\t') + facts.text();
+    };
 
     if (linecount) {
         qint64 breaks = 0;
@@ -824,7 +840,7 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         emit progressFileReport(path);
     if (prefilter->never()) {
         if (fnameflg)
-            emit foundAtFile(path);
+            emit foundAtFile(fileLine());
         return;
     }
     matcher.beginFile();
@@ -862,7 +878,7 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         return;
     }
     if (list)
-        emit foundAtList(path, list);
+        emit foundAtList(fileLine(), list);
     else if (fnameflg)
-        emit foundAtFile(path);
+        emit foundAtFile(fileLine());
 }

@@ -60,6 +60,8 @@ signals:
     void WarningMsg(QString);
     void ErrorMsg(QString);
     void progressSrchCount();
+    // filename: the file's path; with the setting reportEncoding followed by
+    // a tab and the encoding it was read in (EncodingFacts::text()).
     void foundAtList(QString filename, QStringList *list);
     void foundAtFile(QString filename);
     void linecntAt(QString filename, int linecnt);

@@ -107,7 +107,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     views.reset(new ViewHost(this, ui->verticalLayout));
     chrome.reset(new WindowChrome(this));
     progress.reset(new ProgressDisplay(this, ui->progressLayout, ui->lblThreadCnt));
-    previewer.reset(new PreviewController(views.get(), prompter, status.get()));
+    previewer.reset(new PreviewController(views.get(), prompter, status.get(), statusBar()));
     search.reset(
         new SearchController({this, ui, views.get(), progress.get(), histories.get(),
                               previewer.get(), toggles.get(), prompter, status.get(), appDir},

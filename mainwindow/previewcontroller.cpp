@@ -1,11 +1,15 @@
 #include "previewcontroller.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "mainwindow/encodingstatus.h"
 #include "mainwindow/prompter.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
@@ -42,13 +46,37 @@ ResultLine parseResultLine(const QString &text)
     return parsed;
 }
 
+// One file under every spelling of its path a search may give it.
+QString encodingKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The menu entry that reads a file as it is read now. A chosen UTF-16 or
+// UTF-32 keeps the mark the file starts with, so only UTF-8 tells the two
+// entries apart by the mark.
+bool isCurrentEncoding(const PreviewFileState &file, const PreviewEncoding &encoding)
+{
+    return file.shown && file.codeSet == encoding.codeSet
+           && (encoding.codeSet != CodeSet::Utf8 || file.bom == encoding.bom);
+}
+
 } // namespace
 
-PreviewController::PreviewController(ViewHost *views, Prompter *prompter,
-                                     const StatusNotice *status)
-    : views(views), prompter(prompter), status(status)
+PreviewController::PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status,
+                                     QStatusBar *bar)
+    : views(views)
+    , prompter(prompter)
+    , status(status)
+    , encodingField(new EncodingStatus(bar))
 {
+    // Each new preview offers the encodings in its context menu.
+    connect(views, &ViewHost::built, this, [this](GrepEditor *, GrepEditor *preview) {
+        connect(preview, &GrepEditor::contextMenuAboutToShow, this, &PreviewController::addEncodingMenu);
+    });
 }
+
+PreviewController::~PreviewController() = default;
 
 void PreviewController::restart()
 {
@@ -64,6 +92,8 @@ void PreviewController::forgetPath()
 void PreviewController::disable()
 {
     current.enabled = false;
+    // The new preview is empty.
+    encodingField->clear();
 }
 
 void PreviewController::previewFile()
@@ -99,16 +129,34 @@ void PreviewController::previewFile()
         }
         current.path = path;
         views->setPreviewLanguage(QFileInfo(path).suffix());
-        current.file = PreviewFile::load(path, ConfigStore::instance().scanSettings());
+        current.file = loadFile(path);
         preview->setPlainText(current.file.displayText());
+        encodingField->show(current.file);
     }
 
     results->setHitLocation(path, current.line, current.column);
     preview->setHitLocation(path, current.line, current.column);
+    moveCursorToLine(current.line);
 
+    emit previewed();
+}
+
+PreviewFileState PreviewController::loadFile(const QString &path) const
+{
+    const auto chosen = chosenEncodings.constFind(encodingKey(path));
+    if (chosen != chosenEncodings.constEnd())
+        return PreviewFile::loadAs(path, *chosen);
+    return PreviewFile::load(path, ConfigStore::instance().scanSettings());
+}
+
+// Puts the preview's cursor at the start of line (from 1); at the start of
+// the file when there is no such line.
+void PreviewController::moveCursorToLine(int line)
+{
+    GrepEditor *preview = views->preview();
     int pos = 0;
-    if (current.line >= 1) {
-        const QTextBlock block = preview->document()->findBlockByNumber(current.line - 1);
+    if (line >= 1) {
+        const QTextBlock block = preview->document()->findBlockByNumber(line - 1);
         if (block.isValid())
             pos = block.position();
     }
@@ -116,7 +164,39 @@ void PreviewController::previewFile()
     cursor.setPosition(pos);
     preview->setTextCursor(cursor);
     preview->ensureCursorVisible();
+}
 
+void PreviewController::addEncodingMenu(QMenu *menu)
+{
+    menu->addSeparator();
+    QMenu *choices = menu->addMenu(tr("文字コードを指定して開き直す"));
+    // current.file is the file the preview holds, also after a search start
+    // cleared the path.
+    choices->setEnabled(!current.file.path.isEmpty());
+    for (const PreviewEncoding &encoding : PreviewFile::encodingChoices()) {
+        QAction *action = choices->addAction(encoding.label());
+        action->setCheckable(true);
+        action->setChecked(isCurrentEncoding(current.file, encoding));
+        connect(action, &QAction::triggered, this, [this, encoding] { reopenAs(encoding); });
+    }
+}
+
+void PreviewController::reopenAs(const PreviewEncoding &encoding)
+{
+    GrepEditor *preview = views->preview();
+    const QString path = current.file.path;
+    if (!preview || path.isEmpty())
+        return;
+    // The new text replaces the document, as when another file is previewed.
+    if (preview->document()->isModified() && !checkUnsaved())
+        return;
+    chosenEncodings.insert(encodingKey(path), encoding);
+    // The user stays on the line they were reading.
+    const int line = preview->textCursor().blockNumber() + 1;
+    current.file = PreviewFile::loadAs(path, encoding);
+    preview->setPlainText(current.file.displayText());
+    encodingField->show(current.file);
+    moveCursorToLine(line);
     emit previewed();
 }
 
@@ -145,6 +225,7 @@ bool PreviewController::save()
     switch (result) {
     case PreviewFile::Saved:
         preview->document()->setModified(false);
+        encodingField->show(current.file);
         status->show(tr("セーブしました"), 2000);
         return true;
     case PreviewFile::NoPath:

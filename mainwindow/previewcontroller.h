@@ -1,11 +1,16 @@
 #ifndef PREVIEWCONTROLLER_H
 #define PREVIEWCONTROLLER_H
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "mainwindow/previewfile.h"
 
+class EncodingStatus;
+class QMenu;
+class QStatusBar;
 class Prompter;
 class StatusNotice;
 class ViewHost;
@@ -21,12 +26,16 @@ struct PreviewState {
 };
 
 // The preview of the hit under the result view's cursor, the question about
-// unsaved edits and the save of an edited preview. Main thread only.
+// unsaved edits and the save of an edited preview; the previewed file's
+// encoding in a permanent field of the status bar, and the encoding the user
+// chooses for a file in the preview's context menu. Main thread only.
 class PreviewController : public QObject
 {
     Q_OBJECT
 public:
-    PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status);
+    // bar receives the encoding field.
+    PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status, QStatusBar *bar);
+    ~PreviewController() override;
 
     // Follows the result view's cursor: loads the hit's file when it is
     // another one and puts the preview's cursor on the hit line.
@@ -35,6 +44,10 @@ public:
     bool checkUnsaved();
     // Writes the preview back to its file; false when nothing was written.
     bool save();
+    // Reads the previewed file again in encoding, which from now on holds
+    // for that file until the window closes: further previews of it and a
+    // save use it. An edited preview is asked about first; Cancel keeps it.
+    void reopenAs(const PreviewEncoding &encoding);
 
     // A search or a loaded log: the next cursor move previews again.
     void restart();
@@ -50,10 +63,19 @@ signals:
     void previewed();
 
 private:
+    // The preview's context menu: the encodings to open the file again in.
+    void addEncodingMenu(QMenu *menu);
+    // The file read in the encoding chosen for it, else in the detected one.
+    PreviewFileState loadFile(const QString &path) const;
+    void moveCursorToLine(int line);
+
     ViewHost *views;
     Prompter *prompter;
     const StatusNotice *status;
+    std::unique_ptr<EncodingStatus> encodingField;
     PreviewState current;
+    // The encodings the user chose, by the file's absolute clean path.
+    QHash<QString, PreviewEncoding> chosenEncodings;
 };
 
 #endif
