@@ -220,9 +220,9 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     }
     maskTakesAll = !maskNegated && masks.contains(QStringLiteral("*"));
 
-    ignoreCase = flg & 0x100;
-    wholeWord = flg & 0x10;
-    useRegexp = flg & 0x1;
+    ignoreCase = flg & SearchFlag::IgnoreCase;
+    wholeWord = flg & SearchFlag::WholeWord;
+    useRegexp = flg & SearchFlag::Regexp;
     cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     this->keyword1 = (wholeWord && useRegexp) ? QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b") : keyword1;
     this->keyword2 = keyword2;
