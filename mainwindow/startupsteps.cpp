@@ -5,17 +5,47 @@
 #include <QLoggingCategory>
 #include <QSettings>
 
+#include <algorithm>
+#include <cmath>
+
 #include "settings/configstore.h"
 
-namespace {
+namespace
+{
 const char handOffName[] = "morfindpara.ini";
 const char styleSheetName[] = "morify.qss";
+const double readableContrast = 4.5;
+
+// Relative luminance of an sRGB colour, 0 for black to 1 for white.
+double luminance(const QColor &colour)
+{
+    auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
 } // namespace
+
+double StartupSteps::contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor StartupSteps::readableTextColour(const QColor &text, const QColor &base)
+{
+    if (contrastRatio(text, base) >= readableContrast)
+        return text;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrastRatio(black, base) >= contrastRatio(white, base) ? black : white;
+}
 
 QPalette StartupSteps::buildPalette(const ConfigStore &store)
 {
-    const struct
-    {
+    const struct {
         QPalette::ColorRole role;
         QColor colour;
     } roles[] = {
@@ -24,7 +54,8 @@ QPalette StartupSteps::buildPalette(const ConfigStore &store)
         {QPalette::Base, store.paletteBase},
         {QPalette::AlternateBase, store.paletteAlternateBase},
         {QPalette::ToolTipBase, store.paletteToolTipBase},
-        {QPalette::ToolTipText, store.paletteToolTipText},
+        {QPalette::ToolTipText,
+         readableTextColour(store.paletteToolTipText, store.paletteToolTipBase)},
         {QPalette::Text, store.paletteText},
         {QPalette::Button, store.paletteButton},
         {QPalette::ButtonText, store.paletteButtonText},
@@ -37,7 +68,8 @@ QPalette StartupSteps::buildPalette(const ConfigStore &store)
     for (const auto &r : roles)
         palette.setBrush(QPalette::All, r.role, QBrush(r.colour, Qt::SolidPattern));
     palette.setBrush(QPalette::Disabled, QPalette::Text, QBrush(Qt::darkGreen, Qt::SolidPattern));
-    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, QBrush(Qt::darkGreen, Qt::SolidPattern));
+    palette.setBrush(QPalette::Disabled, QPalette::ButtonText,
+                     QBrush(Qt::darkGreen, Qt::SolidPattern));
     return palette;
 }
 

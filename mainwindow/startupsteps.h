@@ -2,6 +2,7 @@
 #define STARTUPSTEPS_H
 
 #include <QByteArray>
+#include <QColor>
 #include <QPalette>
 #include <QString>
 #include <QStringList>
@@ -10,8 +11,7 @@ class ConfigStore;
 
 // The inputs of the last search, carried from one run to the next in
 // "morfindpara.ini".
-struct HandOff
-{
+struct HandOff {
     QStringList pathlist;
     QString mask;
     QString findword;
@@ -22,8 +22,18 @@ struct HandOff
 class StartupSteps
 {
 public:
-    // The palette of the whole application built from the store's palette colours.
+    // The palette of the whole application built from the store's palette
+    // colours. A tooltip text colour that cannot be read on the tooltip
+    // base is replaced in the palette (the store keeps it).
     static QPalette buildPalette(const ConfigStore &store);
+
+    // The contrast ratio of two colours as the web accessibility guidelines
+    // define it: 1 for the same luminance up to 21 for black on white.
+    static double contrastRatio(const QColor &a, const QColor &b);
+    // text when it reads on base (contrast ratio at least 4.5, the
+    // guidelines' level for normal text), else black or white, whichever
+    // contrasts more with base; one of the two always reaches 4.5.
+    static QColor readableTextColour(const QColor &text, const QColor &base);
 
     // The bytes of "morify.qss" as a style sheet: Latin-1 up to the first
     // zero byte, every "url(" pointing into the application folder.
