@@ -258,7 +258,7 @@ void MainWindow::markView(GrepEditor *view)
     const QString t2 = ui->le_keyword2->currentText();
     const bool second = ui->btnKeyword2->isChecked() && ui->groupBox->isChecked() && !t2.isEmpty();
     search->setMarkedKeywords(t1, second ? t2 : QString());
-    views->markView(view, t1, second ? t2 : QString());
+    views->markView(view, t1, second ? t2 : QString(), toggles->flags());
 }
 
 // ---------------------------------------------------------------- forwards

@@ -3,8 +3,8 @@
 #include <QBoxLayout>
 #include <QSplitter>
 
+#include "mainwindow/markpattern.h"
 #include "settings/configstore.h"
-#include "views/findregexp.h"
 #include "views/grepeditor.h"
 #include "views/highlighter.h"
 
@@ -79,12 +79,13 @@ void ViewHost::rebuild()
     build();
 }
 
-void ViewHost::markView(GrepEditor *view, const QString &keyword1, const QString &keyword2)
+void ViewHost::markView(GrepEditor *view, const QString &keyword1, const QString &keyword2,
+                        int flags)
 {
-    const QRegExp p1 = makeFindRegExp(keyword1);
+    const QRegExp p1 = MarkPattern::keyword1(keyword1, flags);
     Highlighter *highlighter = view->syntaxHighlighter();
     if (!keyword2.isEmpty())
-        highlighter->setFindWords(p1, makeFindRegExp(keyword2));
+        highlighter->setFindWords(p1, MarkPattern::keyword2(keyword2, flags));
     else
         highlighter->setFindWord(p1);
 }

@@ -180,6 +180,8 @@ private slots:
     void escapeInFirstKeywordAsksBeforeClosing();
     void toggleShortcutsFlipTheStore();
     void marksFollowTheKeywordFields();
+    void marksMissedHitsTheSearchFound_data();
+    void marksMissedHitsTheSearchFound();
     void previewLandsOnTheHitLine_data();
     void previewLandsOnTheHitLine();
     void previewKeepsAnEditWithinTheSameFile();
@@ -757,6 +759,61 @@ void tst_MainWindow::marksFollowTheKeywordFields()
     child<QComboBox>(*w, "le_keyword1")->setEditText("and");
     clickResultLine(*w, "      1:");
     QCOMPARE(marksOf(w->preview()->document()->firstBlock()), QString("and=1"));
+}
+
+void tst_MainWindow::marksMissedHitsTheSearchFound_data()
+{
+    QTest::addColumn<QString>("keyword1");
+    QTest::addColumn<QString>("keyword2"); // empty: no second condition
+    QTest::addColumn<bool>("regexp");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("marks");
+    QTest::newRow("alternation in regular-expression mode")
+        << "mem(cpy|set)\\("
+        << "" << true << false << "memcpy(a); memset(b); memmove(c);"
+        << "memcpy(=1 memset(=1";
+    QTest::newRow("a bar in plain mode is a bar") << "a|b"
+                                                  << "" << false << false << "x a|b ab"
+                                                  << "a|b=1";
+    QTest::newRow("whole word in regular-expression mode") << "fo+"
+                                                           << "" << true << true << "foo food fo"
+                                                           << "foo=1 fo=1";
+    QTest::newRow("keyword 2 as an expression") << "foo"
+                                                << "ba(r|z)" << true << false << "foo bar baz"
+                                                << "foo=1 bar=2 baz=2";
+    QTest::newRow("keyword 2 inside a word with whole words on")
+        << "foo"
+        << "bar" << false << true << "foo rebar"
+        << "foo=1 bar=2";
+}
+
+void tst_MainWindow::marksMissedHitsTheSearchFound()
+{
+    // In regular-expression mode the marks escaped every "|", so an
+    // alternation the search had matched was marked nowhere.
+    QFETCH(QString, keyword1);
+    QFETCH(QString, keyword2);
+    QFETCH(bool, regexp);
+    QFETCH(bool, wholeWord);
+    QFETCH(QString, line);
+    QFETCH(QString, marks);
+    writeFile(root + "/a.txt", line.toUtf8() + "\n");
+    auto w = makeWindow();
+    ConfigStore::instance().regexp = regexp;
+    ConfigStore::instance().wordFlag = wholeWord;
+    if (!keyword2.isEmpty()) {
+        child<QPushButton>(*w, "btnKeyword2")->click();
+        child<QGroupBox>(*w, "groupBox")->setChecked(true);
+        child<QComboBox>(*w, "le_keyword2")->setEditText(keyword2);
+    }
+    search(*w, keyword1, root, "*.txt");
+    const QTextBlock hit = w->results()->document()->findBlockByNumber(1);
+    QCOMPARE(hit.text().mid(14), line);
+    QCOMPARE(marksOf(hit), marks);
+    clickResultLine(*w, "      1:");
+    QCOMPARE(marksOf(w->preview()->document()->firstBlock()), marks);
+    ConfigStore::instance().wordFlag = false;
 }
 
 void tst_MainWindow::previewLandsOnTheHitLine_data()
