@@ -1,6 +1,7 @@
 #include "previewcontroller.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,20 +17,30 @@ namespace
 {
 
 // A line of the result text as the preview reads it: a file line "::" + path,
-// a hit line "  " + line + ":" + column + ":" + text, or anything else.
+// a hit line "  " + line + ":" + column + ":" + text, a line-count row (the
+// count right-aligned, digit groups and all, a blank and the path), or
+// anything else.
 struct ResultLine {
     enum Kind { Other, File, Hit } kind = Other;
-    QString path; // file lines only
+    QString path; // file lines and count rows
     int line = 1; // hit lines: 0 when the field is not a number
     int column = 1;
 };
 
 ResultLine parseResultLine(const QString &text)
 {
+    // A hit line has a ":" right after its line number, a count row a blank.
+    static const QRegularExpression countRow(
+        QStringLiteral("^ *[0-9][0-9,.'\\x{00a0}\\x{202f}]* (.+)$"));
     ResultLine parsed;
     if (text.isEmpty())
         return parsed;
-    if (text.at(0) == ':') {
+    const QRegularExpressionMatch count = countRow.match(text);
+    if (count.hasMatch()) {
+        // Previewed like a file line: from its first line.
+        parsed.kind = ResultLine::File;
+        parsed.path = count.captured(1);
+    } else if (text.at(0) == ':') {
         parsed.kind = ResultLine::File;
         parsed.path = text.mid(2);
     } else if (text.at(0) == ' ') {

@@ -173,6 +173,7 @@ private slots:
     void escapeStopsALongSearch();
     void windowDestroyedDuringASearch();
     void lineCountShowsFolderGroups();
+    void lineCountRowPreviewedTheWrongFile();
     void historiesAfterTwoSearches();
     void handOffFileFeedsTheNextWindow();
     void keyHandling_data();
@@ -584,6 +585,34 @@ void tst_MainWindow::lineCountShowsFolderGroups()
                     .arg(dirLines);
     QCOMPARE(w->results()->toPlainText(), expected);
     QVERIFY(!QFile::exists(appFolder() + "morfind.log"));
+}
+
+void tst_MainWindow::lineCountRowPreviewedTheWrongFile()
+{
+    // A count row was read as a hit line: the preview showed the file of
+    // the first row, or a path cut from the row's text.
+    writeFile(root + "/a/x.txt", "x one\nx two\n");
+    writeFile(root + "/b/z.txt", "z one\n");
+    auto w = makeWindow();
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root);
+    child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
+    QMetaObject::invokeMethod(w.get(), "lineCountGrep");
+    waitForEnd(*w);
+
+    QStringList rows;
+    for (const QString &line : w->results()->toPlainText().split('\n'))
+        if (line.startsWith("      "))
+            rows << line.section(' ', -1);
+    QCOMPARE(rows.size(), 2);
+    const QHash<QString, QString> firstLines{{root + "/a/x.txt", "x one"},
+                                             {root + "/b/z.txt", "z one"}};
+    for (int i = 1; i >= 0; --i) {
+        clickResultLine(*w, "      ", i);
+        QCOMPARE(w->previewedPath(), rows.at(i));
+        QCOMPARE(w->preview()->document()->firstBlock().text(), firstLines.value(rows.at(i)));
+        QCOMPARE(w->statusBar()->currentMessage(), rows.at(i) + "  ---- 1:1");
+        QCOMPARE(w->preview()->currentHitPath(), rows.at(i));
+    }
 }
 
 void tst_MainWindow::historiesAfterTwoSearches()
