@@ -113,6 +113,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
                              startPaths, startMask));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     connectParts();
+    previewer->installSaveKey(this);
 
     logHistoryPos = 0;
     views->build();

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -67,9 +68,37 @@ void PreviewController::restart()
     current.block = -1;
 }
 
-void PreviewController::forgetPath()
+void PreviewController::clearForNewSearch()
 {
     current.path.clear();
+    GrepEditor *preview = views->preview();
+    if (preview->document()->isModified())
+        return;
+    preview->clear();
+    preview->document()->setModified(false);
+    preview->setHitLocation(QString(), 0, 0);
+    current.file = PreviewLoadResult();
+}
+
+void PreviewController::installSaveKey(QWidget *window)
+{
+    auto *key = new QShortcut(QKeySequence(tr("Ctrl+S")), window);
+    connect(key, &QShortcut::activated, this, &PreviewController::saveByKey);
+}
+
+void PreviewController::saveByKey()
+{
+    GrepEditor *preview = views->preview();
+    const QString path = preview->currentHitPath();
+    if (path.isEmpty()) {
+        status->refuse(tr("プレビューしているファイルがありません"));
+        return;
+    }
+    if (!preview->document()->isModified()) {
+        status->show(tr("保存する変更はありません: %1").arg(path), StatusNotice::refusalTimeout);
+        return;
+    }
+    save();
 }
 
 void PreviewController::disable()
@@ -165,12 +194,15 @@ bool PreviewController::save()
         return false;
     case PreviewFile::RenameFailed:
         prompter->ask(QMessageBox::Critical, errorText, QMessageBox::Ok, QMessageBox::Ok);
+        status->refuse(tr("保存しませんでした: %1").arg(p));
         return false;
     case PreviewFile::OpenFailed:
         status->refuse(errorText);
         return false;
     case PreviewFile::Refused:
+        // The status bar may still show another file's hit line.
         prompter->ask(QMessageBox::Warning, errorText, QMessageBox::Ok, QMessageBox::Ok);
+        status->refuse(tr("保存しませんでした: %1").arg(p));
         return false;
     }
     return false;

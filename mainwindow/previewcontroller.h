@@ -7,6 +7,7 @@
 #include "mainwindow/previewfile.h"
 
 class Prompter;
+class QWidget;
 class StatusNotice;
 class ViewHost;
 
@@ -34,12 +35,20 @@ public:
     // The question about an edited preview: true means go on.
     bool checkUnsaved();
     // Writes the preview back to its file; false when nothing was written.
+    // A refusal says in the status bar which file was not saved.
     bool save();
+    // Ctrl+S anywhere in window: saves an edited preview, and says so when
+    // there is no file or no change to save.
+    void installSaveKey(QWidget *window);
+    void saveByKey();
 
     // A search or a loaded log: the next cursor move previews again.
     void restart();
-    // The next preview reloads the file even when the path is the same.
-    void forgetPath();
+    // A new search: the previous search's file leaves the preview, which
+    // stays empty until the next preview step. An edited preview stays as
+    // it is, so its edit can still be saved; the next preview step reloads
+    // the file even when the path is the same.
+    void clearForNewSearch();
     // The views were rebuilt: nothing is previewed until the next restart().
     void disable();
 

@@ -197,6 +197,10 @@ private slots:
     void lossySaveIsRefused_data();
     void lossySaveIsRefused();
     void rebuildingTheChromeKeptTheOldMenus();
+    void ctrlSDidNotSaveThePreview_data();
+    void ctrlSDidNotSaveThePreview();
+    void refusedSaveDidNotNameThePreviewedFile();
+    void newSearchKeptTheOldPreview();
     void returnInKeyword1WithItsCompletionPopupOpenCrashed();
     void returnInKeyword2WithItsCompletionPopupOpenDidNotSearch();
     void stopDidNotStopTheEndOfSearchPass_data();
@@ -1109,6 +1113,95 @@ void tst_MainWindow::lossySaveIsRefused()
     QVERIFY(w->isVisible());
     QCOMPARE(readFile(path), original);
     w->preview()->document()->setModified(false);
+}
+
+void tst_MainWindow::ctrlSDidNotSaveThePreview_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("in the preview") << "previewView";
+    QTest::newRow("in the result view") << "resultView";
+    QTest::newRow("in keyword 1") << "le_keyword1";
+}
+
+void tst_MainWindow::ctrlSDidNotSaveThePreview()
+{
+    QFETCH(QString, from);
+    const QString path = root + "/a.txt";
+    writeFile(path, "foo line\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+
+    // Unchanged: nothing to write.
+    QWidget *target = child<QWidget>(*w, qPrintable(from));
+    QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w->statusBar()->currentMessage(), "保存する変更はありません: " + path);
+    QVERIFY(!QFile::exists(path + ".bak"));
+
+    w->preview()->setFocus();
+    QTRY_VERIFY(w->preview()->hasFocus());
+    QTest::keyClicks(w->preview(), "new ");
+    QVERIFY(w->preview()->document()->isModified());
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readFile(path), QByteArray("new foo line\n"));
+    QCOMPARE(readFile(path + ".bak"), QByteArray("foo line\n"));
+    QCOMPARE(w->statusBar()->currentMessage(), QString("セーブしました"));
+    QVERIFY(!w->preview()->document()->isModified());
+    QVERIFY(w->asked.isEmpty());
+}
+
+void tst_MainWindow::refusedSaveDidNotNameThePreviewedFile()
+{
+    // After the refusal the status bar still showed the result line's
+    // position, which after a new search may belong to another file.
+    const QString a = root + "/a.txt";
+    const QByteArray original("foo ok\nbad \xff here\n");
+    writeFile(a, original);
+    writeFile(root + "/b.txt", "bar\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+    w->preview()->setFocus();
+    QTRY_VERIFY(w->preview()->hasFocus());
+    QTest::keyClicks(w->preview(), "x");
+    // The edited preview stays through the next search.
+    search(*w, "bar", root, "*.txt");
+    w->answers << QMessageBox::Cancel;
+    clickResultLine(*w, "::" + root + "/b.txt");
+    QCOMPARE(w->statusBar()->currentMessage(), root + "/b.txt  ---- 1:1");
+    QCOMPARE(w->preview()->currentHitPath(), a);
+
+    QTest::keyClick(w->preview(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w->icons.value(1), QMessageBox::Warning);
+    QCOMPARE(w->statusBar()->currentMessage(), "保存しませんでした: " + a);
+    QCOMPARE(readFile(a), original);
+    w->preview()->document()->setModified(false);
+}
+
+void tst_MainWindow::newSearchKeptTheOldPreview()
+{
+    writeFile(root + "/a.txt", "foo\n");
+    writeFile(root + "/b.txt", "bar\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+    QCOMPARE(w->preview()->toPlainText(), QString("foo\n"));
+
+    search(*w, "bar", root, "*.txt");
+    QCOMPARE(w->preview()->toPlainText(), QString());
+    QCOMPARE(w->previewedPath(), QString());
+    QCOMPARE(w->preview()->currentHitPath(), QString());
+    // Ctrl+S on the emptied preview writes nothing and says why.
+    QTest::keyClick(w->preview(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w->statusBar()->currentMessage(), QString("プレビューしているファイルがありません"));
+    QCOMPARE(readFile(root + "/a.txt"), QByteArray("foo\n"));
+
+    // The first hit of the new search previews its file.
+    clickResultLine(*w, "      1:");
+    QCOMPARE(w->previewedPath(), root + "/b.txt");
+    QCOMPARE(w->preview()->toPlainText(), QString("bar\n"));
 }
 
 void tst_MainWindow::rebuildingTheChromeKeptTheOldMenus()
