@@ -236,9 +236,11 @@ void MainWindow::refreshFindMarks()
     markPreview();
 }
 
+// The first path of the last search, with its final "/", as the results
+// in view were searched (at start: the start paths).
 QString MainWindow::firstSearchPath() const
 {
-    return ui->pltePath->toPlainText().section('\n', 0, 0);
+    return search->searchPaths().value(0);
 }
 
 void MainWindow::markResultView()

@@ -107,6 +107,36 @@ void StartupSteps::writeHandOff(const QString &appDir, const HandOff &handOff)
     ini.setValue("findword", handOff.findword);
 }
 
+StartInputs StartupSteps::startInputs(const HandOff &handOff, const QStringList &arguments,
+                                      bool regexp)
+{
+    StartInputs start;
+    start.handOff = handOff;
+    const QString path = arguments.value(0);
+    const QString keyword = arguments.value(1);
+    if (!path.isEmpty())
+        start.handOff.pathlist = QStringList{path};
+    if (!keyword.isEmpty()) {
+        start.handOff.findword = regexp ? keyword : unescapeRegExp(keyword);
+        start.searchAtOnce = true;
+    }
+    return start;
+}
+
+QString StartupSteps::unescapeRegExp(const QString &pattern)
+{
+    static const QString specials = QStringLiteral("()[]{}^.$*+?|");
+    QString text;
+    text.reserve(pattern.size());
+    for (int i = 0; i < pattern.size(); ++i) {
+        if (pattern.at(i) == QLatin1Char('\\') && i + 1 < pattern.size() &&
+            specials.contains(pattern.at(i + 1)))
+            ++i;
+        text += pattern.at(i);
+    }
+    return text;
+}
+
 void StartupSteps::applyLoggingRule()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("qt.network.ssl.w arning=false"));

@@ -17,6 +17,13 @@ struct HandOff {
     QString findword;
 };
 
+// What the window starts with: the hand-off file's inputs, overridden by
+// the command line, and whether the search starts at once.
+struct StartInputs {
+    HandOff handOff;
+    bool searchAtOnce = false;
+};
+
 // The process-wide start-up steps, kept apart from main() so they can be
 // tested. Main thread only, before the first search starts.
 class StartupSteps
@@ -44,6 +51,18 @@ public:
     // Missing file or keys give an empty list and empty strings.
     static HandOff readHandOff(const QString &appDir);
     static void writeHandOff(const QString &appDir, const HandOff &handOff);
+
+    // The command line (without the program name): an optional search path
+    // and an optional keyword, as a second instance is started with them.
+    // Either one, when not empty, replaces the hand-off file's value; a
+    // keyword starts the search at once. The keyword arrives escaped as a
+    // regular expression; without regular expressions (regexp off) the
+    // escapes are undone, so that the word itself is searched for.
+    static StartInputs startInputs(const HandOff &handOff, const QStringList &arguments,
+                                   bool regexp);
+    // The inverse of escaping a text as a regular expression: drops the
+    // backslash before each of ( ) [ ] { } ^ . $ * + ? |.
+    static QString unescapeRegExp(const QString &pattern);
 
     static void applyLoggingRule();
 

@@ -27,6 +27,8 @@ private slots:
     void unreadableToolTipColours_data();
     void unreadableToolTipColours();
     void defaultToolTipWasWhiteOnWhite();
+    void startArguments_data();
+    void startArguments();
 };
 
 void tst_App::unicodeMap_data()
@@ -265,6 +267,40 @@ void tst_App::defaultToolTipWasWhiteOnWhite()
         StartupSteps::contrastRatio(p.color(tip->foregroundRole()), p.color(tip->backgroundRole()));
     QVERIFY2(ratio >= 4.5, qPrintable(QString("contrast %1").arg(ratio)));
     QToolTip::hideText();
+}
+
+void tst_App::startArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("regexp");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("searchAtOnce");
+    const QStringList last{"/last/", "/other/"};
+    QTest::newRow("none") << QStringList() << true << last << "last" << false;
+    QTest::newRow("path only") << QStringList{"/src/"} << true << QStringList{"/src/"} << "last"
+                               << false;
+    QTest::newRow("empty path, keyword")
+        << QStringList{"", "word"} << true << last << "word" << true;
+    QTest::newRow("both") << QStringList{"/src/", "a\\.b"} << true << QStringList{"/src/"}
+                          << "a\\.b" << true;
+    QTest::newRow("both, no expressions") << QStringList{"/src/", "a\\.b\\(\\\\\\)\\"} << false
+                                          << QStringList{"/src/"} << "a.b(\\\\)\\" << true;
+}
+
+void tst_App::startArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, regexp);
+    QFETCH(QStringList, paths);
+    QFETCH(QString, keyword);
+    QFETCH(bool, searchAtOnce);
+    const HandOff last{{"/last/", "/other/"}, "*.txt", "last"};
+    const StartInputs start = StartupSteps::startInputs(last, arguments, regexp);
+    QCOMPARE(start.handOff.pathlist, paths);
+    QCOMPARE(start.handOff.mask, QString("*.txt"));
+    QCOMPARE(start.handOff.findword, keyword);
+    QCOMPARE(start.searchAtOnce, searchAtOnce);
 }
 
 QTEST_MAIN(tst_App)

@@ -176,6 +176,7 @@ private slots:
     void lineCountRowPreviewedTheWrongFile();
     void historiesAfterTwoSearches();
     void handOffFileFeedsTheNextWindow();
+    void secondInstanceGotThePathFieldsFirstLine();
     void keyHandling_data();
     void keyHandling();
     void escapeInFirstKeywordAsksBeforeClosing();
@@ -675,6 +676,20 @@ void tst_MainWindow::handOffFileFeedsTheNextWindow()
     QCOMPARE(child<QComboBox>(*w, "le_keyword1")->currentText(), QString("abc"));
     QCOMPARE(child<QPlainTextEdit>(*w, "pltePath")->toPlainText(), root + "/\n" + root + "/sub/");
     QCOMPARE(child<QComboBox>(*w, "le_mask")->currentText(), QString("*.txt"));
+}
+
+void tst_MainWindow::secondInstanceGotThePathFieldsFirstLine()
+{
+    // The second instance was handed the path field's first line as typed,
+    // without its final "/" and perhaps never searched.
+    writeFile(root + "/sub/a.txt", "foo\n");
+    auto w = makeWindow();
+    search(*w, "foo", root + "\n" + root + "/sub", "*.txt");
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText("/typed/but/not/searched");
+    QCOMPARE(w->firstSearchPath(), root + "/");
+    // At start: the first start path.
+    TestWindow started(QStringList{root + "/sub/", root + "/"}, "*.txt", "foo");
+    QCOMPARE(started.firstSearchPath(), root + "/sub/");
 }
 
 void tst_MainWindow::keyHandling_data()
