@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include "mainwindow/formlayout.h"
 #include "mainwindow/inputhistories.h"
 #include "mainwindow/keyfilter.h"
 #include "mainwindow/lineedit.h"
@@ -151,6 +152,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
 
     ui->groupBox->hide();
     ui->grpExclusive->hide();
+    formLayout.reset(new FormLayout(ui));
 }
 
 void MainWindow::connectParts()

@@ -13,6 +13,7 @@ namespace Ui
 class MainWindow;
 }
 
+class FormLayout;
 class GrepEditor;
 class InputHistories;
 class KeyFilter;
@@ -142,6 +143,7 @@ private:
     std::unique_ptr<PreviewController> previewer;
     std::unique_ptr<SearchController> search;
     std::unique_ptr<KeyFilter> keys;
+    std::unique_ptr<FormLayout> formLayout;
 };
 
 #endif

@@ -56,7 +56,9 @@ void ViewHost::build()
 
     viewSplitter->addWidget(resultView);
     viewSplitter->addWidget(previewView);
-    viewSplitter->setStretchFactor(1, 1);
+    // The result list gets the larger share of the height.
+    viewSplitter->setStretchFactor(0, 3);
+    viewSplitter->setStretchFactor(1, 2);
     previewView->setCenterOnScroll(true);
     layout->addWidget(viewSplitter);
     connect(resultView, &QPlainTextEdit::cursorPositionChanged, this, &ViewHost::resultCursorMoved);

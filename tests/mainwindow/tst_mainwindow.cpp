@@ -14,8 +14,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -198,6 +200,9 @@ private slots:
     void lossySaveIsRefused_data();
     void lossySaveIsRefused();
     void rebuildingTheChromeKeptTheOldMenus();
+    void viewsGotTheLeastRoomAndMovedDuringASearch();
+    void pathFieldWasFourLinesForOnePath_data();
+    void pathFieldWasFourLinesForOnePath();
     void ctrlSDidNotSaveThePreview_data();
     void ctrlSDidNotSaveThePreview();
     void refusedSaveDidNotNameThePreviewedFile();
@@ -364,7 +369,7 @@ void tst_MainWindow::searchWithReturnShowsHitsAndSummary()
     QCOMPARE(child<QPushButton>(*w, "pushButton")->text(), QString("検索開始"));
     QVERIFY(child<QPushButton>(*w, "pushButton")->isEnabled());
     QCOMPARE(w->windowTitle(), QString("foo -- morfind"));
-    QVERIFY(child<QLabel>(*w, "lblThreadCnt")->text().startsWith("スレッド処理数\n"));
+    QVERIFY(child<QLabel>(*w, "lblThreadCnt")->toolTip().startsWith("スレッド処理数\n"));
     QCOMPARE(w->currentSearchPaths(), QStringList{root + "/"});
 }
 
@@ -1217,6 +1222,134 @@ void tst_MainWindow::newSearchKeptTheOldPreview()
     clickResultLine(*w, "      1:");
     QCOMPARE(w->previewedPath(), root + "/b.txt");
     QCOMPARE(w->preview()->toPlainText(), QString("bar\n"));
+}
+
+namespace
+{
+
+// Where a widget sits in its window, and how large it is.
+QRect placeIn(QWidget *widget, QWidget *window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// Whole text lines a view shows.
+int visibleLines(QPlainTextEdit *view)
+{
+    return view->viewport()->height() / view->fontMetrics().lineSpacing();
+}
+
+// The widget's text, drawn with its own font, fits inside it.
+bool textFits(QWidget *widget, const QString &text, bool wrap, QString *why)
+{
+    const QRect room = widget->contentsRect();
+    const QRect needed = widget->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                            wrap ? int(Qt::TextWordWrap) : 0, text);
+    *why = QString("%1 needs %2x%3 in %4x%5")
+               .arg(text)
+               .arg(needed.width())
+               .arg(needed.height())
+               .arg(room.width())
+               .arg(room.height());
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+} // namespace
+
+void tst_MainWindow::viewsGotTheLeastRoomAndMovedDuringASearch()
+{
+    // At 1000 x 800 the preview had more lines than the results, and the
+    // thread counts and progress bars pushed the views down once a search
+    // ran; the bars cut their own text and the key hint was cut off.
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "foo\n";
+    for (int f = 0; f < 2000; ++f)
+        writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / 50).arg(f), lines);
+    auto w = makeWindow();
+    w->resize(1000, 800);
+    QTRY_COMPARE(w->size(), QSize(1000, 800));
+    QCoreApplication::processEvents();
+    const QRect results = placeIn(w->results(), w.get());
+    const QRect preview = placeIn(w->preview(), w.get());
+    QVERIFY2(visibleLines(w->results()) > visibleLines(w->preview()),
+             qPrintable(QString("%1 result lines, %2 preview lines")
+                            .arg(visibleLines(w->results()))
+                            .arg(visibleLines(w->preview()))));
+    // The views keep most of the window's height.
+    QVERIFY2(
+        results.height() + preview.height() > w->height() * 6 / 10,
+        qPrintable(
+            QString("views %1 of %2").arg(results.height() + preview.height()).arg(w->height())));
+    auto *info = child<QLabel>(*w, "label_info");
+    QString why;
+    QVERIFY2(textFits(info, info->text(), info->wordWrap(), &why), qPrintable(why));
+
+    // Looks at the window while the search runs, inside the nested event
+    // loops of the end-of-search pass too (the engine may be done with
+    // these files before the first progress tick).
+    auto *threads = child<QLabel>(*w, "lblThreadCnt");
+    const QList<QProgressBar *> bars = w->findChildren<QProgressBar *>();
+    QCOMPARE(bars.size(), 3);
+    QStringList seen;
+    QTimer watcher;
+    watcher.setInterval(5);
+    connect(&watcher, &QTimer::timeout, [&]() {
+        if (!seen.isEmpty() || !w->isSearching())
+            return;
+        if (placeIn(w->results(), w.get()) != results)
+            seen << "the result view moved";
+        if (placeIn(w->preview(), w.get()) != preview)
+            seen << "the preview moved";
+        QString why;
+        for (QProgressBar *bar : bars) {
+            if (!bar->isVisible())
+                seen << "a bar is hidden";
+            else if (!textFits(bar, bar->text(), false, &why))
+                seen << why;
+        }
+        seen << "looked";
+    });
+    watcher.start();
+    search(*w, "foo", root, "*.txt");
+    watcher.stop();
+    QCOMPARE(seen, QStringList{"looked"});
+    QCoreApplication::processEvents();
+    QCOMPARE(placeIn(w->results(), w.get()), results);
+    QCOMPARE(placeIn(w->preview(), w.get()), preview);
+    // The thread counts stay after the end: one line, the list in its tooltip.
+    QVERIFY2(textFits(threads, threads->text(), false, &why), qPrintable(why));
+    QVERIFY(threads->toolTip().startsWith("スレッド処理数\n  ID 1: "));
+}
+
+void tst_MainWindow::pathFieldWasFourLinesForOnePath_data()
+{
+    QTest::addColumn<int>("paths");
+    QTest::addColumn<int>("shown"); // lines the field is tall
+    QTest::newRow("one path") << 1 << 2;
+    QTest::newRow("three paths") << 3 << 3;
+    QTest::newRow("six paths") << 6 << 6;
+    QTest::newRow("nine paths") << 9 << 6;
+}
+
+void tst_MainWindow::pathFieldWasFourLinesForOnePath()
+{
+    QFETCH(int, paths);
+    QFETCH(int, shown);
+    auto w = makeWindow();
+    w->resize(1000, 800);
+    auto *field = child<QPlainTextEdit>(*w, "pltePath");
+    QStringList text;
+    for (int i = 0; i < paths; ++i)
+        text << QString("/src/folder%1/").arg(i);
+    field->setPlainText(text.join('\n'));
+    QCoreApplication::processEvents();
+    const int lineSpacing = qMax(field->fontMetrics().height(), field->fontMetrics().lineSpacing());
+    const int room = field->viewport()->height() - 2 * int(field->document()->documentMargin());
+    QVERIFY2(room >= shown * lineSpacing && room < (shown + 1) * lineSpacing,
+             qPrintable(QString("%1 px for lines of %2 px").arg(room).arg(lineSpacing)));
+    // Up to six paths show without scrolling.
+    QCOMPARE(field->verticalScrollBar()->maximum() > 0, paths > shown);
 }
 
 void tst_MainWindow::rebuildingTheChromeKeptTheOldMenus()
