@@ -200,7 +200,9 @@ private slots:
     void lossySaveIsRefused_data();
     void lossySaveIsRefused();
     void rebuildingTheChromeKeptTheOldMenus();
-    void viewsGotTheLeastRoomAndMovedDuringASearch();
+    void resultListGotTheLeastRoom_data();
+    void resultListGotTheLeastRoom();
+    void viewsMovedDuringASearch();
     void pathFieldWasFourLinesForOnePath_data();
     void pathFieldWasFourLinesForOnePath();
     void ctrlSDidNotSaveThePreview_data();
@@ -1256,11 +1258,43 @@ bool textFits(QWidget *widget, const QString &text, bool wrap, QString *why)
 
 } // namespace
 
-void tst_MainWindow::viewsGotTheLeastRoomAndMovedDuringASearch()
+void tst_MainWindow::resultListGotTheLeastRoom_data()
 {
-    // At 1000 x 800 the preview had more lines than the results, and the
-    // thread counts and progress bars pushed the views down once a search
-    // ran; the bars cut their own text and the key hint was cut off.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("conditions");  // the two condition boxes shown
+    QTest::addColumn<int>("previewLines"); // at least
+    QTest::newRow("1000 x 800") << QSize(1000, 800) << false << 8;
+    QTest::newRow("1024 x 700 with the conditions") << QSize(1024, 700) << true << 6;
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000) << false << 12;
+}
+
+void tst_MainWindow::resultListGotTheLeastRoom()
+{
+    // At 1000 x 800 the preview showed 14 lines and the results 8; with the
+    // condition boxes open at 1024 x 700 the preview kept 4.
+    QFETCH(QSize, size);
+    QFETCH(bool, conditions);
+    QFETCH(int, previewLines);
+    auto w = makeWindow();
+    w->resize(size);
+    QTRY_COMPARE(w->size(), size);
+    if (conditions)
+        QTest::mouseClick(child<QPushButton>(*w, "btnKeyword2"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const int results = visibleLines(w->results());
+    const int preview = visibleLines(w->preview());
+    QVERIFY2(results > preview && preview >= previewLines,
+             qPrintable(QString("%1 result lines, %2 preview lines").arg(results).arg(preview)));
+    // The views keep most of the window's height.
+    const int views = w->results()->height() + w->preview()->height();
+    QVERIFY2(views > size.height() * (conditions ? 50 : 60) / 100,
+             qPrintable(QString("views %1 of %2").arg(views).arg(size.height())));
+}
+
+void tst_MainWindow::viewsMovedDuringASearch()
+{
+    // The thread counts and progress bars pushed the views down once a
+    // search ran; the bars cut their own text and the key hint was cut off.
     QByteArray lines;
     for (int i = 0; i < 400; ++i)
         lines += "foo\n";
@@ -1272,15 +1306,6 @@ void tst_MainWindow::viewsGotTheLeastRoomAndMovedDuringASearch()
     QCoreApplication::processEvents();
     const QRect results = placeIn(w->results(), w.get());
     const QRect preview = placeIn(w->preview(), w.get());
-    QVERIFY2(visibleLines(w->results()) > visibleLines(w->preview()),
-             qPrintable(QString("%1 result lines, %2 preview lines")
-                            .arg(visibleLines(w->results()))
-                            .arg(visibleLines(w->preview()))));
-    // The views keep most of the window's height.
-    QVERIFY2(
-        results.height() + preview.height() > w->height() * 6 / 10,
-        qPrintable(
-            QString("views %1 of %2").arg(results.height() + preview.height()).arg(w->height())));
     auto *info = child<QLabel>(*w, "label_info");
     QString why;
     QVERIFY2(textFits(info, info->text(), info->wordWrap(), &why), qPrintable(why));
