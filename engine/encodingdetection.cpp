@@ -163,7 +163,22 @@ bool isImplausible(uint value)
     return r == end || r->first > value;
 }
 
-int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize)
+namespace {
+
+// CR > 2 x LF gives CR, LF > 2 x CR gives LF, anything else CRLF.
+int lineBreakFromCounts(quint64 cr, quint64 lf)
+{
+    if (cr > 2 * lf)
+        return BreakCr;
+    if (lf > 2 * cr)
+        return BreakLf;
+    return BreakCrLf;
+}
+
+// The detector's rules. The line break it writes is counted on bytes, which
+// is right for the byte-wide encodings it decides between with it;
+// autoDetectCode counts it again for the wide ones.
+int detectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize)
 {
     *lineBreak = BreakCrLf;
     if (length < 5)
@@ -181,12 +196,7 @@ int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, 
 
     const quint64 cr = count[0x0D];
     const quint64 lf = count[0x0A];
-    if (cr > 2 * lf)
-        *lineBreak = BreakCr;
-    else if (lf > 2 * cr)
-        *lineBreak = BreakLf;
-    else
-        *lineBreak = BreakCrLf;
+    *lineBreak = lineBreakFromCounts(cr, lf);
 
     const uchar *s = sample;
     int markCode = 0;
@@ -253,6 +263,77 @@ int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, 
     if (byLineBreak == Utf8 && isValidShiftJis(sample, length))
         return ShiftJis;
     return byLineBreak;
+}
+
+// The line break of UTF-16 or UTF-32 text, counted on whole code units from
+// the sample's start (a byte-order mark is one unit and counts as neither).
+// Many Japanese characters hold a 0x0A or 0x0D byte in these forms (上 is
+// U+4E0A, 」 U+300D), so counting bytes would take them for line breaks.
+int wideLineBreak(const uchar *sample, uint length, uint unitBytes, bool bigEndian)
+{
+    quint64 cr = 0;
+    quint64 lf = 0;
+    for (uint i = 0; i + unitBytes <= length; i += unitBytes) {
+        uint unit = 0;
+        for (uint k = 0; k < unitBytes; ++k) {
+            const uint b = sample[i + (bigEndian ? k : unitBytes - 1 - k)];
+            unit = (unit << 8) | b;
+        }
+        if (unit == 0x0D)
+            ++cr;
+        else if (unit == 0x0A)
+            ++lf;
+    }
+    return lineBreakFromCounts(cr, lf);
+}
+
+} // namespace
+
+int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize)
+{
+    const int code = detectCode(sample, length, lineBreak, bom, detectsize);
+    switch (code) {
+    case Utf16Be:
+    case Utf16Le:
+        *lineBreak = wideLineBreak(sample, length, 2, code == Utf16Be);
+        break;
+    case Utf32Be:
+    case Utf32Le:
+        *lineBreak = wideLineBreak(sample, length, 4, code == Utf32Be);
+        break;
+    default:
+        break;
+    }
+    return code;
+}
+
+int autoDetectCodePastAscii(const uchar *data, qsizetype size, uint headLength, int *lineBreak, bool *bom,
+                            int detectsize)
+{
+    const uint head = uint(qMin<qsizetype>(size, headLength));
+    // Only a plain ASCII sample is looked past: a high byte or an ESC lets
+    // the sample decide, and zero bytes are the wide forms' or binary data.
+    auto decides = [](uchar b) { return b >= 0x80 || b == 0x1B; };
+    bool plain = true;
+    for (uint i = 0; i < head && plain; ++i)
+        plain = !decides(data[i]) && data[i] != 0;
+    if (!plain || size <= qsizetype(head))
+        return autoDetectCode(data, head, lineBreak, bom, detectsize);
+    qsizetype first = -1;
+    for (qsizetype i = head; i < size; ++i) {
+        if (decides(data[i])) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return autoDetectCode(data, head, lineBreak, bom, detectsize);
+    // The ASCII lines before the deciding byte give the line break, the
+    // bytes from it the encoding, each as many as a sample would hold.
+    const qsizetype stretch = qMax<qsizetype>(headLength, 5);
+    const qsizetype from = qMax<qsizetype>(0, first - stretch);
+    const qsizetype end = qMin<qsizetype>(size, first + stretch);
+    return autoDetectCode(data + from, uint(end - from), lineBreak, bom, detectsize);
 }
 
 bool hasZeroRun(const uchar *sample, uint length)

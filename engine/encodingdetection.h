@@ -17,12 +17,27 @@ extern const char *const codeNames[9];
 bool isImplausible(uint value);
 
 // Guesses the encoding of sample (length bytes) and returns 1 to 8.
-// Writes the line-break kind to *lineBreak; sets *bom to true when a
-// byte-order mark is found and to false otherwise, except for a sample of
-// fewer than 5 bytes, where *bom is left untouched. detectsize is the size
+// Writes the line-break kind to *lineBreak, counted on the detected
+// encoding's code units (a UTF-16 LF is the unit 0x000A, never a byte).
+// Sets *bom to true when a byte-order mark is found and to false otherwise,
+// except for a sample of fewer than 5 bytes, where *bom is left untouched. detectsize is the size
 // limit of the quick Shift-JIS rule (newfile/detectsize). Keeps no state and
 // allocates nothing: safe on any thread.
 int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize);
+
+// The detector on a file's bytes rather than on its first ones alone: data
+// holds the file's first size bytes, of which the first headLength (the
+// codechksize sample) are the usual sample. When that sample holds no byte
+// above 0x7F, no ESC and no zero byte, it says nothing about the encoding;
+// the detector then runs on the stretch that decides: the headLength bytes
+// before the first byte above 0x7F or ESC and the headLength bytes from it
+// (fewer at the ends of data). The stretch depends only on the bytes around
+// that first byte, so a caller that reads a file in windows can hand over
+// just those. When data is ASCII to its end, or the sample decides, this is
+// autoDetectCode on the sample. Same outputs and thread safety as
+// autoDetectCode.
+int autoDetectCodePastAscii(const uchar *data, qsizetype size, uint headLength, int *lineBreak, bool *bom,
+                            int detectsize);
 
 // True when length > 3 and the sample holds four zero bytes in a row.
 bool hasZeroRun(const uchar *sample, uint length);

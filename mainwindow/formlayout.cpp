@@ -5,12 +5,13 @@
 #include <QEvent>
 #include <QtMath>
 
-FormLayout::FormLayout(Ui::MainWindow *ui) : ui(ui)
+FormLayout::FormLayout(Ui::MainWindow *ui)
+    : ui(ui)
 {
     // The document size of a plain-text layout counts the lines as shown,
     // wrapped lines included; it changes with the text, the font and the width.
-    connect(ui->pltePath->document()->documentLayout(),
-            &QAbstractTextDocumentLayout::documentSizeChanged, this, &FormLayout::fitPathField);
+    connect(ui->pltePath->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+            this, &FormLayout::fitPathField);
     ui->pltePath->installEventFilter(this);
     fitPathField();
     fixSearchButtonWidth();

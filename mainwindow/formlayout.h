@@ -3,8 +3,7 @@
 
 #include <QObject>
 
-namespace Ui
-{
+namespace Ui {
 class MainWindow;
 }
 

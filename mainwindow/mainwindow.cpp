@@ -29,19 +29,21 @@
 #include "mainwindow/windowchrome.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "views/editorlaunch.h"
 #include "views/grepeditor.h"
 
-MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask,
-                       const QString &keyword, QWidget *parent)
+MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
+                       QWidget *parent)
     : MainWindow(startPaths, startMask, keyword, nullptr, parent)
 {
 }
 
-MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask,
-                       const QString &keyword, Prompter *givenPrompter, QWidget *parent)
-    : QMainWindow(parent), version("5.00"),
-      ownPrompter(givenPrompter ? nullptr : new MessageBoxPrompter(this)),
-      prompter(givenPrompter ? givenPrompter : ownPrompter.get())
+MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
+                       Prompter *givenPrompter, QWidget *parent)
+    : QMainWindow(parent)
+    , version("5.00")
+    , ownPrompter(givenPrompter ? nullptr : new MessageBoxPrompter(this))
+    , prompter(givenPrompter ? givenPrompter : ownPrompter.get())
 {
     // The broadcast link of the sibling tools is not available on this
     // platform; onBoradCastMessage is still the place that reloads the history.
@@ -108,10 +110,9 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     chrome.reset(new WindowChrome(this));
     progress.reset(new ProgressDisplay(this, ui->progressLayout, ui->lblThreadCnt));
     previewer.reset(new PreviewController(views.get(), prompter, status.get()));
-    search.reset(
-        new SearchController({this, ui, views.get(), progress.get(), histories.get(),
-                              previewer.get(), toggles.get(), prompter, status.get(), appDir},
-                             startPaths, startMask));
+    search.reset(new SearchController({this, ui, views.get(), progress.get(), histories.get(),
+                                       previewer.get(), toggles.get(), prompter, status.get(), appDir},
+                                      startPaths, startMask));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     connectParts();
     previewer->installSaveKey(this);
@@ -162,6 +163,16 @@ void MainWindow::connectParts()
     connect(views.get(), &ViewHost::resultCursorMoved, this, &MainWindow::previewFile);
     connect(views.get(), &ViewHost::backRequested, this, &MainWindow::arrowBack);
     connect(views.get(), &ViewHost::forwardRequested, this, &MainWindow::arrowForward);
+    connect(views.get(), &ViewHost::keyword1Picked, this, [this](const QString &word) {
+        setKeyword1Text(word);
+        refreshFindMarks();
+    });
+    connect(views.get(), &ViewHost::keyword2Picked, this, [this](const QString &word) {
+        setKeyword2Text(word);
+        refreshFindMarks();
+    });
+    connect(views.get(), &ViewHost::secondInstanceRequested, this,
+            [this](const QString &word) { startSecondInstance(appDir, firstSearchPath(), word); });
     connect(previewer.get(), &PreviewController::previewed, this, &MainWindow::markPreview);
     connect(search.get(), &SearchController::marksWanted, this, &MainWindow::refreshFindMarks);
     connect(search.get(), &SearchController::started, this, [this] { logHistoryPos = 0; });
@@ -220,7 +231,7 @@ void MainWindow::updateHistoryButtons()
     chrome->setHistoryButtons(logHistoryPos < logHistory.size() - 1, logHistoryPos >= 1);
 }
 
-// ---------------------------------------------------------------- host interface, marks
+// ---------------------------------------------------------------- picked words, marks
 
 void MainWindow::setKeyword1Text(const QString &text)
 {
@@ -398,8 +409,8 @@ void MainWindow::help()
 
 void MainWindow::regexphelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                                  "/doc/morfind/morfind_regexp.html"));
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/morfind/morfind_regexp.html"));
 }
 
 // The commands below open dialogs and logs that this window does not have yet;

@@ -14,14 +14,14 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-namespace
-{
+namespace {
 
 // A line of the result text as the preview reads it: a file line "::" + path,
 // a hit line "  " + line + ":" + column + ":" + text, a line-count row (the
 // count right-aligned, digit groups and all, a blank and the path), or
 // anything else.
-struct ResultLine {
+struct ResultLine
+{
     enum Kind { Other, File, Hit } kind = Other;
     QString path; // file lines and count rows
     int line = 1; // hit lines: 0 when the field is not a number
@@ -31,8 +31,7 @@ struct ResultLine {
 ResultLine parseResultLine(const QString &text)
 {
     // A hit line has a ":" right after its line number, a count row a blank.
-    static const QRegularExpression countRow(
-        QStringLiteral("^ *[0-9][0-9,.'\\x{00a0}\\x{202f}]* (.+)$"));
+    static const QRegularExpression countRow(QStringLiteral("^ *[0-9][0-9,.'\\x{00a0}\\x{202f}]* (.+)$"));
     ResultLine parsed;
     if (text.isEmpty())
         return parsed;
@@ -56,9 +55,10 @@ ResultLine parseResultLine(const QString &text)
 
 } // namespace
 
-PreviewController::PreviewController(ViewHost *views, Prompter *prompter,
-                                     const StatusNotice *status)
-    : views(views), prompter(prompter), status(status)
+PreviewController::PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status)
+    : views(views)
+    , prompter(prompter)
+    , status(status)
 {
 }
 
@@ -77,7 +77,7 @@ void PreviewController::clearForNewSearch()
     preview->clear();
     preview->document()->setModified(false);
     preview->setHitLocation(QString(), 0, 0);
-    current.file = PreviewLoadResult();
+    current.file = PreviewFileState();
 }
 
 void PreviewController::installSaveKey(QWidget *window)
@@ -89,7 +89,7 @@ void PreviewController::installSaveKey(QWidget *window)
 void PreviewController::saveByKey()
 {
     GrepEditor *preview = views->preview();
-    const QString path = preview->currentHitPath();
+    const QString &path = current.file.path;
     if (path.isEmpty()) {
         status->refuse(tr("プレビューしているファイルがありません"));
         return;
@@ -124,8 +124,8 @@ void PreviewController::previewFile()
     current.block = n;
     current.line = hit.line;
     current.column = hit.column;
-    const QString path =
-        hit.kind == ResultLine::File ? hit.path : parseResultLine(results->fileLineText()).path;
+    const QString path
+        = hit.kind == ResultLine::File ? hit.path : parseResultLine(results->fileLineText()).path;
     status->show(path + QString("  ---- %1:%2").arg(current.line).arg(current.column));
 
     if (path != current.path) {
@@ -140,7 +140,7 @@ void PreviewController::previewFile()
         current.path = path;
         views->setPreviewLanguage(QFileInfo(path).suffix());
         current.file = PreviewFile::load(path, ConfigStore::instance().scanSettings());
-        preview->setPlainText(current.file.text);
+        preview->setPlainText(current.file.displayText());
     }
 
     results->setHitLocation(path, current.line, current.column);
@@ -165,10 +165,10 @@ bool PreviewController::checkUnsaved()
     GrepEditor *preview = views->preview();
     if (!preview || !preview->document()->isModified())
         return true;
-    const QMessageBox::StandardButton answer = prompter->ask(
-        QMessageBox::Information,
-        QString("%1 \nは修正されています。保存しますか？").arg(preview->currentHitPath()),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const QMessageBox::StandardButton answer
+        = prompter->ask(QMessageBox::Information,
+                        QString("%1 \nは修正されています。保存しますか？").arg(preview->currentHitPath()),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         return save();
     return answer == QMessageBox::No;
@@ -177,14 +177,11 @@ bool PreviewController::checkUnsaved()
 bool PreviewController::save()
 {
     GrepEditor *preview = views->preview();
-    // The file whose text the preview holds: the path may have been cleared
-    // by a search start while the old file is still shown.
-    const QString p = preview->currentHitPath();
-    const PreviewLoadResult &file = current.file;
+    // current.file names the file whose text the preview holds: the path may
+    // have been cleared by a search start while the old file is still shown.
     QString errorText;
-    const PreviewFile::SaveResult result = PreviewFile::save(
-        p, PreviewFile::documentText(preview->document()), file.codeSet, file.lineBreak, file.bom,
-        file.attributes, !file.shown || file.lossy, &errorText);
+    const PreviewFile::SaveResult result
+        = PreviewFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText);
     switch (result) {
     case PreviewFile::Saved:
         preview->document()->setModified(false);
@@ -194,7 +191,7 @@ bool PreviewController::save()
         return false;
     case PreviewFile::RenameFailed:
         prompter->ask(QMessageBox::Critical, errorText, QMessageBox::Ok, QMessageBox::Ok);
-        status->refuse(tr("保存しませんでした: %1").arg(p));
+        status->refuse(tr("保存しませんでした: %1").arg(current.file.path));
         return false;
     case PreviewFile::OpenFailed:
         status->refuse(errorText);
@@ -202,7 +199,7 @@ bool PreviewController::save()
     case PreviewFile::Refused:
         // The status bar may still show another file's hit line.
         prompter->ask(QMessageBox::Warning, errorText, QMessageBox::Ok, QMessageBox::Ok);
-        status->refuse(tr("保存しませんでした: %1").arg(p));
+        status->refuse(tr("保存しませんでした: %1").arg(current.file.path));
         return false;
     }
     return false;

@@ -12,13 +12,14 @@ class StatusNotice;
 class ViewHost;
 
 // What the preview knows about the file it shows.
-struct PreviewState {
+struct PreviewState
+{
     bool enabled = false; // previewFile() does nothing while false
     int block = -1;       // result-view line last previewed, from 1; -1 = none
     int line = 1;         // hit line and column of that line, 1 when it holds none
     int column = 1;
-    QString path;           // file in the preview; empty = none (or: reload it)
-    PreviewLoadResult file; // how it was loaded: what a save writes back
+    QString path;          // file in the preview; empty = none (or: reload it)
+    PreviewFileState file; // how it was loaded: what a save writes back
 };
 
 // The preview of the hit under the result view's cursor, the question about

@@ -10,8 +10,7 @@
 #include "engine/searchreport.h"
 #include "engine/searchsession.h"
 
-namespace
-{
+namespace {
 
 // A queue bar grows its range when the count passes it by more than 100, so
 // the fill only moves when it means something; the text is always current.
@@ -38,9 +37,8 @@ ProgressDisplay::ProgressDisplay(QWidget *window, QLayout *layout, QLabel *threa
     // bars; the full list of threads is the line's tooltip.
     const QFontMetrics labelMetrics = threadLabel->fontMetrics();
     const QFontMetrics barMetrics = window->fontMetrics();
-    const int width =
-        std::max({110, barMetrics.horizontalAdvance(QStringLiteral("spool 9,999,999")) + 8,
-                  labelMetrics.horizontalAdvance(summary(99, 9999999)) + 2});
+    const int width = std::max({110, barMetrics.horizontalAdvance(QStringLiteral("spool 9,999,999")) + 8,
+                                labelMetrics.horizontalAdvance(summary(99, 9999999)) + 2});
     threadLabel->setFixedSize(width, labelMetrics.height());
     for (QProgressBar **bar : {&dirBar, &fileBar, &spoolBar}) {
         *bar = new QProgressBar(window);

@@ -10,8 +10,7 @@
 
 #include "settings/configstore.h"
 
-namespace
-{
+namespace {
 const char handOffName[] = "morfindpara.ini";
 const char styleSheetName[] = "morify.qss";
 const double readableContrast = 4.5;
@@ -19,11 +18,9 @@ const double readableContrast = 4.5;
 // Relative luminance of an sRGB colour, 0 for black to 1 for white.
 double luminance(const QColor &colour)
 {
-    auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+           + 0.0722 * linear(colour.blueF());
 }
 } // namespace
 
@@ -45,7 +42,8 @@ QColor StartupSteps::readableTextColour(const QColor &text, const QColor &base)
 
 QPalette StartupSteps::buildPalette(const ConfigStore &store)
 {
-    const struct {
+    const struct
+    {
         QPalette::ColorRole role;
         QColor colour;
     } roles[] = {
@@ -54,8 +52,7 @@ QPalette StartupSteps::buildPalette(const ConfigStore &store)
         {QPalette::Base, store.paletteBase},
         {QPalette::AlternateBase, store.paletteAlternateBase},
         {QPalette::ToolTipBase, store.paletteToolTipBase},
-        {QPalette::ToolTipText,
-         readableTextColour(store.paletteToolTipText, store.paletteToolTipBase)},
+        {QPalette::ToolTipText, readableTextColour(store.paletteToolTipText, store.paletteToolTipBase)},
         {QPalette::Text, store.paletteText},
         {QPalette::Button, store.paletteButton},
         {QPalette::ButtonText, store.paletteButtonText},
@@ -68,8 +65,7 @@ QPalette StartupSteps::buildPalette(const ConfigStore &store)
     for (const auto &r : roles)
         palette.setBrush(QPalette::All, r.role, QBrush(r.colour, Qt::SolidPattern));
     palette.setBrush(QPalette::Disabled, QPalette::Text, QBrush(Qt::darkGreen, Qt::SolidPattern));
-    palette.setBrush(QPalette::Disabled, QPalette::ButtonText,
-                     QBrush(Qt::darkGreen, Qt::SolidPattern));
+    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, QBrush(Qt::darkGreen, Qt::SolidPattern));
     return palette;
 }
 
@@ -107,8 +103,7 @@ void StartupSteps::writeHandOff(const QString &appDir, const HandOff &handOff)
     ini.setValue("findword", handOff.findword);
 }
 
-StartInputs StartupSteps::startInputs(const HandOff &handOff, const QStringList &arguments,
-                                      bool regexp)
+StartInputs StartupSteps::startInputs(const HandOff &handOff, const QStringList &arguments, bool regexp)
 {
     StartInputs start;
     start.handOff = handOff;
@@ -129,8 +124,8 @@ QString StartupSteps::unescapeRegExp(const QString &pattern)
     QString text;
     text.reserve(pattern.size());
     for (int i = 0; i < pattern.size(); ++i) {
-        if (pattern.at(i) == QLatin1Char('\\') && i + 1 < pattern.size() &&
-            specials.contains(pattern.at(i + 1)))
+        if (pattern.at(i) == QLatin1Char('\\') && i + 1 < pattern.size()
+            && specials.contains(pattern.at(i + 1)))
             ++i;
         text += pattern.at(i);
     }

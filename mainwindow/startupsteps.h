@@ -11,7 +11,8 @@ class ConfigStore;
 
 // The inputs of the last search, carried from one run to the next in
 // "morfindpara.ini".
-struct HandOff {
+struct HandOff
+{
     QStringList pathlist;
     QString mask;
     QString findword;
@@ -19,7 +20,8 @@ struct HandOff {
 
 // What the window starts with: the hand-off file's inputs, overridden by
 // the command line, and whether the search starts at once.
-struct StartInputs {
+struct StartInputs
+{
     HandOff handOff;
     bool searchAtOnce = false;
 };
@@ -58,8 +60,7 @@ public:
     // keyword starts the search at once. The keyword arrives escaped as a
     // regular expression; without regular expressions (regexp off) the
     // escapes are undone, so that the word itself is searched for.
-    static StartInputs startInputs(const HandOff &handOff, const QStringList &arguments,
-                                   bool regexp);
+    static StartInputs startInputs(const HandOff &handOff, const QStringList &arguments, bool regexp);
     // The inverse of escaping a text as a regular expression: drops the
     // backslash before each of ( ) [ ] { } ^ . $ * + ? |.
     static QString unescapeRegExp(const QString &pattern);

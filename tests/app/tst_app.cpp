@@ -1,9 +1,13 @@
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QTranslator>
 #include <QtTest>
 
+#include "app/appstartup.h"
 #include "mainwindow/startupsteps.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
@@ -29,6 +33,7 @@ private slots:
     void defaultToolTipWasWhiteOnWhite();
     void startArguments_data();
     void startArguments();
+    void standardButtonsSpeakJapanese();
 };
 
 void tst_App::unicodeMap_data()
@@ -74,10 +79,10 @@ void tst_App::styleSheetRewrite()
                      "QCheckBox { image: URL(c.png); }\n";
     qss += '\0';
     qss += "QToolButton { image: url(after-zero.png); }\n";
-    const QString expected = QString::fromUtf8(
-        "QPushButton { image: url(/opt/morfind/img/a.png); }\n"
-        "QLabel { border-image: url(/opt/morfind/b.png) 0; font-family: \"café\"; }\n"
-        "QCheckBox { image: URL(c.png); }\n");
+    const QString expected
+        = QString::fromUtf8("QPushButton { image: url(/opt/morfind/img/a.png); }\n"
+                            "QLabel { border-image: url(/opt/morfind/b.png) 0; font-family: \"café\"; }\n"
+                            "QCheckBox { image: URL(c.png); }\n");
     QCOMPARE(StartupSteps::rewriteStyleSheet(qss, "/opt/morfind/"), expected);
 }
 
@@ -156,7 +161,8 @@ void tst_App::paletteFromDefaultSettings()
     setAppFolder(dir.path());
     ConfigStore::instance().readSettings(appFolder());
     const QPalette palette = StartupSteps::buildPalette(ConfigStore::instance());
-    const struct {
+    const struct
+    {
         QPalette::ColorRole role;
         const char *colour;
     } expected[] = {
@@ -181,6 +187,27 @@ void tst_App::paletteFromDefaultSettings()
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor(Qt::darkGreen));
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::darkGreen));
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::Window).name(), QString("#353535"));
+}
+
+void tst_App::standardButtonsSpeakJapanese()
+{
+    const auto buttonTexts = [] {
+        QMessageBox box(QMessageBox::Question, "morfind", "?",
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return QStringList{box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text(),
+                           box.button(QMessageBox::Cancel)->text()};
+    };
+    // Qt's own texts until the program's start-up steps have run.
+    QCOMPARE(buttonTexts(), (QStringList{"&Yes", "&No", "Cancel"}));
+
+    AppStartup::prepare(*qApp);
+    QCOMPARE(buttonTexts(), (QStringList{QString::fromUtf8("はい(&Y)"), QString::fromUtf8("いいえ(&N)"),
+                                         QString::fromUtf8("キャンセル")}));
+
+    for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
 }
 
 void tst_App::unreadableToolTipColours_data()
@@ -263,8 +290,8 @@ void tst_App::defaultToolTipWasWhiteOnWhite()
         return static_cast<QWidget *>(nullptr);
     }()));
     const QPalette &p = tip->palette();
-    const double ratio =
-        StartupSteps::contrastRatio(p.color(tip->foregroundRole()), p.color(tip->backgroundRole()));
+    const double ratio
+        = StartupSteps::contrastRatio(p.color(tip->foregroundRole()), p.color(tip->backgroundRole()));
     QVERIFY2(ratio >= 4.5, qPrintable(QString("contrast %1").arg(ratio)));
     QToolTip::hideText();
 }
@@ -278,12 +305,9 @@ void tst_App::startArguments_data()
     QTest::addColumn<bool>("searchAtOnce");
     const QStringList last{"/last/", "/other/"};
     QTest::newRow("none") << QStringList() << true << last << "last" << false;
-    QTest::newRow("path only") << QStringList{"/src/"} << true << QStringList{"/src/"} << "last"
-                               << false;
-    QTest::newRow("empty path, keyword")
-        << QStringList{"", "word"} << true << last << "word" << true;
-    QTest::newRow("both") << QStringList{"/src/", "a\\.b"} << true << QStringList{"/src/"}
-                          << "a\\.b" << true;
+    QTest::newRow("path only") << QStringList{"/src/"} << true << QStringList{"/src/"} << "last" << false;
+    QTest::newRow("empty path, keyword") << QStringList{"", "word"} << true << last << "word" << true;
+    QTest::newRow("both") << QStringList{"/src/", "a\\.b"} << true << QStringList{"/src/"} << "a\\.b" << true;
     QTest::newRow("both, no expressions") << QStringList{"/src/", "a\\.b\\(\\\\\\)\\"} << false
                                           << QStringList{"/src/"} << "a.b(\\\\)\\" << true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/encodingdetection.h"
+#include "engine/searchtypes.h"
 
 namespace {
 
@@ -101,6 +102,8 @@ private slots:
     void widePasses() { checkDetection(); }
     void narrowRules_data();
     void narrowRules() { checkDetection(); }
+    void wideLineBreaksWereCountedInBytes_data();
+    void wideLineBreaksWereCountedInBytes() { checkDetection(); }
 
     void japaneseTextInEveryEncoding_data();
     void japaneseTextInEveryEncoding();
@@ -285,6 +288,51 @@ void TestEncoding::narrowRules_data()
     QTest::newRow("UTF-8 stray continuation byte") << hex("41800D0A0D0A") << 0 << 1 << 2 << 0;
     QTest::newRow("UTF-8 lead byte 0xFE") << utf8 + hex("FE") << 0 << 1 << 2 << 0;
     QTest::newRow("UTF-8 lead byte 0xFF") << utf8 + hex("FF") << 0 << 1 << 2 << 0;
+}
+
+// 上 (U+4E0A), 不 (U+4E0D) and 」 (U+300D) hold a 0x0A or 0x0D byte in every
+// UTF-16 and UTF-32 form. Counted as bytes they outvote the real line breaks:
+// a UTF-16BE LF file full of 不 was taken for CRLF, a UTF-16LE CRLF file for
+// CR, and a save then rewrote every line break.
+void TestEncoding::wideLineBreaksWereCountedInBytes_data()
+{
+    addDetectionColumns();
+    struct Wide {
+        const char *codec;
+        int code;
+    };
+    const Wide wides[] = {{"UTF-16BE", CodeSet::Utf16Be},
+                          {"UTF-16LE", CodeSet::Utf16Le},
+                          {"UTF-32BE", CodeSet::Utf32Be},
+                          {"UTF-32LE", CodeSet::Utf32Le}};
+    struct Break {
+        const char *name;
+        const char *text;
+        int kind;
+    };
+    const Break breaks[] = {{"CR", "\r", LineBreak::Cr},
+                            {"LF", "\n", LineBreak::Lf},
+                            {"CRLF", "\r\n", LineBreak::CrLf}};
+    struct Text {
+        const char *name;
+        const char *line;
+    };
+    const Text texts[] = {{"CR-like bytes", "「不」は不要 ok"},
+                          {"LF-like bytes", "上の上 ok 上上"}};
+    for (const Wide &w : wides) {
+        for (const Break &b : breaks) {
+            for (const Text &t : texts) {
+                QString text;
+                for (int i = 0; i < 12; ++i)
+                    text += QString::fromUtf8(t.line) + QLatin1String(b.text);
+                const QByteArray body = encoded(w.codec, text);
+                QTest::addRow("%s %s, %s", w.codec, b.name, t.name)
+                    << body << 2048 << w.code << b.kind << 0;
+                QTest::addRow("%s BOM %s, %s", w.codec, b.name, t.name)
+                    << mark(w.codec) + body << 2048 << w.code << b.kind << 1;
+            }
+        }
+    }
 }
 
 void TestEncoding::japaneseTextInEveryEncoding_data()

@@ -38,8 +38,7 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-namespace
-{
+namespace {
 
 // Answers the window's questions from a list instead of a modal loop and
 // records what was asked.
@@ -65,7 +64,8 @@ public:
 
 // Built before the window and destroyed after it, so that the window's
 // destructor still asks this prompter.
-struct PrompterHolder {
+struct PrompterHolder
+{
     TestPrompter testPrompter;
 };
 
@@ -232,7 +232,8 @@ private:
     // (after `after` such lines) and lets the preview follow.
     void clickResultLine(MainWindow &w, const QString &prefix, int after = 0);
 
-    template <typename T> static T *child(QWidget &w, const char *name)
+    template <typename T>
+    static T *child(QWidget &w, const char *name)
     {
         T *c = w.findChild<T *>(name);
         if (!c)
@@ -258,10 +259,10 @@ void tst_MainWindow::cleanup()
     appDir.reset();
 }
 
-namespace
-{
+namespace {
 
-template <typename W> void showAndActivate(W &w)
+template <typename W>
+void showAndActivate(W &w)
 {
     w.show();
     QApplication::setActiveWindow(&w);
@@ -287,8 +288,7 @@ std::unique_ptr<MainWindow> tst_MainWindow::makeWindow(Prompter *prompter)
     return w;
 }
 
-void tst_MainWindow::search(MainWindow &w, const QString &keyword, const QString &path,
-                            const QString &mask)
+void tst_MainWindow::search(MainWindow &w, const QString &keyword, const QString &path, const QString &mask)
 {
     auto *k1 = child<QComboBox>(w, "le_keyword1");
     k1->setEditText(keyword);
@@ -322,8 +322,7 @@ void tst_MainWindow::constructionAppliesStartInputs()
 {
     // A folder, a file list ending with "/", then a folder the file list cuts off.
     TestWindow w(QStringList{"/src/", "@/lists/files.ini/", "/never/"}, "*.cpp *.h", "\"abc\"");
-    QCOMPARE(child<QPlainTextEdit>(w, "pltePath")->toPlainText(),
-             QString("/src/\n@/lists/files.ini"));
+    QCOMPARE(child<QPlainTextEdit>(w, "pltePath")->toPlainText(), QString("/src/\n@/lists/files.ini"));
     QCOMPARE(child<QComboBox>(w, "le_mask")->currentText(), QString("*.cpp *.h"));
     QCOMPARE(child<QComboBox>(w, "le_mask")->itemText(0), QString("*.cpp *.h"));
     QCOMPARE(child<QComboBox>(w, "le_keyword1")->currentText(), QString("abc"));
@@ -362,12 +361,11 @@ void tst_MainWindow::searchWithReturnShowsHitsAndSummary()
                                      "処理時間: X\n"
                                      "\n"
                                      "---------- Read Error File ------------\n"
-                                     "Error File size over 1 MByte:%1/bin.txt")
+                                     "Error Binary file:%1/bin.txt")
                                  .arg(root);
     QCOMPARE(normalised(w->results()->toPlainText()), expected);
-    QVERIFY(QRegularExpression("\n処理時間: \\d+\\.\\d\\d 秒\n")
-                .match(w->results()->toPlainText())
-                .hasMatch());
+    QVERIFY(
+        QRegularExpression("\n処理時間: \\d+\\.\\d\\d 秒\n").match(w->results()->toPlainText()).hasMatch());
     QCOMPARE(child<QPushButton>(*w, "pushButton")->text(), QString("検索開始"));
     QVERIFY(child<QPushButton>(*w, "pushButton")->isEnabled());
     QCOMPARE(w->windowTitle(), QString("foo -- morfind"));
@@ -388,8 +386,7 @@ void tst_MainWindow::searchFromTheKeywordLineEditReturn()
     QVERIFY(w->isSearching() || w->isBusy());
     waitForEnd(*w);
     QCOMPARE(returnPressed.count(), 0);
-    QVERIFY(w->results()->toPlainText().startsWith(
-        QString("::%1/a.txt\n      1:    1:foo\n").arg(root)));
+    QVERIFY(w->results()->toPlainText().startsWith(QString("::%1/a.txt\n      1:    1:foo\n").arg(root)));
 }
 
 void tst_MainWindow::emptyInputsAreRefused_data()
@@ -456,11 +453,10 @@ void tst_MainWindow::starDotStarMaskAsks()
     auto w = makeWindow();
     w->answers << QMessageBox::StandardButton(answer);
     search(*w, "foo", root, mask);
-    const QStringList expectedQuestions = asks
-                                              ? QStringList{"マスクが(*.*)"
-                                                            "で指定されると、テキストファイル以外も"
-                                                            "対象になります。\nよろしいですか？。"}
-                                              : QStringList();
+    const QStringList expectedQuestions = asks ? QStringList{"マスクが(*.*)"
+                                                             "で指定されると、テキストファイル以外も"
+                                                             "対象になります。\nよろしいですか？。"}
+                                               : QStringList();
     QCOMPARE(w->asked, expectedQuestions);
     QCOMPARE(w->results()->toPlainText().startsWith(QString("::%1/a.txt\n").arg(root)), searches);
 }
@@ -477,9 +473,8 @@ void tst_MainWindow::starDotStarQuestionInARealMessageBox()
     QString seen;
     answerNextBox(QMessageBox::No, &seen);
     QTest::mouseClick(child<QPushButton>(w, "pushButton"), Qt::LeftButton);
-    QCOMPARE(seen,
-             QString("マスクが(*.*)"
-                     "で指定されると、テキストファイル以外も対象になります。\nよろしいですか？。"));
+    QCOMPARE(seen, QString("マスクが(*.*)"
+                           "で指定されると、テキストファイル以外も対象になります。\nよろしいですか？。"));
     QVERIFY(!w.isBusy());
 
     answerNextBox(QMessageBox::Yes, &seen);
@@ -575,16 +570,14 @@ void tst_MainWindow::lineCountShowsFolderGroups()
         if (line.startsWith("      "))
             order << line.trimmed().section(' ', 1);
     QCOMPARE(order.size(), 3);
-    const QHash<QString, int> counts{
-        {root + "/a/x.txt", 4}, {root + "/a/y.txt", 2}, {root + "/b/z.txt", 5}};
+    const QHash<QString, int> counts{{root + "/a/x.txt", 4}, {root + "/a/y.txt", 2}, {root + "/b/z.txt", 5}};
     QString expected;
     QString lastDir;
     int dirLines = 0;
     for (const QString &file : order) {
         const QString dir = QFileInfo(file).path();
         if (!lastDir.isEmpty() && dir != lastDir) {
-            expected +=
-                QString("---------------------------------------\n合計 %1\n\n").arg(dirLines);
+            expected += QString("---------------------------------------\n合計 %1\n\n").arg(dirLines);
             dirLines = 0;
         }
         expected += QString("      %1 %2\n").arg(counts.value(file)).arg(file);
@@ -616,8 +609,7 @@ void tst_MainWindow::lineCountRowPreviewedTheWrongFile()
         if (line.startsWith("      "))
             rows << line.section(' ', -1);
     QCOMPARE(rows.size(), 2);
-    const QHash<QString, QString> firstLines{{root + "/a/x.txt", "x one"},
-                                             {root + "/b/z.txt", "z one"}};
+    const QHash<QString, QString> firstLines{{root + "/a/x.txt", "x one"}, {root + "/b/z.txt", "z one"}};
     for (int i = 1; i >= 0; --i) {
         clickResultLine(*w, "      ", i);
         QCOMPARE(w->previewedPath(), rows.at(i));
@@ -715,8 +707,7 @@ void tst_MainWindow::keyHandling_data()
     QTest::newRow("Ctrl+K results -> keyword1")
         << "resultView" << int(Qt::Key_K) << int(Qt::ControlModifier) << "le_keyword1";
     QTest::newRow("Ctrl+Shift+K preview -> keyword1")
-        << "previewView" << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier)
-        << "le_keyword1";
+        << "previewView" << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier) << "le_keyword1";
 }
 
 void tst_MainWindow::keyHandling()
@@ -732,8 +723,8 @@ void tst_MainWindow::keyHandling()
     QWidget *target = child<QWidget>(*w, qPrintable(to));
     source->setFocus();
     QTRY_VERIFY(source->hasFocus());
-    const QString before =
-        from == "pltePath" ? child<QPlainTextEdit>(*w, "pltePath")->toPlainText() : QString();
+    const QString before
+        = from == "pltePath" ? child<QPlainTextEdit>(*w, "pltePath")->toPlainText() : QString();
     QTest::keyClick(source, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(target->hasFocus());
     if (from == "pltePath")
@@ -773,8 +764,8 @@ void tst_MainWindow::toggleShortcutsFlipTheStore()
         QTRY_COMPARE(store.caseinsensitive, i % 2 == 0 ? !caseBefore : caseBefore);
     }
     const QImage caseIcon = child<QPushButton>(*w, "btn_case")->icon().pixmap(24, 16).toImage();
-    const QImage expectedIcon =
-        QIcon(!caseBefore ? ":/icon/AaOn.png" : ":/icon/AaOff.png").pixmap(24, 16).toImage();
+    const QImage expectedIcon
+        = QIcon(!caseBefore ? ":/icon/AaOn.png" : ":/icon/AaOff.png").pixmap(24, 16).toImage();
     QCOMPARE(caseIcon, expectedIcon);
 
     // The keyword field's own keys reach the same slots, once each: the
@@ -837,10 +828,9 @@ void tst_MainWindow::marksMissedHitsTheSearchFound_data()
     QTest::newRow("keyword 2 as an expression") << "foo"
                                                 << "ba(r|z)" << true << false << "foo bar baz"
                                                 << "foo=1 bar=2 baz=2";
-    QTest::newRow("keyword 2 inside a word with whole words on")
-        << "foo"
-        << "bar" << false << true << "foo rebar"
-        << "foo=1 bar=2";
+    QTest::newRow("keyword 2 inside a word with whole words on") << "foo"
+                                                                 << "bar" << false << true << "foo rebar"
+                                                                 << "foo=1 bar=2";
 }
 
 void tst_MainWindow::marksMissedHitsTheSearchFound()
@@ -883,9 +873,8 @@ void tst_MainWindow::previewLandsOnTheHitLine()
     QFETCH(QByteArray, lineBreak);
     QByteArray bytes;
     for (int i = 1; i <= 200; ++i)
-        bytes += (i == 120 || i == 7 ? QByteArray("      target here")
-                                     : "line " + QByteArray::number(i)) +
-                 lineBreak;
+        bytes += (i == 120 || i == 7 ? QByteArray("      target here") : "line " + QByteArray::number(i))
+                 + lineBreak;
     writeFile(root + "/long.txt", bytes);
     auto w = makeWindow();
     search(*w, "target", root, "*.txt");
@@ -1073,8 +1062,7 @@ void tst_MainWindow::savePreviewKeepsTheFilesForm_data()
         << sjis->fromUnicode(QString::fromUtf8("追加一行目 foo\r\n日本語の二行目\r\n"));
     QTest::newRow("UTF-8 with a byte-order mark and LF")
         << QByteArray("\xef\xbb\xbf") + QString::fromUtf8("一行目 foo\n日本語の二行目\n").toUtf8()
-        << QByteArray("\xef\xbb\xbf") +
-               QString::fromUtf8("追加一行目 foo\n日本語の二行目\n").toUtf8();
+        << QByteArray("\xef\xbb\xbf") + QString::fromUtf8("追加一行目 foo\n日本語の二行目\n").toUtf8();
 }
 
 void tst_MainWindow::savePreviewKeepsTheFilesForm()
@@ -1104,8 +1092,7 @@ void tst_MainWindow::lossySaveIsRefused_data()
 {
     QTest::addColumn<QByteArray>("original");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("invalid UTF-8 byte in the file")
-        << QByteArray("foo ok\nbad \xff here\n") << QString("x");
+    QTest::newRow("invalid UTF-8 byte in the file") << QByteArray("foo ok\nbad \xff here\n") << QString("x");
     QTest::newRow("emoji typed into a Shift-JIS file")
         << QByteArray("foo\r\n\x93\xfa\x96\x7b\r\n") << QString::fromUtf8("😀");
 }
@@ -1226,8 +1213,7 @@ void tst_MainWindow::newSearchKeptTheOldPreview()
     QCOMPARE(w->preview()->toPlainText(), QString("bar\n"));
 }
 
-namespace
-{
+namespace {
 
 // Where a widget sits in its window, and how large it is.
 QRect placeIn(QWidget *widget, QWidget *window)
@@ -1396,8 +1382,7 @@ void tst_MainWindow::rebuildingTheChromeKeptTheOldMenus()
             .arg(windowMenus())
             .arg(w->menuBar()->actions().size())
             .arg(w->findChildren<QAction *>().size())
-            .arg(
-                w->menuBar()->cornerWidget(Qt::TopLeftCorner)->findChildren<QToolButton *>().size())
+            .arg(w->menuBar()->cornerWidget(Qt::TopLeftCorner)->findChildren<QToolButton *>().size())
             .arg(w->findChildren<GrepEditor *>().size())
             .arg(w->findChildren<QSplitter *>().size());
     };
@@ -1442,9 +1427,9 @@ void tst_MainWindow::returnInKeyword1WithItsCompletionPopupOpenCrashed()
     QVERIFY(w->isBusy());
     QVERIFY(!completer->popup()->isVisible());
     waitForEnd(*w);
-    QVERIFY2(w->results()->toPlainText().startsWith(
-                 QString("::%1/a.txt\n      2:    1:foobar\n----").arg(root)),
-             qPrintable(w->results()->toPlainText()));
+    QVERIFY2(
+        w->results()->toPlainText().startsWith(QString("::%1/a.txt\n      2:    1:foobar\n----").arg(root)),
+        qPrintable(w->results()->toPlainText()));
     // The new search's completer took its place; the old one is freed.
     QVERIFY(k1->completer() != completer);
     QTRY_VERIFY(replaced.isNull());
@@ -1481,12 +1466,12 @@ void tst_MainWindow::returnInKeyword2WithItsCompletionPopupOpenDidNotSearch()
     QTRY_VERIFY(w->isBusy() || w->results()->toPlainText().contains("該当行数"));
     waitForEnd(*w);
     QVERIFY(!completer->popup()->isVisible());
-    QVERIFY2(w->results()->toPlainText().startsWith(
-                 QString("::%1/a.txt\n      1:    1:foo\n"
-                         "-------------------------------------------------\n"
-                         "追加条件：「bar」が 10 行以内にある場合\n")
-                     .arg(root)),
-             qPrintable(w->results()->toPlainText()));
+    QVERIFY2(
+        w->results()->toPlainText().startsWith(QString("::%1/a.txt\n      1:    1:foo\n"
+                                                       "-------------------------------------------------\n"
+                                                       "追加条件：「bar」が 10 行以内にある場合\n")
+                                                   .arg(root)),
+        qPrintable(w->results()->toPlainText()));
 }
 
 void tst_MainWindow::stopDidNotStopTheEndOfSearchPass_data()
@@ -1540,11 +1525,9 @@ void tst_MainWindow::stopDidNotStopTheEndOfSearchPass()
     // The lines shown stay, nothing more is written, the abort banner and
     // the summary of the whole search follow.
     const QStringList shown = w->results()->toPlainText().split('\n');
-    QCOMPARE(shown.indexOf("/////////////////////// 中止しました ///////////////////////////"),
-             shownAtStop);
+    QCOMPARE(shown.indexOf("/////////////////////// 中止しました ///////////////////////////"), shownAtStop);
     for (int i = 0; i < shownAtStop; ++i)
-        QVERIFY2(shown.at(i).startsWith("::") || shown.at(i).startsWith("  "),
-                 qPrintable(shown.at(i)));
+        QVERIFY2(shown.at(i).startsWith("::") || shown.at(i).startsWith("  "), qPrintable(shown.at(i)));
     QCOMPARE(shown.value(shownAtStop + 1), QString("該当ファイル数 100 / 100"));
     QVERIFY(!shown.contains("-------------------------------------------------"));
     QVERIFY(button->isEnabled());

@@ -2,8 +2,14 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCodec>
 #include <QTextCursor>
 #include <QtTest>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/scansettings.h"
 #include "mainwindow/previewfile.h"
@@ -63,11 +69,86 @@ QByteArray fileBytes(const QList<Line> &lines, const QByteArray &japanese, const
     return out;
 }
 
-PreviewFile::SaveResult saveDocument(const QString &path, const QPlainTextEdit &edit, const PreviewLoadResult &loaded,
+// A line of a hand-built fixture: ASCII, then 日本語 (1) or 変更 (2) or
+// nothing (0), then ASCII, then its break as ASCII ("" for none).
+struct FileLine {
+    QByteArray before;
+    int japanese;
+    QByteArray after;
+    QByteArray lineBreak;
+};
+
+struct Form {
+    QByteArray bom;
+    int unit;
+    bool bigEndian;
+    QByteArray nihongo;
+    QByteArray henkou;
+};
+
+QByteArray formBytes(const Form &form, const QList<FileLine> &lines)
+{
+    QByteArray out = form.bom;
+    for (const FileLine &line : lines) {
+        out += wide(line.before.constData(), form.unit, form.bigEndian);
+        if (line.japanese == 1)
+            out += form.nihongo;
+        else if (line.japanese == 2)
+            out += form.henkou;
+        out += wide(line.after.constData(), form.unit, form.bigEndian);
+        out += wide(line.lineBreak.constData(), form.unit, form.bigEndian);
+    }
+    return out;
+}
+
+quint64 inodeOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return quint64(info.st_ino);
+}
+
+// A paragraph of Japanese and ASCII, longer than the quick Shift-JIS rule's
+// 2048 bytes, so that detection decides by the full rules.
+QString longJapaneseText(const QString &lineBreak)
+{
+    QString text;
+    for (int i = 0; i < 40; ++i) {
+        text +=
+            QStringLiteral("検索ツールは Shift-JIS と UTF-8 のファイルを読みます。") + lineBreak;
+        text += QStringLiteral("半角と全角が混じった行: abc ＡＢＣ 123") + lineBreak;
+    }
+    return text;
+}
+
+// Test fixtures only: bytes of text in a codec, without a header.
+QByteArray encodedBy(const char *codecName, const QString &text)
+{
+    QTextCodec *codec = QTextCodec::codecForName(codecName);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->fromUnicode(text.constData(), text.size(), &state);
+}
+
+PreviewFile::SaveResult saveDocument(const QPlainTextEdit &edit, PreviewFileState &loaded,
                                      QString *error)
 {
-    return PreviewFile::save(path, PreviewFile::documentText(edit.document()), loaded.codeSet, loaded.lineBreak,
-                             loaded.bom, loaded.attributes, loaded.lossy, error);
+    return PreviewFile::save(loaded, PreviewFile::documentText(edit.document()), error);
+}
+
+// What the window holds after previewing an empty UTF-8 file at path with
+// LF line ends, for the save tests that start from no file at all.
+PreviewFileState utf8State(const QString &path)
+{
+    PreviewFileState state;
+    state.path = path;
+    state.shown = true;
+    state.codeSet = CodeSet::Utf8;
+    state.lineBreak = LineBreak::Lf;
+    state.lines = QStringList{QString()};
+    state.attributes = 0644;
+    state.lossy = false;
+    return state;
 }
 
 void replaceLine(QPlainTextEdit &edit, int block, const QString &text)
@@ -78,6 +159,8 @@ void replaceLine(QPlainTextEdit &edit, int block, const QString &text)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Form)
 
 class TestPreviewFile : public QObject
 {
@@ -101,6 +184,21 @@ private slots:
     void permissionsSurviveTheSave();
     void saveFailuresLeaveTheOldFile();
     void missingFileHasNoAttributes();
+    void saveNormalisedEveryLineBreak_data();
+    void saveNormalisedEveryLineBreak();
+    void editedLinesKeepTheirBreaks_data();
+    void editedLinesKeepTheirBreaks();
+    void saveThroughALinkReplacedTheLink_data();
+    void saveThroughALinkReplacedTheLink();
+    void writeBeyondTheFileSizeLimitKeepsTheOldFile();
+    void statusTextNamesEncodingAndLineBreak_data();
+    void statusTextNamesEncodingAndLineBreak();
+    void chosenEncodingRoundTrips_data();
+    void chosenEncodingRoundTrips();
+    void chosenEncodingThatLosesDataIsRefused_data();
+    void chosenEncodingThatLosesDataIsRefused();
+    void previewReadAsciiStartAsUtf8OrShiftJis_data();
+    void previewReadAsciiStartAsUtf8OrShiftJis();
 
 private:
     QTemporaryDir appDir;
@@ -179,7 +277,7 @@ void TestPreviewFile::roundTripInEveryEncoding()
     const QString backup = path + QStringLiteral(".bak");
     writeBytes(path, originalBytes);
 
-    const PreviewLoadResult loaded = PreviewFile::load(path, settings);
+    PreviewFileState loaded = PreviewFile::load(path, settings);
     QVERIFY(loaded.shown);
     QCOMPARE(loaded.codeSet, codeSet);
     QCOMPARE(loaded.lineBreak, lineBreak);
@@ -188,24 +286,24 @@ void TestPreviewFile::roundTripInEveryEncoding()
 
     // One block per line whatever the line break, so hit line n is block n - 1.
     QPlainTextEdit edit;
-    edit.setPlainText(loaded.text);
+    edit.setPlainText(loaded.displayText());
     QCOMPARE(edit.blockCount(), 4);
     QCOMPARE(edit.document()->findBlockByNumber(1).text(), QStringLiteral("second 日本語 line"));
     QCOMPARE(edit.document()->findBlockByNumber(3).text(), QString());
 
     QString error;
-    QCOMPARE(saveDocument(path, edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
     QCOMPARE(error, QString());
     QCOMPARE(readBytes(path), originalBytes);
     QCOMPARE(readBytes(backup), originalBytes);
 
     replaceLine(edit, 1, QStringLiteral("changed 変更 text"));
-    QCOMPARE(saveDocument(path, edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
     QCOMPARE(readBytes(path), editedBytes);
     QCOMPARE(readBytes(backup), originalBytes);
 
-    const PreviewLoadResult reloaded = PreviewFile::load(path, settings);
-    QCOMPARE(reloaded.text, QStringLiteral("first 日本語\nchanged 変更 text\nthird\n"));
+    const PreviewFileState reloaded = PreviewFile::load(path, settings);
+    QCOMPARE(reloaded.displayText(), QStringLiteral("first 日本語\nchanged 変更 text\nthird\n"));
     QVERIFY(!reloaded.lossy);
 }
 
@@ -233,15 +331,15 @@ void TestPreviewFile::uneditedSaveIsByteIdentical()
 
     const QString path = work->filePath(QStringLiteral("same.txt"));
     writeBytes(path, bytes);
-    const PreviewLoadResult loaded = PreviewFile::load(path, settings);
+    PreviewFileState loaded = PreviewFile::load(path, settings);
     QVERIFY(loaded.shown);
     QCOMPARE(loaded.codeSet, codeSet);
     QVERIFY(!loaded.lossy);
 
     QPlainTextEdit edit;
-    edit.setPlainText(loaded.text);
+    edit.setPlainText(loaded.displayText());
     QString error;
-    QCOMPARE(saveDocument(path, edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
     QCOMPARE(readBytes(path), bytes);
     // An empty file is written over in place: there is nothing to keep.
     QCOMPARE(QFile::exists(path + QStringLiteral(".bak")), !bytes.isEmpty());
@@ -249,28 +347,41 @@ void TestPreviewFile::uneditedSaveIsByteIdentical()
 
 void TestPreviewFile::crlfTextIsNotSavedAsCrCrLf_data()
 {
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("lineBreak");
     QTest::addColumn<QByteArray>("expected");
 
     const QString mixed = QStringLiteral("a\r\nb\rc\nd");
-    QTest::newRow("CRLF file") << mixed << 2 << QByteArray("a\r\nb\r\nc\r\nd");
-    QTest::newRow("LF file") << mixed << 1 << QByteArray("a\nb\nc\nd");
-    QTest::newRow("CR file") << mixed << 0 << QByteArray("a\rb\rc\rd");
+    QTest::newRow("CRLF file") << QByteArray("a\r\nb\r\nc\r\nd") << mixed
+                               << QByteArray("a\r\nb\r\nc\r\nd");
+    QTest::newRow("LF file") << QByteArray("a\nb\nc\nd") << mixed << QByteArray("a\nb\nc\nd");
+    QTest::newRow("CR file") << QByteArray("a\rb\rc\rd") << mixed << QByteArray("a\rb\rc\rd");
+    // Regression: every break became the detected one, "a\r\nb\r\nc".
+    QTest::newRow("mixed file") << QByteArray("a\r\nb\nc") << QStringLiteral("a\nb\nc")
+                                << QByteArray("a\r\nb\nc");
+    QTest::newRow("mixed file, text with CRLF")
+        << QByteArray("a\r\nb\nc\rd") << QStringLiteral("a\r\nb\r\nc\r\nd")
+        << QByteArray("a\r\nb\nc\rd");
+    QTest::newRow("new line in a mixed file gets the file's break")
+        << QByteArray("a\r\nb\nc\r\n") << QStringLiteral("a\r\nb\r\nx\r\nc\r\n")
+        << QByteArray("a\r\nb\nx\r\nc\r\n");
 }
 
 // The text handed to save may carry "\r\n" (from toPlainText of a document
-// loaded elsewhere, or pasted); each break becomes one break of the file's kind.
+// loaded elsewhere, or pasted): each is one line break, and the lines keep
+// the breaks the file gave them.
 void TestPreviewFile::crlfTextIsNotSavedAsCrCrLf()
 {
+    QFETCH(QByteArray, file);
     QFETCH(QString, text);
-    QFETCH(int, lineBreak);
     QFETCH(QByteArray, expected);
 
     const QString path = work->filePath(QStringLiteral("breaks.txt"));
-    writeBytes(path, "old\r\n");
+    writeBytes(path, file);
+    PreviewFileState loaded = PreviewFile::load(path, settings);
+    QVERIFY(!loaded.lossy);
     QString error;
-    QCOMPARE(PreviewFile::save(path, text, 4, lineBreak, false, 0644, false, &error), PreviewFile::Saved);
+    QCOMPARE(PreviewFile::save(loaded, text, &error), PreviewFile::Saved);
     QCOMPARE(readBytes(path), expected);
 }
 
@@ -308,18 +419,18 @@ void TestPreviewFile::lossyDecodeIsNeverSaved()
         writeBytes(path, bytes);
     writeBytes(backup, "older backup");
 
-    const PreviewLoadResult loaded = PreviewFile::load(path, settings);
+    PreviewFileState loaded = PreviewFile::load(path, settings);
     QCOMPARE(loaded.shown, shown);
     QCOMPARE(loaded.codeSet, codeSet);
     QVERIFY(loaded.lossy);
     if (!shown)
-        QCOMPARE(loaded.text, path + QStringLiteral("プレビューできません。"));
+        QCOMPARE(loaded.displayText(), path + QStringLiteral("プレビューできません。"));
 
     QPlainTextEdit edit;
-    edit.setPlainText(loaded.text);
+    edit.setPlainText(loaded.displayText());
     replaceLine(edit, 0, QStringLiteral("edited"));
     QString error;
-    QCOMPARE(saveDocument(path, edit, loaded, &error), PreviewFile::Refused);
+    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Refused);
     QVERIFY2(error.startsWith(path + QLatin1Char('\n')), qPrintable(error));
     QVERIFY(error.contains(QStringLiteral("保存しません")));
     QCOMPARE(QFile::exists(path), exists);
@@ -361,23 +472,23 @@ void TestPreviewFile::unrepresentableCharacterIsNeverSaved()
     writeBytes(path, bytes);
     writeBytes(backup, "older backup");
 
-    const PreviewLoadResult loaded = PreviewFile::load(path, settings);
+    PreviewFileState loaded = PreviewFile::load(path, settings);
     QCOMPARE(loaded.codeSet, codeSet);
     QVERIFY(!loaded.lossy);
     QPlainTextEdit edit;
-    edit.setPlainText(loaded.text);
+    edit.setPlainText(loaded.displayText());
     QTextCursor cursor(edit.document()->findBlockByNumber(1));
     cursor.insertText(typed);
 
     QString error;
-    QCOMPARE(saveDocument(path, edit, loaded, &error), PreviewFile::Refused);
+    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Refused);
     QCOMPARE(error, expectedError.arg(path));
     QCOMPARE(readBytes(path), bytes);
     QCOMPARE(readBytes(backup), QByteArray("older backup"));
 
     // Without the character the same edit session saves normally.
     cursor.deletePreviousChar();
-    QCOMPARE(saveDocument(path, edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
     QCOMPARE(readBytes(path), bytes);
 }
 
@@ -399,19 +510,15 @@ void TestPreviewFile::permissionsSurviveTheSave()
     QVERIFY(setFileAttributes(path, mode));
     QCOMPARE(getFileAttributes(path), quint32(mode));
 
-    const PreviewLoadResult loaded = PreviewFile::load(path, settings);
+    PreviewFileState loaded = PreviewFile::load(path, settings);
     QCOMPARE(loaded.attributes, quint32(mode));
     QString error;
-    QCOMPARE(PreviewFile::save(path, QStringLiteral("echo two\n"), loaded.codeSet, loaded.lineBreak, loaded.bom,
-                               loaded.attributes, loaded.lossy, &error),
-             PreviewFile::Saved);
+    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("echo two\n"), &error), PreviewFile::Saved);
     QCOMPARE(getFileAttributes(path), quint32(mode));
     QCOMPARE(getFileAttributes(backup), quint32(mode));
 
     // A second save replaces the ".bak", read-only or not.
-    QCOMPARE(PreviewFile::save(path, QStringLiteral("echo three\n"), loaded.codeSet, loaded.lineBreak, loaded.bom,
-                               loaded.attributes, loaded.lossy, &error),
-             PreviewFile::Saved);
+    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("echo three\n"), &error), PreviewFile::Saved);
     QCOMPARE(readBytes(path), QByteArray("echo three\n"));
     QCOMPARE(readBytes(backup), QByteArray("echo two\n"));
     QCOMPARE(getFileAttributes(path), quint32(mode));
@@ -420,20 +527,23 @@ void TestPreviewFile::permissionsSurviveTheSave()
 void TestPreviewFile::saveFailuresLeaveTheOldFile()
 {
     QString error;
-    QCOMPARE(PreviewFile::save(QString(), QStringLiteral("x"), 4, 1, false, 0644, false, &error), PreviewFile::NoPath);
+    PreviewFileState nothing = utf8State(QString());
+    QCOMPARE(PreviewFile::save(nothing, QStringLiteral("x"), &error), PreviewFile::NoPath);
 
     // The ".bak" name is taken by a folder that cannot be removed.
     const QString path = work->filePath(QStringLiteral("blocked.txt"));
     const QString backup = path + QStringLiteral(".bak");
     writeBytes(path, "keep me\n");
     QVERIFY(QDir().mkpath(backup + QStringLiteral("/inside")));
-    QCOMPARE(PreviewFile::save(path, QStringLiteral("new\n"), 4, 1, false, 0644, false, &error),
+    PreviewFileState blocked = PreviewFile::load(path, settings);
+    QCOMPARE(PreviewFile::save(blocked, QStringLiteral("new\n"), &error),
              PreviewFile::RenameFailed);
     QCOMPARE(error, QStringLiteral(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。").arg(path, backup));
     QCOMPARE(readBytes(path), QByteArray("keep me\n"));
 
     const QString nowhere = work->filePath(QStringLiteral("no/such/folder/file.txt"));
-    QCOMPARE(PreviewFile::save(nowhere, QStringLiteral("new\n"), 4, 1, false, 0644, false, &error),
+    PreviewFileState missingFolder = utf8State(nowhere);
+    QCOMPARE(PreviewFile::save(missingFolder, QStringLiteral("new\n"), &error),
              PreviewFile::OpenFailed);
     QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     QVERIFY(!QFile::exists(nowhere));
@@ -441,8 +551,9 @@ void TestPreviewFile::saveFailuresLeaveTheOldFile()
     // A write that fails after the open is a failure too, not a save.
     if (QFileInfo(QStringLiteral("/dev/full")).isWritable()) {
         error.clear();
-        QCOMPARE(PreviewFile::save(QStringLiteral("/dev/full"), QString(8192, QLatin1Char('x')), 4, 1, false,
-                                   InvalidFileAttributes, false, &error),
+        PreviewFileState full = utf8State(QStringLiteral("/dev/full"));
+        full.attributes = InvalidFileAttributes;
+        QCOMPARE(PreviewFile::save(full, QString(8192, QLatin1Char('x')), &error),
                  PreviewFile::OpenFailed);
         QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     }
@@ -463,5 +574,584 @@ void TestPreviewFile::missingFileHasNoAttributes()
     QCOMPARE(getFileAttributes(present), quint32(0640));
 }
 
+void TestPreviewFile::saveNormalisedEveryLineBreak_data()
+{
+    QTest::addColumn<int>("codeSet");
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<QList<QByteArray>>("breaks"); // after lines 0 to 3; "" for none
+    QTest::addColumn<QByteArray>("newBreak");      // what an added line gets
+
+    const QByteArray none;
+    const Form sjis{none, 1, false, QByteArray::fromHex("93fa967b8cea"),
+                    QByteArray::fromHex("95cf8d58")};
+    const Form euc{none, 1, false, QByteArray::fromHex("c6fccbdcb8ec"),
+                   QByteArray::fromHex("cad1b9b9")};
+    const Form jis{none, 1, false, QByteArray::fromHex("1b2442467c4b5c386c1b2842"),
+                   QByteArray::fromHex("1b24424a5139391b2842")};
+    const QByteArray utf8 = QByteArray::fromHex("e697a5e69cace8aa9e"),
+                     utf8Edit = QByteArray::fromHex("e5a489e69bb4");
+    const QByteArray le16 = QByteArray::fromHex("e5652c679e8a"),
+                     le16Edit = QByteArray::fromHex("0959f466");
+    const QByteArray be16 = QByteArray::fromHex("65e5672c8a9e"),
+                     be16Edit = QByteArray::fromHex("590966f4");
+    const QByteArray le32 = QByteArray::fromHex("e56500002c6700009e8a0000");
+    const QByteArray le32Edit = QByteArray::fromHex("09590000f4660000");
+    const QByteArray be32 = QByteArray::fromHex("000065e50000672c00008a9e");
+    const QByteArray be32Edit = QByteArray::fromHex("00005909000066f4");
+    const struct {
+        const char *name;
+        int codeSet;
+        Form form;
+    } forms[] = {
+        {"Shift-JIS", CodeSet::ShiftJis, sjis},
+        {"EUC-JP", CodeSet::EucJp, euc},
+        {"ISO-2022-JP", CodeSet::Iso2022Jp, jis},
+        {"UTF-8", CodeSet::Utf8, {none, 1, false, utf8, utf8Edit}},
+        {"UTF-8 BOM", CodeSet::Utf8, {QByteArray::fromHex("efbbbf"), 1, false, utf8, utf8Edit}},
+        {"UTF-16BE", CodeSet::Utf16Be, {none, 2, true, be16, be16Edit}},
+        {"UTF-16BE BOM", CodeSet::Utf16Be, {QByteArray::fromHex("feff"), 2, true, be16, be16Edit}},
+        {"UTF-16LE", CodeSet::Utf16Le, {none, 2, false, le16, le16Edit}},
+        {"UTF-16LE BOM", CodeSet::Utf16Le, {QByteArray::fromHex("fffe"), 2, false, le16, le16Edit}},
+        {"UTF-32BE", CodeSet::Utf32Be, {none, 4, true, be32, be32Edit}},
+        {"UTF-32BE BOM",
+         CodeSet::Utf32Be,
+         {QByteArray::fromHex("0000feff"), 4, true, be32, be32Edit}},
+        {"UTF-32LE", CodeSet::Utf32Le, {none, 4, false, le32, le32Edit}},
+        {"UTF-32LE BOM",
+         CodeSet::Utf32Le,
+         {QByteArray::fromHex("fffe0000"), 4, false, le32, le32Edit}},
+    };
+    const QByteArray cr("\r"), lf("\n"), crlf("\r\n");
+    const struct {
+        const char *name;
+        QList<QByteArray> breaks;
+        QByteArray newBreak;
+    } styles[] = {
+        {"CR", {cr, cr, cr, cr}, cr},
+        {"LF", {lf, lf, lf, lf}, lf},
+        {"CRLF", {crlf, crlf, crlf, crlf}, crlf},
+        {"mixed", {crlf, lf, cr, crlf}, crlf},
+        {"lone CR in CRLF", {crlf, cr, crlf, crlf}, crlf},
+        {"LF without a final break", {lf, lf, lf, none}, lf},
+        {"mixed without a final break", {cr, crlf, lf, none}, crlf},
+    };
+    for (const auto &f : forms) {
+        for (const auto &style : styles)
+            QTest::addRow("%s, %s", f.name, style.name)
+                << f.codeSet << f.form << style.breaks << style.newBreak;
+    }
+}
+
+// Every encoding, byte-order mark and kind of line break, mixed ones
+// included: a save without an edit gives the file's bytes back, and an
+// edited, inserted or deleted line changes only its own bytes; every other
+// line keeps its bytes and its own break. The expected files are built here
+// by hand. The long ASCII line keeps the quick Shift-JIS rule out of the
+// detection.
+void TestPreviewFile::saveNormalisedEveryLineBreak()
+{
+    QFETCH(int, codeSet);
+    QFETCH(Form, form);
+    QFETCH(QList<QByteArray>, breaks);
+    QFETCH(QByteArray, newBreak);
+
+    const QByteArray padding = "padding " + QByteArray(2100, 'x');
+    const QList<FileLine> original = {
+        {"first ", 1, "", breaks.at(0)},
+        {"second ", 1, " line", breaks.at(1)},
+        {padding, 0, "", breaks.at(2)},
+        {"fourth", 0, "", breaks.at(3)},
+    };
+    QList<FileLine> edited = original;
+    edited[1] = {"changed ", 2, " text", breaks.at(1)};
+    QList<FileLine> inserted = original;
+    inserted.insert(2, {"added ", 2, "", newBreak});
+    QList<FileLine> deleted = original;
+    deleted.removeAt(3);
+    if (breaks.at(3).isEmpty())
+        deleted[2].lineBreak.clear(); // the line before the old last one is now last
+
+    const QString path = work->filePath(QStringLiteral("form.txt"));
+    const QByteArray originalBytes = formBytes(form, original);
+    const struct {
+        QByteArray name;
+        QByteArray expected;
+    } edits[] = {
+        {"unedited", originalBytes},
+        {"line 2 edited", formBytes(form, edited)},
+        {"line inserted after line 2", formBytes(form, inserted)},
+        {"line 4 deleted", formBytes(form, deleted)},
+    };
+    for (const auto &e : edits) {
+        writeBytes(path, originalBytes);
+        PreviewFileState loaded = PreviewFile::load(path, settings);
+        QVERIFY(loaded.shown);
+        QCOMPARE(loaded.codeSet, codeSet);
+        QCOMPARE(loaded.bom, !form.bom.isEmpty());
+        QVERIFY(!loaded.lossy);
+
+        QPlainTextEdit edit;
+        edit.setPlainText(loaded.displayText());
+        QTextDocument *document = edit.document();
+        if (e.name == "line 2 edited") {
+            replaceLine(edit, 1, QStringLiteral("changed 変更 text"));
+        } else if (e.name == "line inserted after line 2") {
+            QTextCursor cursor(document->findBlockByNumber(1));
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            cursor.insertText(QStringLiteral("\nadded 変更"));
+        } else if (e.name == "line 4 deleted") {
+            QTextCursor cursor(document->findBlockByNumber(3));
+            if (cursor.block().next().isValid()) {
+                cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+            } else {
+                cursor.movePosition(QTextCursor::PreviousBlock);
+                cursor.movePosition(QTextCursor::EndOfBlock);
+                cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            }
+            cursor.removeSelectedText();
+        }
+        QString error;
+        QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+        QCOMPARE(e.name + ": " + readBytes(path), e.name + ": " + e.expected);
+        QCOMPARE(readBytes(path + QStringLiteral(".bak")), originalBytes);
+    }
+}
+
+void TestPreviewFile::editedLinesKeepTheirBreaks_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Joining and splitting lines, at the start, at the end and in between.
+    QTest::newRow("two lines joined keep the second one's break")
+        << QByteArray("a\r\nb\nc") << QStringLiteral("ab\nc") << QByteArray("ab\nc");
+    QTest::newRow("a line split: its first part gets the file's break")
+        << QByteArray("xy\rb\nc\nd\ne\n") << QStringLiteral("x\ny\nb\nc\nd\ne\n")
+        << QByteArray("x\ny\rb\nc\nd\ne\n");
+    QTest::newRow("first line deleted")
+        << QByteArray("a\rb\r\nc\n") << QStringLiteral("b\nc\n") << QByteArray("b\r\nc\n");
+    QTest::newRow("line inserted at the top")
+        << QByteArray("a\rb\nc\nd\n") << QStringLiteral("x\na\nb\nc\nd\n")
+        << QByteArray("x\na\rb\nc\nd\n");
+    QTest::newRow("last line deleted, no final break")
+        << QByteArray("a\r\nb\nc") << QStringLiteral("a\r\nb") << QByteArray("a\r\nb");
+    QTest::newRow("final break removed")
+        << QByteArray("a\r\nb\r\n") << QStringLiteral("a\nb") << QByteArray("a\r\nb");
+    QTest::newRow("final break added")
+        << QByteArray("a\rb") << QStringLiteral("a\nb\n") << QByteArray("a\rb\r");
+    QTest::newRow("lines appended after a last line without break")
+        << QByteArray("a\rb\rc\nd") << QStringLiteral("a\nb\nc\nd\ne")
+        << QByteArray("a\rb\rc\nd\r\ne");
+    QTest::newRow("a repeated line inserted once more")
+        << QByteArray("a\r\na\na\r\n") << QStringLiteral("a\na\na\na\n")
+        << QByteArray("a\r\na\na\r\na\r\n");
+    QTest::newRow("every line replaced keeps the breaks in place")
+        << QByteArray("a\rb\nc\r\n") << QStringLiteral("x\ny\nz\n") << QByteArray("x\ry\nz\r\n");
+    QTest::newRow("everything deleted") << QByteArray("a\r\nb\n") << QString() << QByteArray();
+    QTest::newRow("empty file filled")
+        << QByteArray() << QStringLiteral("a\nb") << QByteArray("a\r\nb");
+
+    // Edits far apart in a long file with alternating breaks: the diff
+    // finds every unchanged line between them.
+    QByteArray file;
+    QByteArray expected;
+    QStringList lines;
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i);
+        const QByteArray lineBreak = i % 3 == 0 ? "\n" : i % 3 == 1 ? "\r\n" : "\r";
+        file += line + lineBreak;
+        if (i == 100)
+            continue; // deleted
+        if (i == 10 || i == 390) {
+            lines << QStringLiteral("edited %1").arg(i);
+            expected += "edited " + QByteArray::number(i) + lineBreak;
+        } else {
+            lines << QString::fromLatin1(line);
+            expected += line + lineBreak;
+        }
+        if (i == 200) {
+            lines << QStringLiteral("inserted");
+            expected += "inserted\r\n"; // 134 LF and 266 CR: the file's break is CRLF
+        }
+    }
+    lines << QString();
+    QTest::newRow("edits far apart in a long file")
+        << file << lines.join(QLatin1Char('\n')) << expected;
+}
+
+void TestPreviewFile::editedLinesKeepTheirBreaks()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+
+    const QString path = work->filePath(QStringLiteral("lines.txt"));
+    writeBytes(path, file);
+    PreviewFileState loaded = PreviewFile::load(path, settings);
+    QVERIFY(!loaded.lossy);
+    QString error;
+    QCOMPARE(PreviewFile::save(loaded, text, &error), PreviewFile::Saved);
+    QCOMPARE(readBytes(path), expected);
+
+    // The state now describes the saved file: saving the same text again
+    // writes the same bytes, and reloading gives the same lines and breaks.
+    QCOMPARE(PreviewFile::save(loaded, text, &error), PreviewFile::Saved);
+    QCOMPARE(readBytes(path), expected);
+    const PreviewFileState reloaded = PreviewFile::load(path, settings);
+    QCOMPARE(reloaded.lines, loaded.lines);
+    QCOMPARE(reloaded.lineBreaks, loaded.lineBreaks);
+}
+
+void TestPreviewFile::saveThroughALinkReplacedTheLink_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link") << "symbolic";
+    QTest::newRow("relative link into another folder") << "relative";
+    QTest::newRow("link to a link") << "chain";
+    QTest::newRow("hard link") << "hard";
+    QTest::newRow("old .bak is a link to the file") << "bak link";
+}
+
+// The save writes the file the user is looking at: the target of a link,
+// the same inode for a file with several names. The ".bak" is a copy of the
+// old bytes, never a link, and the permissions stay.
+void TestPreviewFile::saveThroughALinkReplacedTheLink()
+{
+    QFETCH(QString, kind);
+
+    QVERIFY(QDir(work->path()).mkpath(QStringLiteral("real")));
+    QVERIFY(QDir(work->path()).mkpath(QStringLiteral("shown")));
+    const QString real = work->filePath(QStringLiteral("real/file.txt"));
+    const QString shown = work->filePath(QStringLiteral("shown/file.txt"));
+    const QString backup = shown + QStringLiteral(".bak");
+    const QByteArray oldBytes("one\r\ntwo\nthree\n");
+    writeBytes(real, oldBytes);
+    QVERIFY(setFileAttributes(real, 0640));
+    const quint64 inode = inodeOf(real);
+
+    if (kind == "symbolic" || kind == "bak link") {
+        QVERIFY(QFile::link(real, shown));
+    } else if (kind == "relative") {
+        QCOMPARE(::symlink("../real/file.txt", QFile::encodeName(shown).constData()), 0);
+    } else if (kind == "chain") {
+        const QString middle = work->filePath(QStringLiteral("middle.txt"));
+        QVERIFY(QFile::link(real, middle));
+        QVERIFY(QFile::link(middle, shown));
+    } else {
+        QCOMPARE(::link(QFile::encodeName(real).constData(), QFile::encodeName(shown).constData()),
+                 0);
+    }
+    if (kind == "bak link")
+        QVERIFY(QFile::link(real, backup));
+
+    PreviewFileState loaded = PreviewFile::load(shown, settings);
+    QVERIFY(loaded.shown);
+    QVERIFY(!loaded.lossy);
+    QString error;
+    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("one\ntwo edited\nthree\n"), &error),
+             PreviewFile::Saved);
+
+    const QByteArray newBytes("one\r\ntwo edited\nthree\n");
+    QCOMPARE(readBytes(real), newBytes);
+    QCOMPARE(readBytes(shown), newBytes);
+    QCOMPARE(inodeOf(real), inode);
+    QCOMPARE(QFileInfo(shown).isSymLink(), kind != "hard");
+    QCOMPARE(getFileAttributes(real), quint32(0640));
+    QVERIFY(!QFileInfo(backup).isSymLink());
+    QCOMPARE(readBytes(backup), oldBytes);
+    QCOMPARE(getFileAttributes(backup), quint32(0640));
+
+    // A second save through the same link replaces the ".bak" with the bytes
+    // of the first.
+    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("one\ntwo edited again\nthree\n"), &error),
+             PreviewFile::Saved);
+    QCOMPARE(readBytes(real), QByteArray("one\r\ntwo edited again\nthree\n"));
+    QCOMPARE(readBytes(backup), newBytes);
+    QCOMPARE(inodeOf(real), inode);
+}
+
+// The file is written in place, so a write that fails part way would leave
+// it cut off. With the process's file size limit below the new size the
+// save fails before the file is touched: the old bytes stay, no ".bak" and
+// no temporary file is left.
+void TestPreviewFile::writeBeyondTheFileSizeLimitKeepsTheOldFile()
+{
+    const QString path = work->filePath(QStringLiteral("limited.txt"));
+    const QByteArray oldBytes("short\n");
+    writeBytes(path, oldBytes);
+    PreviewFileState loaded = PreviewFile::load(path, settings);
+
+    struct rlimit saved;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previousHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 1000;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString error;
+    const PreviewFile::SaveResult result =
+        PreviewFile::save(loaded, QString(5000, QLatin1Char('x')), &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(result, PreviewFile::OpenFailed);
+    QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
+    QCOMPARE(readBytes(path), oldBytes);
+    QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("limited.txt")});
+}
+
+void TestPreviewFile::statusTextNamesEncodingAndLineBreak_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("chosen"); // a code set, or CodeSet::Unknown for the detected one
+    QTest::addColumn<bool>("chosenBom");
+    QTest::addColumn<QString>("expected");
+
+    const struct {
+        const char *codec;
+        const char *label;
+        QByteArray mark;
+    } encodings[] = {
+        {"Shift-JIS", "Shift-JIS", {}},
+        {"EUC-JP", "EUC-JP", {}},
+        {"ISO 2022-JP", "ISO-2022-JP", {}},
+        {"UTF-8", "UTF-8", QByteArray::fromHex("efbbbf")},
+        {"UTF-16BE", "UTF-16BE", QByteArray::fromHex("feff")},
+        {"UTF-16LE", "UTF-16LE", QByteArray::fromHex("fffe")},
+        {"UTF-32BE", "UTF-32BE", QByteArray::fromHex("0000feff")},
+        {"UTF-32LE", "UTF-32LE", QByteArray::fromHex("fffe0000")},
+    };
+    const struct {
+        const char *name;
+        const char *text;
+    } breaks[] = {{"CR", "\r"}, {"LF", "\n"}, {"CRLF", "\r\n"}};
+    for (const auto &e : encodings) {
+        for (const auto &b : breaks) {
+            const QByteArray body = encodedBy(e.codec, longJapaneseText(QLatin1String(b.text)));
+            QTest::addRow("%s %s", e.label, b.name)
+                << body << int(CodeSet::Unknown) << false
+                << QStringLiteral("%1 · %2").arg(QLatin1String(e.label), QLatin1String(b.name));
+            if (!e.mark.isEmpty())
+                QTest::addRow("%s BOM %s", e.label, b.name)
+                    << e.mark + body << int(CodeSet::Unknown) << false
+                    << QStringLiteral("%1 BOM · %2")
+                           .arg(QLatin1String(e.label), QLatin1String(b.name));
+        }
+    }
+
+    const QByteArray eucShort = QByteArray("abc ") + QByteArray::fromHex("c6fccbdcb8ec") + "\r\n";
+    QTest::newRow("mixed breaks") << QByteArray("a\r\nb\nc\rd\n") << int(CodeSet::Unknown) << false
+                                  << QStringLiteral("Shift-JIS · 混在");
+    QTest::newRow("no line break") << QByteArray("abcdef") << int(CodeSet::Unknown) << false
+                                   << QStringLiteral("Shift-JIS · CRLF");
+    QTest::newRow("lossy decode") << QByteArray("abc\n\xe6\x97\xa5 \xff\n\n")
+                                  << int(CodeSet::Unknown) << false
+                                  << QStringLiteral("UTF-8 · LF · 破損あり");
+    QTest::newRow("binary file") << QByteArray("abc\0\0\0\0def", 11) << int(CodeSet::Unknown)
+                                 << false << QString();
+    // Too short for the EUC-JP rule; read as Shift-JIS it does not come back.
+    QTest::newRow("short EUC-JP, detected") << eucShort << int(CodeSet::Unknown) << false
+                                            << QStringLiteral("Shift-JIS · CRLF · 破損あり");
+    QTest::newRow("short EUC-JP, chosen")
+        << eucShort << int(CodeSet::EucJp) << false << QStringLiteral("EUC-JP (指定) · CRLF");
+    QTest::newRow("UTF-8 chosen with a mark") << QByteArray("abc\ndef\n") << int(CodeSet::Utf8)
+                                              << true << QStringLiteral("UTF-8 BOM (指定) · LF");
+    QTest::newRow("chosen UTF-16LE finds the mark")
+        << QByteArray::fromHex("fffe61000d000a00") << int(CodeSet::Utf16Le) << false
+        << QStringLiteral("UTF-16LE BOM (指定) · CRLF");
+    QTest::newRow("lossy after a choice")
+        << QByteArray("abc\x93\xfa\r\n") << int(CodeSet::Utf8) << false
+        << QStringLiteral("UTF-8 (指定) · CRLF · 破損あり");
+}
+
+void TestPreviewFile::statusTextNamesEncodingAndLineBreak()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, chosen);
+    QFETCH(bool, chosenBom);
+    QFETCH(QString, expected);
+
+    const QString path = work->filePath(QStringLiteral("status.txt"));
+    writeBytes(path, bytes);
+    const PreviewFileState state =
+        chosen < 0 ? PreviewFile::load(path, settings)
+                   : PreviewFile::loadAs(path, PreviewEncoding{chosen, chosenBom});
+    QCOMPARE(PreviewFile::statusText(state), expected);
+}
+
+void TestPreviewFile::chosenEncodingRoundTrips_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("codeSet");
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("unedited"); // the bytes an unedited save writes
+    QTest::addColumn<QByteArray>("edited");   // after line 1 became "abc 変更"
+
+    const auto row = [](const char *name, const QByteArray &mark, const QByteArray &abc,
+                        const QByteArray &nihongo, const QByteArray &henkou, const QByteArray &rest,
+                        int codeSet, bool bom) {
+        QTest::newRow(name) << mark + abc + nihongo + rest << codeSet << bom
+                            << QStringLiteral("abc 日本語\ndef\n") << mark + abc + nihongo + rest
+                            << mark + abc + henkou + rest;
+    };
+    const QByteArray crlfRest("\r\ndef\r\n"), lfRest("\ndef\n");
+    row("EUC-JP taken for Shift-JIS", {}, "abc ", QByteArray::fromHex("c6fccbdcb8ec"),
+        QByteArray::fromHex("cad1b9b9"), crlfRest, CodeSet::EucJp, false);
+    row("UTF-8 taken for Shift-JIS", {}, "abc ", QByteArray::fromHex("e697a5e69cace8aa9e"),
+        QByteArray::fromHex("e5a489e69bb4"), crlfRest, CodeSet::Utf8, false);
+    row("Shift-JIS", {}, "abc ", QByteArray::fromHex("93fa967b8cea"),
+        QByteArray::fromHex("95cf8d58"), lfRest, CodeSet::ShiftJis, false);
+    row("ISO-2022-JP", {}, "abc ", QByteArray::fromHex("1b2442467c4b5c386c1b2842"),
+        QByteArray::fromHex("1b24424a5139391b2842"), crlfRest, CodeSet::Iso2022Jp, false);
+    row("UTF-8 with its mark", QByteArray::fromHex("efbbbf"), "abc ",
+        QByteArray::fromHex("e697a5e69cace8aa9e"), QByteArray::fromHex("e5a489e69bb4"), lfRest, 4,
+        false);
+    row("UTF-16LE", {}, wide("abc ", 2, false), QByteArray::fromHex("e5652c679e8a"),
+        QByteArray::fromHex("0959f466"), wide("\r\ndef\r\n", 2, false), CodeSet::Utf16Le, false);
+    row("UTF-16BE with its mark", QByteArray::fromHex("feff"), wide("abc ", 2, true),
+        QByteArray::fromHex("65e5672c8a9e"), QByteArray::fromHex("590966f4"),
+        wide("\ndef\n", 2, true), CodeSet::Utf16Be, false);
+    row("UTF-32LE", {}, wide("abc ", 4, false), QByteArray::fromHex("e56500002c6700009e8a0000"),
+        QByteArray::fromHex("09590000f4660000"), wide("\ndef\n", 4, false), CodeSet::Utf32Le,
+        false);
+    row("UTF-32BE with its mark", QByteArray::fromHex("0000feff"), wide("abc ", 4, true),
+        QByteArray::fromHex("000065e50000672c00008a9e"), QByteArray::fromHex("00005909000066f4"),
+        wide("\r\ndef\r\n", 4, true), CodeSet::Utf32Be, false);
+
+    // Asking for the mark is asking for it to be written.
+    const QByteArray utf8 = QByteArray("abc ") + QByteArray::fromHex("e697a5e69cace8aa9e") + lfRest;
+    const QByteArray mark = QByteArray::fromHex("efbbbf");
+    QTest::newRow("UTF-8 BOM chosen for a file without a mark")
+        << utf8 << int(CodeSet::Utf8) << true << QStringLiteral("abc 日本語\ndef\n") << mark + utf8
+        << mark + "abc " + QByteArray::fromHex("e5a489e69bb4") + lfRest;
+}
+
+// A file reopened in the encoding the user chose is shown in it, and saves
+// write that encoding: unedited, the same bytes; edited, only the edited
+// line changes.
+void TestPreviewFile::chosenEncodingRoundTrips()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, codeSet);
+    QFETCH(bool, bom);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, unedited);
+    QFETCH(QByteArray, edited);
+
+    const QString path = work->filePath(QStringLiteral("chosen.txt"));
+    writeBytes(path, bytes);
+    PreviewFileState loaded = PreviewFile::loadAs(path, PreviewEncoding{codeSet, bom});
+    QVERIFY(loaded.shown);
+    QVERIFY(loaded.codeSetChosen);
+    QCOMPARE(loaded.codeSet, codeSet);
+    QVERIFY(!loaded.lossy);
+    QCOMPARE(loaded.displayText(), text);
+
+    QPlainTextEdit edit;
+    edit.setPlainText(loaded.displayText());
+    QString error;
+    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(readBytes(path), unedited);
+    replaceLine(edit, 0, QStringLiteral("abc 変更"));
+    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(readBytes(path), edited);
+}
+
+void TestPreviewFile::chosenEncodingThatLosesDataIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("codeSet");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expectedError");
+
+    const QString lossy = QStringLiteral(
+        "%1\nは %2 として読み込んだときに文字に変換できないバイト列がありました。\n"
+        "保存すると編集していない部分まで元の内容が失われるため、保存しませんでした。");
+    QTest::newRow("Shift-JIS read as UTF-8")
+        << QByteArray("abc\x93\xfa\r\n") << int(CodeSet::Utf8) << QStringLiteral("x")
+        << lossy.arg(QStringLiteral("%1"), QStringLiteral("UTF-8"));
+    QTest::newRow("UTF-8 read as ISO-2022-JP")
+        << QByteArray("abc\xe6\x97\xa5\n") << int(CodeSet::Iso2022Jp) << QStringLiteral("x")
+        << lossy.arg(QStringLiteral("%1"), QStringLiteral("ISO 2022-JP"));
+    QTest::newRow("odd length read as UTF-16LE")
+        << QByteArray("abc") << int(CodeSet::Utf16Le) << QStringLiteral("x")
+        << lossy.arg(QStringLiteral("%1"), QStringLiteral("UTF-16LE"));
+    QTest::newRow("emoji typed into EUC-JP")
+        << QByteArray("abc \xc6\xfc\r\n") << int(CodeSet::EucJp) << QStringLiteral("😀")
+        << QStringLiteral("%1\nの 1 行目の文字「😀」（U+1F600）は EUC-JP で表せません。\n"
+                          "保存すると文字が失われるため、保存しませんでした。");
+}
+
+void TestPreviewFile::chosenEncodingThatLosesDataIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, codeSet);
+    QFETCH(QString, typed);
+    QFETCH(QString, expectedError);
+
+    const QString path = work->filePath(QStringLiteral("chosen.txt"));
+    writeBytes(path, bytes);
+    PreviewFileState loaded = PreviewFile::loadAs(path, PreviewEncoding{codeSet, false});
+    QVERIFY(loaded.shown);
+    QPlainTextEdit edit;
+    edit.setPlainText(loaded.displayText());
+    QTextCursor(edit.document()).insertText(typed);
+    QString error;
+    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Refused);
+    QCOMPARE(error, expectedError.arg(path));
+    QCOMPARE(readBytes(path), bytes);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
+}
+
 QTEST_MAIN(TestPreviewFile)
 #include "tst_previewfile.moc"
+
+void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QByteArray>("lineBreak");
+    QTest::addColumn<int>("codeSet");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("EUC-JP, LF") << QByteArray("EUC-JP") << QByteArray("\n") << int(CodeSet::EucJp)
+                                << int(LineBreak::Lf);
+    QTest::newRow("ISO-2022-JP, LF") << QByteArray("ISO-2022-JP") << QByteArray("\n")
+                                     << int(CodeSet::Iso2022Jp) << int(LineBreak::Lf);
+    QTest::newRow("UTF-8, CRLF") << QByteArray("UTF-8") << QByteArray("\r\n") << int(CodeSet::Utf8)
+                                 << int(LineBreak::CrLf);
+    QTest::newRow("ASCII to its end, LF")
+        << QByteArray() << QByteArray("\n") << int(CodeSet::Utf8) << int(LineBreak::Lf);
+}
+
+// A manual page's long ASCII header used to decide the encoding alone: the
+// Japanese text after it showed as mojibake. The preview reads such a file
+// as the search does.
+void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QByteArray, lineBreak);
+    QFETCH(int, codeSet);
+    QFETCH(int, kind);
+
+    QByteArray bytes;
+    while (bytes.size() < 5 * 1024)
+        bytes += ".TH HEADER 1 \"2024\" \"manual page\" plain ASCII line" + lineBreak;
+    QString tail = QStringLiteral("日本語の説明です");
+    if (!codec.isEmpty())
+        bytes += QTextCodec::codecForName(codec)->fromUnicode(tail + QString::fromLatin1(lineBreak));
+    else
+        tail = QStringLiteral("the end");
+    if (codec.isEmpty())
+        bytes += tail.toLatin1() + lineBreak;
+    const QString path = work->filePath(QStringLiteral("manual.1"));
+    writeBytes(path, bytes);
+
+    const PreviewFileState loaded = PreviewFile::load(path, settings);
+    QVERIFY(loaded.shown);
+    QCOMPARE(loaded.codeSet, codeSet);
+    QCOMPARE(loaded.lineBreak, kind);
+    QVERIFY(!loaded.lossy);
+    QVERIFY(loaded.displayText().contains(tail));
+}

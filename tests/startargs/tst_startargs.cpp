@@ -47,8 +47,7 @@ void tst_StartArgs::init()
     const QString program = qEnvironmentVariable("MORFIND_BIN_DIR") + "/morfind";
     QVERIFY2(QFile::copy(program, appDir + "/morfind"), qPrintable(program));
     // The last search's inputs, which the arguments must take precedence over.
-    writeIni("morfindpara.ini",
-             "[General]\npathlist=" + tree.toUtf8() + "/old/\nmask=*.txt\nfindword=old\n");
+    writeIni("morfindpara.ini", "[General]\npathlist=" + tree.toUtf8() + "/old/\nmask=*.txt\nfindword=old\n");
 }
 
 void tst_StartArgs::cleanup()
@@ -69,16 +68,12 @@ void tst_StartArgs::writeIni(const QString &name, const QByteArray &text)
 
 QStringList tst_StartArgs::handOffPaths() const
 {
-    return QSettings(appDir + "/morfindpara.ini", QSettings::IniFormat)
-        .value("pathlist")
-        .toStringList();
+    return QSettings(appDir + "/morfindpara.ini", QSettings::IniFormat).value("pathlist").toStringList();
 }
 
 QString tst_StartArgs::handOffKeyword() const
 {
-    return QSettings(appDir + "/morfindpara.ini", QSettings::IniFormat)
-        .value("findword")
-        .toString();
+    return QSettings(appDir + "/morfindpara.ini", QSettings::IniFormat).value("findword").toString();
 }
 
 void tst_StartArgs::start(const QStringList &arguments)
