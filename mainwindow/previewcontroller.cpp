@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,24 +18,33 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-namespace
-{
+namespace {
 
 // A line of the result text as the preview reads it: a file line "::" + path,
-// a hit line "  " + line + ":" + column + ":" + text, or anything else.
-struct ResultLine {
+// a hit line "  " + line + ":" + column + ":" + text, a line-count row (the
+// count right-aligned, digit groups and all, a blank and the path), or
+// anything else.
+struct ResultLine
+{
     enum Kind { Other, File, Hit } kind = Other;
-    QString path; // file lines only
+    QString path; // file lines and count rows
     int line = 1; // hit lines: 0 when the field is not a number
     int column = 1;
 };
 
 ResultLine parseResultLine(const QString &text)
 {
+    // A hit line has a ":" right after its line number, a count row a blank.
+    static const QRegularExpression countRow(QStringLiteral("^ *[0-9][0-9,.'\\x{00a0}\\x{202f}]* (.+)$"));
     ResultLine parsed;
     if (text.isEmpty())
         return parsed;
-    if (text.at(0) == ':') {
+    const QRegularExpressionMatch count = countRow.match(text);
+    if (count.hasMatch()) {
+        // Previewed like a file line: from its first line.
+        parsed.kind = ResultLine::File;
+        parsed.path = count.captured(1);
+    } else if (text.at(0) == ':') {
         parsed.kind = ResultLine::File;
         parsed.path = text.mid(2);
     } else if (text.at(0) == ' ') {
@@ -84,9 +95,37 @@ void PreviewController::restart()
     current.block = -1;
 }
 
-void PreviewController::forgetPath()
+void PreviewController::clearForNewSearch()
 {
     current.path.clear();
+    GrepEditor *preview = views->preview();
+    if (preview->document()->isModified())
+        return;
+    preview->clear();
+    preview->document()->setModified(false);
+    preview->setHitLocation(QString(), 0, 0);
+    current.file = PreviewFileState();
+}
+
+void PreviewController::installSaveKey(QWidget *window)
+{
+    auto *key = new QShortcut(QKeySequence(tr("Ctrl+S")), window);
+    connect(key, &QShortcut::activated, this, &PreviewController::saveByKey);
+}
+
+void PreviewController::saveByKey()
+{
+    GrepEditor *preview = views->preview();
+    const QString &path = current.file.path;
+    if (path.isEmpty()) {
+        status->refuse(tr("プレビューしているファイルがありません"));
+        return;
+    }
+    if (!preview->document()->isModified()) {
+        status->show(tr("保存する変更はありません: %1").arg(path), StatusNotice::refusalTimeout);
+        return;
+    }
+    save();
 }
 
 void PreviewController::disable()
@@ -114,8 +153,8 @@ void PreviewController::previewFile()
     current.block = n;
     current.line = hit.line;
     current.column = hit.column;
-    const QString path =
-        hit.kind == ResultLine::File ? hit.path : parseResultLine(results->fileLineText()).path;
+    const QString path
+        = hit.kind == ResultLine::File ? hit.path : parseResultLine(results->fileLineText()).path;
     status->show(path + QString("  ---- %1:%2").arg(current.line).arg(current.column));
 
     if (path != current.path) {
@@ -205,10 +244,10 @@ bool PreviewController::checkUnsaved()
     GrepEditor *preview = views->preview();
     if (!preview || !preview->document()->isModified())
         return true;
-    const QMessageBox::StandardButton answer = prompter->ask(
-        QMessageBox::Information,
-        QString("%1 \nは修正されています。保存しますか？").arg(preview->currentHitPath()),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const QMessageBox::StandardButton answer
+        = prompter->ask(QMessageBox::Information,
+                        QString("%1 \nは修正されています。保存しますか？").arg(preview->currentHitPath()),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         return save();
     return answer == QMessageBox::No;
@@ -220,8 +259,8 @@ bool PreviewController::save()
     // current.file names the file whose text the preview holds: the path may
     // have been cleared by a search start while the old file is still shown.
     QString errorText;
-    const PreviewFile::SaveResult result =
-        PreviewFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText);
+    const PreviewFile::SaveResult result
+        = PreviewFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText);
     switch (result) {
     case PreviewFile::Saved:
         preview->document()->setModified(false);
@@ -232,12 +271,15 @@ bool PreviewController::save()
         return false;
     case PreviewFile::RenameFailed:
         prompter->ask(QMessageBox::Critical, errorText, QMessageBox::Ok, QMessageBox::Ok);
+        status->refuse(tr("保存しませんでした: %1").arg(current.file.path));
         return false;
     case PreviewFile::OpenFailed:
         status->refuse(errorText);
         return false;
     case PreviewFile::Refused:
+        // The status bar may still show another file's hit line.
         prompter->ask(QMessageBox::Warning, errorText, QMessageBox::Ok, QMessageBox::Ok);
+        status->refuse(tr("保存しませんでした: %1").arg(current.file.path));
         return false;
     }
     return false;
