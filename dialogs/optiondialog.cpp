@@ -1,6 +1,7 @@
 #include "optiondialog.h"
 #include "ui_optiondialog.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -64,6 +65,19 @@ optionDialog::optionDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // The form's tab order moves the button box, which takes no focus, and
+    // leaves its buttons behind; they follow the editor parameters.
+    QWidget *previous = ui->le_editor_para;
+    for (QAbstractButton *button : ui->buttonBox->buttons()) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    // The form's sizes leave the texts too little room with larger fonts
+    // than the ones it was drawn with. The two narrow captions wrap onto as
+    // many lines as they need, and the dialog opens large enough for all.
+    for (QLabel *caption : {ui->label_6, ui->label_101})
+        caption->setMinimumHeight(caption->heightForWidth(caption->maximumWidth()));
+    resize(size().expandedTo(sizeHint()));
     loadColors();
 
     const ConfigStore &store = ConfigStore::instance();
