@@ -77,6 +77,9 @@ optionDialog::optionDialog(QWidget *parent)
     // many lines as they need, and the dialog opens large enough for all.
     for (QLabel *caption : {ui->label_6, ui->label_101})
         caption->setMinimumHeight(caption->heightForWidth(caption->maximumWidth()));
+    // The two narrow spin boxes widen as far as their largest value needs.
+    for (QSpinBox *spin : {ui->codechksize, ui->bigsize})
+        spin->setMaximumWidth(qMax(spin->maximumWidth(), spin->sizeHint().width()));
     resize(size().expandedTo(sizeHint()));
     loadColors();
 

@@ -16,6 +16,7 @@ class MainWindow;
 class GrepEditor;
 class InputHistories;
 class KeyFilter;
+class OptionsController;
 class PreviewController;
 class ProgressDisplay;
 class Prompter;
@@ -142,6 +143,7 @@ private:
     std::unique_ptr<PreviewController> previewer;
     std::unique_ptr<SearchController> search;
     std::unique_ptr<KeyFilter> keys;
+    std::unique_ptr<OptionsController> options;
 };
 
 #endif

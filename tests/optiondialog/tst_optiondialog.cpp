@@ -916,21 +916,25 @@ void tst_OptionDialog::everyTextFitsAtTheDefaultSize()
     for (QWidget *w : d.findChildren<QWidget *>()) {
         if (!w->isVisible() || w->objectName().startsWith("qt_"))
             continue;
-        const bool text = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
-                          || qobject_cast<QAbstractSpinBox *>(w);
-        // The fixed heights of the form are kept; a line of text must fit,
-        // and a label that wraps must have room for all its lines.
         auto *label = qobject_cast<QLabel *>(w);
+        const bool spin = qobject_cast<QAbstractSpinBox *>(w);
+        if (!label && !spin && !qobject_cast<QAbstractButton *>(w))
+            continue;
+        // The fixed heights of the form are kept; a line of text must fit,
+        // a label that wraps must have room for all its lines, and a spin
+        // box must show its largest value whole.
         const bool wraps = label && label->wordWrap();
-        if (text
-            && ((!wraps && w->width() < w->minimumSizeHint().width())
-                || w->height() < (wraps ? label->heightForWidth(w->width()) : w->fontMetrics().height())))
+        const QSize needed(wraps  ? 0
+                           : spin ? w->sizeHint().width()
+                                  : w->minimumSizeHint().width(),
+                           wraps ? label->heightForWidth(w->width()) : w->fontMetrics().height());
+        if (w->width() < needed.width() || w->height() < needed.height())
             cut << QString("%1 %2x%3 < %4x%5")
                        .arg(w->objectName())
                        .arg(w->width())
                        .arg(w->height())
-                       .arg(w->minimumSizeHint().width())
-                       .arg(w->minimumSizeHint().height());
+                       .arg(needed.width())
+                       .arg(needed.height());
     }
     QCOMPARE(cut.join("\n"), QString());
 }
