@@ -26,7 +26,7 @@ void OptionsController::popup()
     pending = true;
     // Queued: the options button, which the rebuild replaces, is still
     // handling the click that opened the dialog.
-    QMetaObject::invokeMethod(this, &OptionsController::applyWhenIdle, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "applyWhenIdle", Qt::QueuedConnection);
 }
 
 void OptionsController::applyWhenIdle()

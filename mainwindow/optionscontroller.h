@@ -28,10 +28,11 @@ public:
     // Accepted settings wait for the running search to end.
     bool rebuildPending() const { return pending; }
 
-private:
+private slots:
     // Rebuilds unless a search is running; called again when it ends.
     void applyWhenIdle();
 
+private:
     MainWindow *window;
     SearchController *search;
     const StatusNotice *status;
