@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -73,6 +74,28 @@ void whenModal(std::function<void(T *)> handler)
     });
     timer->start();
 }
+
+// Answers every message box with OK and keeps "title: text" of each.
+class MessageLog
+{
+public:
+    MessageLog()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this]() {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            seen << box->windowTitle() + ": " + box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer.start();
+    }
+    QStringList seen;
+
+private:
+    QTimer timer;
+};
 
 template <typename T>
 T *child(QWidget *w, const char *name)
@@ -256,7 +279,20 @@ void tst_OptionWindow::acceptedFontsRebuildTheViewsAndShowTheLastSearch()
     QCOMPARE(viewSettings(w->results()), QString("IPAゴシック 14pt, tab stop 4 spaces, background #0a1b34"));
     QPointer<GrepEditor> old = w->results();
 
+    // A view colour alone is no palette change.
+    MessageLog messages;
+    whenModal<QColorDialog>([](QColorDialog *dialog) {
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+            if (edit->text().startsWith('#')) {
+                edit->selectAll();
+                QTest::keyClicks(edit, "#102030");
+            }
+        }
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    });
     runOptions(*w, [](optionDialog *d) {
+        QTest::mouseClick(child<QPushButton>(d, "pb_c01"), Qt::LeftButton);
         auto *family = child<QFontComboBox>(d, "font2");
         family->lineEdit()->selectAll();
         QTest::keyClicks(family->lineEdit(), "Noto Sans Mono");
@@ -265,7 +301,8 @@ void tst_OptionWindow::acceptedFontsRebuildTheViewsAndShowTheLastSearch()
     });
     QTRY_VERIFY(!old);
     QCOMPARE(viewSettings(w->results()),
-             QString("Noto Sans Mono 17pt, tab stop 6 spaces, background #0a1b34"));
+             QString("Noto Sans Mono 17pt, tab stop 6 spaces, background #102030"));
+    QCOMPARE(messages.seen, QStringList());
     QCOMPARE(w->preview()->font().pointSize(), 14);
     // The last search is shown again, marked.
     QCOMPARE(w->results()->toPlainText(), shown);
