@@ -19,6 +19,7 @@
 #include "mainwindow/keyfilter.h"
 #include "mainwindow/lineedit.h"
 #include "mainwindow/messageboxprompter.h"
+#include "mainwindow/optionscontroller.h"
 #include "mainwindow/previewcontroller.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/searchcontroller.h"
@@ -115,6 +116,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
                               previewer.get(), toggles.get(), prompter, status.get(), appDir},
                              startPaths, startMask));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
+    options.reset(new OptionsController(this, search.get(), status.get(), appDir));
     connectParts();
     previewer->installSaveKey(this);
 
@@ -439,7 +441,7 @@ void MainWindow::openFile()
 
 void MainWindow::optionDialogPopup()
 {
-    status->show(tr("オプション設定はまだ使えません"), StatusNotice::refusalTimeout);
+    options->popup();
 }
 
 void MainWindow::about()

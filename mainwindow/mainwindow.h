@@ -14,6 +14,7 @@ class FormLayout;
 class GrepEditor;
 class InputHistories;
 class KeyFilter;
+class OptionsController;
 class PreviewController;
 class ProgressDisplay;
 class Prompter;
@@ -142,6 +143,7 @@ private:
     std::unique_ptr<SearchController> search;
     std::unique_ptr<KeyFilter> keys;
     std::unique_ptr<FormLayout> formLayout;
+    std::unique_ptr<OptionsController> options;
 };
 
 #endif
