@@ -6,15 +6,15 @@
 #include <QStringList>
 #include <memory>
 
-
-namespace Ui
-{
+namespace Ui {
 class MainWindow;
 }
 
+class FormLayout;
 class GrepEditor;
 class InputHistories;
 class KeyFilter;
+class OptionsController;
 class PreviewController;
 class ProgressDisplay;
 class Prompter;
@@ -142,6 +142,8 @@ private:
     std::unique_ptr<PreviewController> previewer;
     std::unique_ptr<SearchController> search;
     std::unique_ptr<KeyFilter> keys;
+    std::unique_ptr<FormLayout> formLayout;
+    std::unique_ptr<OptionsController> options;
 };
 
 #endif

@@ -327,9 +327,7 @@ void Highlighter::highlightComments(const QString &text)
         int next = r;
         int start = 0;
         int length = 0;
-        if (e < 0 && commentStack.isEmpty()) {
-            next = r;
-        } else {
+        if (e >= 0 || !commentStack.isEmpty()) {
             if (e < 0) {
                 start = r;
                 length = text.length() - r;

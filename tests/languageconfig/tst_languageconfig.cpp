@@ -301,7 +301,8 @@ void TestLanguageConfig::shippedDefinitionsAreWellFormed()
         const QString name = file.chopped(4);
         const LanguageDefinition *d =
             LanguageConfig::instance().definitionFor(languages, QString(), name);
-        QVERIFY2(d, qPrintable(name));
+        if (!d)
+            QFAIL(qPrintable(name + ": no definition"));
         QVERIFY2(!d->wordReserve.isEmpty() || !d->reserve.isEmpty(),
                  qPrintable(name + ": no reserved words"));
         const QStringList patterns = d->reserve + d->wordReserve + d->keywords + d->wordKeywords +

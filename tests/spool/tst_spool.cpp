@@ -141,7 +141,7 @@ private slots:
         QVERIFY(r.run(search("hit")));
         for (int round = 0; round < 2; ++round) {
             QCOMPARE(r.session.errors(),
-                     QVector<QString>{"Error File size over 1 MByte:" + root + "bin.dat"});
+                     QVector<QString>{"Error Binary file:" + root + "bin.dat"});
             QCOMPARE(r.session.warnings(), QVector<QString>{"Warning exclution file:none.txt"});
         }
         QVERIFY(!r.session.threadCounts().isEmpty());
