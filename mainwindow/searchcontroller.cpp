@@ -311,6 +311,7 @@ void SearchController::onSearchFinished(bool aborted)
     finished = QDateTime::currentDateTime();
     parts.histories->recordSearchEnd(mask);
     finish(closing);
+    emit searchEnded();
 }
 
 void SearchController::onLineCountAt(const QString &filename, int count)

@@ -75,6 +75,12 @@ public:
     const QStringList &searchPaths() const { return paths; }
     const QString &currentMask() const { return mask; }
     const QDateTime &finishTime() const { return finished; }
+    // The keywords of the search last run (its log records them).
+    const QString &searchKeyword1() const { return keyword1; }
+    const QString &searchKeyword2() const { return keyword2; }
+    const QString &searchKeyword3() const { return keyword3; }
+    // A loaded log's mask, or the mask the window started with.
+    void setCurrentMask(const QString &value) { mask = value; }
     // The keywords the search-word marks were last built from.
     void setMarkedKeywords(const QString &keyword1, const QString &keyword2);
 
@@ -91,6 +97,8 @@ signals:
     void started();
     // A search starts: both views' search-word marks are due.
     void marksWanted();
+    // A search (not a line count) has written its end: its logs are due.
+    void searchEnded();
 
 private:
     bool takePathAndMask();
