@@ -167,6 +167,8 @@ void MainWindow::connectParts()
     connect(views.get(), &ViewHost::forwardRequested, this, &MainWindow::arrowForward);
     connect(previewer.get(), &PreviewController::previewed, this, &MainWindow::markPreview);
     connect(search.get(), &SearchController::marksWanted, this, &MainWindow::refreshFindMarks);
+    connect(search.get(), &SearchController::aboutToStart, history.get(),
+            &ResultHistory::finishCapture);
     connect(search.get(), &SearchController::started, history.get(), &ResultHistory::searchStarted);
     connect(search.get(), &SearchController::searchEnded, history.get(),
             &ResultHistory::saveSearchLogs);
@@ -193,6 +195,9 @@ void MainWindow::connectParts()
 MainWindow::~MainWindow()
 {
     checkUnsavedPreview();
+    history->stopLoading();
+    // What the last search left is still logged.
+    history->finishCapture();
     search->shutdown();
 
     ConfigStore &store = ConfigStore::instance();
@@ -217,6 +222,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::rebuildViews()
 {
+    history->finishCapture();
     views->rebuild();
     chrome->rebuild();
     history->updateButtons();

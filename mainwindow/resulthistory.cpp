@@ -3,11 +3,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
 #include <QtDebug>
@@ -35,6 +37,8 @@ namespace
 // end of a search writes per turn.
 const int portionLines = 800;
 const int savedTimeout = 2000;
+// Time the result text is taken for in one turn of the event loop.
+const int captureSliceMs = 20;
 
 int togglesOf(const SearchLog &log)
 {
@@ -48,12 +52,35 @@ int togglesOf(const SearchLog &log)
     return flags;
 }
 
+// The blocks' text as the view's plain text: line separators and frame
+// marks become line feeds, no-break spaces spaces. Runs on the writer thread.
+void rawToPlain(QString *text)
+{
+    for (QChar &c : *text) {
+        switch (c.unicode()) {
+        case 0xfdd0: // beginning of a frame
+        case 0xfdd1: // end of a frame
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = QLatin1Char('\n');
+            break;
+        case QChar::Nbsp:
+            c = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 ResultHistory::ResultHistory(const Parts &parts) : parts(parts)
 {
     portionTimer.setInterval(0);
     connect(&portionTimer, &QTimer::timeout, this, &ResultHistory::showNextPortion);
+    captureTimer.setInterval(0);
+    connect(&captureTimer, &QTimer::timeout, this, [this]() { captureSome(false); });
 }
 
 ResultHistory::~ResultHistory()
@@ -75,48 +102,94 @@ void ResultHistory::takeStartSnapshot()
 
 void ResultHistory::saveSearchLogs()
 {
+    finishCapture();
+    Ui::MainWindow *ui = parts.ui;
+    const ConfigStore &store = ConfigStore::instance();
+    capture = SearchLog();
+    capture.version = parts.version;
+    capture.keyword1 = parts.search->searchKeyword1();
+    capture.ignoreCase = store.caseinsensitive;
+    capture.wholeWord = store.wordFlag;
+    capture.regexp = store.regexp;
+    capture.subdir = ui->chk_subdir->isChecked();
+    capture.keyword2Condition = ui->groupBox->isChecked();
+    capture.keyword2 = parts.search->searchKeyword2();
+    capture.plusline = ui->spinBox->value();
+    capture.pathList = SearchLog::pathListValue(parts.search->searchPaths());
+    capture.mask = parts.search->currentMask();
+    capture.ext = SearchLog::maskSuffix(capture.mask);
+    capture.exclusive = ui->grpExclusive->isChecked();
+    capture.keyword3 = parts.search->searchKeyword3();
+    maskSuffix = capture.ext;
+
+    QTextDocument *document = parts.views->results()->document();
+    document->setModified(false);
+    capture.body.reserve(document->characterCount());
+    captureDocument = document;
+    captureNext = 0;
+    capturing = true;
+    captureSome(false);
+    if (capturing)
+        captureTimer.start();
+}
+
+void ResultHistory::finishCapture()
+{
+    if (capturing)
+        captureSome(true);
+}
+
+// Block by block, the result view's plain text: a million lines take longer
+// than the window may stand still, so a turn of the event loop takes a slice.
+void ResultHistory::captureSome(bool all)
+{
+    QElapsedTimer slice;
+    slice.start();
+    QString &text = capture.body;
+    QTextBlock block;
+    if (captureDocument)
+        block = captureDocument->findBlockByNumber(captureNext);
+    int taken = 0;
+    while (block.isValid()) {
+        text += block.text();
+        block = block.next();
+        if (block.isValid())
+            text += QLatin1Char('\n');
+        ++taken;
+        if (!all && taken % 1000 == 0 && slice.elapsed() >= captureSliceMs) {
+            captureNext += taken;
+            return;
+        }
+    }
+    captureTimer.stop();
+    capturing = false;
+    startWriter();
+}
+
+void ResultHistory::startWriter()
+{
     // Logs of an earlier search still being written go first, so that the
     // history's names are read from the disk as they are.
     if (writer) {
         writer->wait();
         logsWritten();
     }
-    Ui::MainWindow *ui = parts.ui;
-    const ConfigStore &store = ConfigStore::instance();
-    SearchLog log;
-    log.version = parts.version;
-    log.keyword1 = parts.search->searchKeyword1();
-    log.ignoreCase = store.caseinsensitive;
-    log.wholeWord = store.wordFlag;
-    log.regexp = store.regexp;
-    log.subdir = ui->chk_subdir->isChecked();
-    log.keyword2Condition = ui->groupBox->isChecked();
-    log.keyword2 = parts.search->searchKeyword2();
-    log.plusline = ui->spinBox->value();
-    log.pathList = SearchLog::pathListValue(parts.search->searchPaths());
-    log.mask = parts.search->currentMask();
-    log.ext = SearchLog::maskSuffix(log.mask);
-    log.exclusive = ui->grpExclusive->isChecked();
-    log.keyword3 = parts.search->searchKeyword3();
-    GrepEditor *results = parts.views->results();
-    log.body = results->toPlainText();
-    maskSuffix = log.ext;
-    results->document()->setModified(false);
-
     standingPath = parts.appDir + "morfind.log";
     historyPath = nextHistoryLogPath();
     const QString standing = standingPath;
     const QString named = historyPath;
     // Runs on the writer thread: the text is encoded once for both files.
-    writer = QThread::create([this, log, standing, named]() {
+    writer = QThread::create([this, log = std::move(capture), standing, named]() mutable {
+        rawToPlain(&log.body);
         const QByteArray bytes = log.toBytes();
         standingWritten = SearchLog::writeLog(standing, bytes);
         historyWritten = SearchLog::writeLog(named, bytes);
     });
+    capture = SearchLog();
     const int id = ++writes;
     connect(writer, &QThread::finished, this, [this, id]() {
-        // The finish of a writer that saveSearchLogs already waited for
-        // may arrive after the next one has started: it is not this one's.
+        // The finish of a writer that startWriter already waited for may
+        // arrive after the next one has started: it is not this one's.
         if (writer && id == writes)
             logsWritten();
     });
@@ -251,6 +324,7 @@ void ResultHistory::forwardReset()
     ui->le_mask->setEditText(startMask);
     ui->le_keyword1->setEditText(startKeyword1);
     stopLoading();
+    finishCapture();
     parts.views->results()->clear();
     parts.toggles->setFlags(parts.toggles->startFlags());
     position = -1;
@@ -301,6 +375,7 @@ bool ResultHistory::loadLog(const QString &path, bool atStartUp)
     if (!opened->open(path))
         return false;
     stopLoading();
+    finishCapture();
 
     const SearchLog &log = opened->header();
     ui->le_keyword1->setEditText(log.keyword1);

@@ -2,15 +2,19 @@
 #define RESULTHISTORY_H
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
 #include <memory>
 
+#include "engine/searchlog.h"
+
 class PreviewController;
 class QAction;
 class QMainWindow;
+class QTextDocument;
 class QThread;
 class SearchController;
 class SearchLogReader;
@@ -51,7 +55,8 @@ public:
     };
 
     explicit ResultHistory(const Parts &parts);
-    // Waits for the logs being written.
+    // Waits for the logs being written. A log whose text is still being
+    // taken is dropped: finishCapture() first, while the views exist.
     ~ResultHistory() override;
 
     // Remembers the path text, mask and keyword 1 as the window shows them
@@ -59,8 +64,12 @@ public:
     void takeStartSnapshot();
 
     // Writes both logs of the search that has just ended, then rebuilds the
-    // history. The text is taken now; the files are written on a thread.
+    // history. The inputs are taken now, the result text a portion per turn
+    // of the event loop; the files are written on a thread.
     void saveSearchLogs();
+    // The result view is about to change: the text of a log being taken is
+    // taken to its end first.
+    void finishCapture();
     // Loads a log into the inputs and the result view; false when it cannot
     // be read. At start-up only keyword 1 and the results are taken. The
     // first portion of the results is shown before this returns, the rest
@@ -89,7 +98,7 @@ public:
     void stopLoading();
 
     bool isLoading() const { return reader != nullptr; }
-    bool isWriting() const { return writer != nullptr; }
+    bool isWriting() const { return capturing || writer != nullptr; }
     const QStringList &logHistory() const { return history; }
     int logHistoryPos() const { return position; }
 
@@ -106,6 +115,10 @@ private:
     // Shows the next portion of the log being loaded; the timer calls it
     // until the log ends.
     void showNextPortion();
+    // Takes the result text for a while (until the end when all is set);
+    // starts the writer when the text is complete.
+    void captureSome(bool all);
+    void startWriter();
     void logsWritten();
 
     Parts parts;
@@ -120,6 +133,15 @@ private:
 
     std::unique_ptr<SearchLogReader> reader; // the log being shown; null when none
     QTimer portionTimer;
+
+    // The log being taken from the window: its inputs, the text so far and
+    // the number of the next block of the result view to take (a number,
+    // not a block: an edit between two turns may remove blocks).
+    bool capturing = false;
+    SearchLog capture;
+    QPointer<QTextDocument> captureDocument;
+    int captureNext = 0;
+    QTimer captureTimer;
 
     QThread *writer = nullptr; // writes the two logs; null when idle
     int writes = 0;            // writers started, to tell their ends apart

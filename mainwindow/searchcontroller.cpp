@@ -161,6 +161,7 @@ void SearchController::start()
 {
     Ui::MainWindow *ui = parts.ui;
     GrepEditor *results = parts.views->results();
+    emit aboutToStart();
     drained.clear();
     searchClock.restart();
 

@@ -92,6 +92,8 @@ public:
     void onLineCountFinished(bool aborted);
 
 signals:
+    // A search or line count is about to clear the result view.
+    void aboutToStart();
     // A search or line count starts (the result history goes back to its
     // newest entry).
     void started();

@@ -169,6 +169,9 @@ private slots:
     void searchStartStopsALogBeingShown();
     void openLogThroughTheChooser();
     void shortLogLoadsWhatItHas();
+    void rebuiltViewsShowTheStandingLogAgain();
+    void logIsTakenToItsEndBeforeTheViewChanges_data();
+    void logIsTakenToItsEndBeforeTheViewChanges();
 
 private:
     std::unique_ptr<MainWindow> makeWindow();
@@ -663,6 +666,81 @@ void tst_LogHistory::shortLogLoadsWhatItHas()
     QVERIFY(inputs(*w).startsWith("keyword1=short\ntoggles=000\nsubdir=0\n"));
     QCOMPARE(child<QSpinBox>(*w, "spinBox")->value(), 0);
     QCOMPARE(child<QPlainTextEdit>(*w, "pltePath")->toPlainText(), QString());
+}
+
+void tst_LogHistory::rebuiltViewsShowTheStandingLogAgain()
+{
+    writeFile(appFolder() + "morfind.log",
+              logBytes("standing", "011000", "", "::/x\n  1:    1:standing\n"));
+    auto w = makeWindow();
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText("/being/edited");
+    child<QComboBox>(*w, "le_mask")->setEditText("*.cpp");
+    w->rebuildViews();
+    waitForLogs(*w);
+    QCOMPARE(w->results()->toPlainText(), QString("::/x\n  1:    1:standing\n"));
+    // Not a start-up load: the inputs come back, but for the paths.
+    QVERIFY(inputs(*w).startsWith("keyword1=standing\ntoggles=011\n"));
+    QCOMPARE(child<QPlainTextEdit>(*w, "pltePath")->toPlainText(), QString("/being/edited"));
+    QCOMPARE(child<QComboBox>(*w, "le_mask")->currentText(), QString("*.txt"));
+    QCOMPARE(marksAt(w->results(), "  1:"), QString("standing=1"));
+}
+
+void tst_LogHistory::logIsTakenToItsEndBeforeTheViewChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("next search") << "search";
+    QTest::newRow("forward reset") << "forward";
+    QTest::newRow("views rebuilt") << "rebuild";
+    QTest::newRow("window destroyed") << "destroy";
+    QTest::newRow("user deletes the results") << "edit";
+}
+
+// The text of a large result is taken over several turns of the event loop;
+// whatever empties the view meanwhile waits for it.
+void tst_LogHistory::logIsTakenToItsEndBeforeTheViewChanges()
+{
+    QFETCH(QString, change);
+    QByteArray many;
+    for (int i = 0; i < 2000; ++i)
+        many += "many foo lines " + QByteArray::number(i) + "\n";
+    for (int f = 0; f < 60; ++f)
+        writeFile(QString("%1/big/f%2.txt").arg(root).arg(f), many);
+    auto w = makeWindow();
+    auto *k1 = child<QComboBox>(*w, "le_keyword1");
+    k1->setEditText("foo");
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root + "/big");
+    child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
+    QTest::keyClick(k1, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isBusy(), 60000);
+    const QString body = w->results()->toPlainText();
+    QVERIFY(body.count('\n') > 120000);
+    if (change == "search") {
+        search(*w, "zap", root, "*.md");
+    } else if (change == "forward") {
+        QTest::mouseClick(w->results()->viewport(), Qt::ForwardButton);
+        QCOMPARE(w->results()->toPlainText(), QString());
+    } else if (change == "rebuild") {
+        w->rebuildViews();
+    } else if (change == "edit") {
+        w->results()->setFocus();
+        QTest::keyClick(w->results(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->results(), Qt::Key_Delete);
+    } else {
+        w.reset();
+    }
+    if (w)
+        waitForLogs(*w);
+    QString first;
+    for (const QString &name : historyFiles()) {
+        const QString log = QString::fromUtf8(readFile(logDir + "/" + name));
+        if (log.section('\n', 1, 1) == "keyword1:foo")
+            first = log;
+    }
+    // An edit while the text is taken leaves the part taken before it.
+    if (change == "edit")
+        QVERIFY(body.startsWith(first.section('\n', 15).left(1000)));
+    else
+        QCOMPARE(first.section('\n', 15), body);
 }
 
 QTEST_MAIN(tst_LogHistory)
