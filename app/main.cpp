@@ -1,7 +1,7 @@
 #include <QApplication>
-#include <QIcon>
 #include <QStyleFactory>
 
+#include "appstartup.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startupsteps.h"
 #include "settings/appfolder.h"
@@ -11,12 +11,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // Plug-ins beside the executable are found before the system's.
-    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
+    AppStartup::prepare(app);
     const QString appDir = appFolder();
-
-    QApplication::setApplicationName("morfind");
-    QApplication::setWindowIcon(QIcon(":/icon/morfind.png"));
 
     ConfigStore &store = ConfigStore::instance();
     store.readSettings(appDir);

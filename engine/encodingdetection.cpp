@@ -307,6 +307,35 @@ int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, 
     return code;
 }
 
+int autoDetectCodePastAscii(const uchar *data, qsizetype size, uint headLength, int *lineBreak, bool *bom,
+                            int detectsize)
+{
+    const uint head = uint(qMin<qsizetype>(size, headLength));
+    // Only a plain ASCII sample is looked past: a high byte or an ESC lets
+    // the sample decide, and zero bytes are the wide forms' or binary data.
+    auto decides = [](uchar b) { return b >= 0x80 || b == 0x1B; };
+    bool plain = true;
+    for (uint i = 0; i < head && plain; ++i)
+        plain = !decides(data[i]) && data[i] != 0;
+    if (!plain || size <= qsizetype(head))
+        return autoDetectCode(data, head, lineBreak, bom, detectsize);
+    qsizetype first = -1;
+    for (qsizetype i = head; i < size; ++i) {
+        if (decides(data[i])) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return autoDetectCode(data, head, lineBreak, bom, detectsize);
+    // The ASCII lines before the deciding byte give the line break, the
+    // bytes from it the encoding, each as many as a sample would hold.
+    const qsizetype stretch = qMax<qsizetype>(headLength, 5);
+    const qsizetype from = qMax<qsizetype>(0, first - stretch);
+    const qsizetype end = qMin<qsizetype>(size, first + stretch);
+    return autoDetectCode(data + from, uint(end - from), lineBreak, bom, detectsize);
+}
+
 bool hasZeroRun(const uchar *sample, uint length)
 {
     if (length <= 3)

@@ -14,10 +14,13 @@
 #include <cstring>
 
 #include "engine/bytefinder.h"
+#include "engine/encodingdetection.h"
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
+#include "engine/lineblockreader.h"
 #include "engine/linematcher.h"
 #include "engine/progressthrottle.h"
+#include "engine/searchtypes.h"
 #include "engine/textdecoder.h"
 #include "engine/threadpooltask.h"
 #include "platform/dirlister.h"
@@ -53,18 +56,17 @@ QStringList copiedInQt(const QStringList &list)
     return list.filter(QString());
 }
 
-// Loader thread. Whether decoding a whole file costs less than decoding its
-// candidate lines one by one. The Shift-JIS and EUC-JP codecs open a
-// converter for every decoding call under one lock of the whole process;
-// with every loader decoding, such a call costs about as much as decoding
-// 8 KiB, so a small file with several candidate lines is decoded in one go.
-// Both ways give the same lines.
-bool decodeWholeFile(TextDecoder::Form form, const QByteArray &bytes, const ByteFinder &finder)
+// Loader thread. Whether decoding a whole block of lines costs less than
+// decoding its candidate lines one by one. The Shift-JIS and EUC-JP codecs
+// open a converter for every decoding call under one lock of the whole
+// process; with every loader decoding, such a call costs about as much as
+// decoding 8 KiB, so a small block with several candidate lines is decoded in
+// one go. Both ways give the same lines.
+bool decodeWholeBlock(TextDecoder::Form form, const char *data, qsizetype size,
+                      const ByteFinder &finder)
 {
     if (form != TextDecoder::ShiftJis && form != TextDecoder::EucJp)
         return false;
-    const char *data = bytes.constData();
-    const qsizetype size = bytes.size();
     const qsizetype worthWhole = size / 8192 + 2;
     qsizetype candidates = 0;
     for (qsizetype at = finder.find(data, size, 0); at >= 0;) {
@@ -76,6 +78,34 @@ bool decodeWholeFile(TextDecoder::Form form, const QByteArray &bytes, const Byte
         at = finder.find(data, size, static_cast<const char *>(nl) - data + 1);
     }
     return false;
+}
+
+// Loader thread: reads the start of an open file, up to window bytes or its
+// end, whatever size it reports (files under /proc report 0). *atEnd: the
+// whole file was read.
+QByteArray readHead(QIODevice &file, qint64 reportedSize, int window, bool *atEnd)
+{
+    QByteArray head;
+    // Room for one byte more than reported: a file of its reported size
+    // leaves the buffer short, and only a larger one makes it grow.
+    head.resize(int(qBound<qint64>(1, reportedSize + 1, window)));
+    qint64 got = 0;
+    *atEnd = false;
+    for (;;) {
+        if (got == head.size()) {
+            if (head.size() >= window)
+                break;
+            head.resize(int(qMin<qint64>(window, qint64(head.size()) * 2 + 4096)));
+        }
+        const qint64 n = file.read(head.data() + got, head.size() - got);
+        if (n <= 0) {
+            *atEnd = true;
+            break;
+        }
+        got += n;
+    }
+    head.resize(int(got));
+    return head;
 }
 
 struct ListedEntry
@@ -606,7 +636,20 @@ void TextGrepCore::doLoadFile()
     workerEnded();
 }
 
-// Loader thread: one read of the file; the probe looks at its start.
+// Loader thread: one block of whole lines into the matcher.
+void TextGrepCore::matchBlock(LineMatcher &matcher, QTextCodec *codec, const ByteFinder *finder,
+                              const char *data, qsizetype size, bool atStart, bool last)
+{
+    const TextDecoder::Form form = TextDecoder::formOf(codec);
+    if (finder && TextDecoder::linesCutInBytes(form) && !TextDecoder::hasLoneCr(form, data, size) &&
+        !decodeWholeBlock(form, data, size, *finder))
+        matcher.feedBytes(data, size, codec, *finder, atStart, last);
+    else
+        matcher.feedText(TextDecoder::decode(codec, data, size, atStart), last);
+}
+
+// Loader thread: the probe looks at the start of the file; a file larger
+// than a window is read and matched a window at a time.
 void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool report)
 {
     QFile file(path);
@@ -614,40 +657,53 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
     // copy through the device's buffer and its extra system calls.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
-    const qint64 size = file.size();
-    // A file too large for one decoded string is refused like an over-size one.
-    int r = -2;
-    QByteArray bytes;
-    if (size <= qint64(settings.bigsize) * 1048576 && size < INT_MAX / 2) {
-        bytes.resize(int(size));
-        const uint headLength = probeLength(size, settings);
-        qint64 got = headLength > 0 ? file.read(bytes.data(), headLength) : 0;
-        got = qMax<qint64>(got, 0);
-        r = probeFileHead(size, reinterpret_cast<const uchar *>(bytes.constData()), uint(got), settings);
-        if (r >= 0) {
-            while (got < size) {
-                const qint64 n = file.read(bytes.data() + got, size - got);
-                if (n <= 0)
-                    break;
-                got += n;
-            }
-            bytes.resize(int(got));
-        }
-    }
-    file.close();
-
-    if (r == -2) {
-        emit ErrorMsg(QStringLiteral("Error File size over %1 MByte:").arg(settings.bigsize) + path);
+    const qint64 limit = qint64(settings.bigsize) * 1048576;
+    const QString overSize =
+        QStringLiteral("Error File size over %1 MByte:").arg(settings.bigsize) + path;
+    if (file.size() > limit) {
+        emit ErrorMsg(overSize);
         return;
     }
+    bool atEnd = false;
+    const QByteArray head = readHead(file, file.size(), scanWindow, &atEnd);
+    if (head.size() > limit) {
+        emit ErrorMsg(overSize);
+        return;
+    }
+    const uchar *bytes = reinterpret_cast<const uchar *>(head.constData());
+    const uint headLength = probeLength(head.size(), settings);
+    if (memchr(bytes, 0, headLength) &&
+        isBinarySample(bytes, headLength, settings.newfile_detectsize)) {
+        emit ErrorMsg(QStringLiteral("Error Binary file:") + path);
+        return;
+    }
+    int lineBreak = LineBreak::CrLf;
+    bool bom = false;
+    const int r = autoDetectCodePastAscii(bytes, head.size(), headLength, &lineBreak, &bom,
+                                          settings.newfile_detectsize);
     if (r < 0) {
         emit ErrorMsg(QStringLiteral("Error GetFileCode:") + path);
         qCDebug(lcEngine) << "doLoadFile" << r << "getFileCodeSet() error" << path;
         return;
     }
-    QTextCodec *codec = TextDecoder::codecFor(r, bytes.constData(), bytes.size());
+    QTextCodec *codec = TextDecoder::codecFor(r, head.constData(), head.size());
+    LineBlockReader reader(file, head, codec, limit, scanWindow, linecount, headLength,
+                           settings.newfile_detectsize);
+    LineBlockReader::Block block;
+
     if (linecount) {
-        emit linecntAt(path, TextDecoder::countLines(codec, bytes.constData(), bytes.size()));
+        qint64 breaks = 0;
+        if (atEnd) {
+            breaks = TextDecoder::countBreaks(codec, head.constData(), head.size());
+        } else {
+            while (reader.next(block))
+                breaks += block.breaks;
+            if (reader.overLimit()) {
+                emit ErrorMsg(overSize);
+                return;
+            }
+        }
+        emit linecntAt(path, int(qMin<qint64>(breaks + 1, INT_MAX)));
         return;
     }
 
@@ -655,21 +711,44 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
     emit progressSrchCount();
     if (report)
         emit progressFileReport(path);
-    QStringList *list = nullptr;
-    if (!prefilter->never()) {
+    if (prefilter->never()) {
+        if (fnameflg)
+            emit foundAtFile(path);
+        return;
+    }
+    matcher.beginFile();
+    if (atEnd) {
+        // The whole file in hand: a form that cannot be cut in the bytes is
+        // decoded only when its bytes hold the literal.
         const TextDecoder::Form form = TextDecoder::formOf(codec);
         const ByteFinder *finder = prefilter->finder(form);
-        if (finder && !TextDecoder::hasLoneCr(form, bytes.constData(), bytes.size())) {
-            if (TextDecoder::linesCutInBytes(form)) {
-                if (decodeWholeFile(form, bytes, *finder))
-                    list = matcher.matchText(TextDecoder::decode(codec, bytes.constData(), bytes.size()));
-                else
-                    list = matcher.matchBytes(bytes, codec, *finder);
-            } else if (finder->find(bytes.constData(), bytes.size(), 0) >= 0)
-                list = matcher.matchText(TextDecoder::decode(codec, bytes.constData(), bytes.size()));
-        } else {
-            list = matcher.matchText(TextDecoder::decode(codec, bytes.constData(), bytes.size()));
+        if (!finder || TextDecoder::linesCutInBytes(form) ||
+            finder->find(head.constData(), head.size(), 0) >= 0)
+            matchBlock(matcher, codec, finder, head.constData(), head.size(), true, true);
+    } else {
+        while (reader.next(block)) {
+            switch (block.kind) {
+            case LineBlockReader::Bytes:
+                matchBlock(matcher, block.codec,
+                           prefilter->finder(TextDecoder::formOf(block.codec)),
+                           block.bytes.constData(), block.bytes.size(), block.atStart, block.last);
+                break;
+            case LineBlockReader::Text:
+                matcher.feedText(block.text, block.last);
+                break;
+            case LineBlockReader::LongPart:
+                matcher.feedLongPart(block.text, block.lineEnds);
+                break;
+            }
+            if (isAborted())
+                break;
         }
+    }
+    QStringList *list = matcher.endFile();
+    if (reader.overLimit()) {
+        delete list;
+        emit ErrorMsg(overSize);
+        return;
     }
     if (list)
         emit foundAtList(path, list);

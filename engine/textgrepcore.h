@@ -20,6 +20,8 @@ class QThreadPool;
 class ThreadPoolTask;
 class KeywordPrefilter;
 class LineMatcher;
+class ByteFinder;
+class QTextCodec;
 
 // The search engine. One instance runs one search at a time: scan() copies
 // the parameters, starts a walker and self-replicating sub-directory walkers
@@ -79,6 +81,8 @@ private:
     void waitForOthers(int budgetMs);
     void workerEnded();
     void scanFile(const QString &path, LineMatcher &matcher, bool report);
+    void matchBlock(LineMatcher &matcher, QTextCodec *codec, const ByteFinder *finder,
+                    const char *data, qsizetype size, bool atStart, bool last);
 
     QObject *owner;
     ScanSettings settings;                 // copied at construction, read-only

@@ -29,6 +29,7 @@
 #include "mainwindow/windowchrome.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "views/editorlaunch.h"
 #include "views/grepeditor.h"
 
 MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask,
@@ -165,6 +166,17 @@ void MainWindow::connectParts()
     connect(views.get(), &ViewHost::resultCursorMoved, this, &MainWindow::previewFile);
     connect(views.get(), &ViewHost::backRequested, this, &MainWindow::arrowBack);
     connect(views.get(), &ViewHost::forwardRequested, this, &MainWindow::arrowForward);
+    connect(views.get(), &ViewHost::keyword1Picked, this, [this](const QString &word) {
+        setKeyword1Text(word);
+        refreshFindMarks();
+    });
+    connect(views.get(), &ViewHost::keyword2Picked, this, [this](const QString &word) {
+        setKeyword2Text(word);
+        refreshFindMarks();
+    });
+    connect(views.get(), &ViewHost::secondInstanceRequested, this, [this](const QString &word) {
+        startSecondInstance(appDir, firstSearchPath(), word);
+    });
     connect(previewer.get(), &PreviewController::previewed, this, &MainWindow::markPreview);
     connect(search.get(), &SearchController::marksWanted, this, &MainWindow::refreshFindMarks);
     connect(search.get(), &SearchController::aboutToStart, history.get(),
@@ -229,7 +241,7 @@ void MainWindow::rebuildViews()
     history->reloadStandingLog();
 }
 
-// ---------------------------------------------------------------- host interface, marks
+// ---------------------------------------------------------------- picked words, marks
 
 void MainWindow::setKeyword1Text(const QString &text)
 {

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <memory>
 
-#include "views/grepeditorhost.h"
 
 namespace Ui
 {
@@ -36,7 +35,7 @@ class WindowChrome;
 // histories, the three toggles and the key handling. The slots below are the
 // window's named entry points; each hands its work to one of those parts.
 // Main thread only.
-class MainWindow : public QMainWindow, public GrepEditorHost
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -50,11 +49,12 @@ public:
                Prompter *prompter, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // GrepEditorHost: the views' word pick and second-instance launch.
-    void setKeyword1Text(const QString &text) override;
-    void setKeyword2Text(const QString &text) override;
-    void refreshFindMarks() override;
-    QString firstSearchPath() const override;
+    // What the views ask for: a picked word, the marks again, the first
+    // search path of a second instance.
+    void setKeyword1Text(const QString &text);
+    void setKeyword2Text(const QString &text);
+    void refreshFindMarks();
+    QString firstSearchPath() const;
 
     // The search-word marks of one view from the keyword fields.
     void markResultView();

@@ -32,18 +32,18 @@ bool isUnicode(int codeSet)
     return codeSet >= CodeSet::Utf8 && codeSet <= CodeSet::Utf32Le;
 }
 
-// The preview's one encoding detection, on the bytes it has just read: the
-// binary test and the detector on the first codechksize bytes, as the
-// engine's probe makes them. The detection that looks past a long ASCII
-// start belongs here, in place of this body, so that the preview and the
-// search read a file alike.
+// The preview's one encoding detection, on the bytes it has just read, by
+// the loader's rule: the binary test on the first codechksize bytes, and the
+// detector on them unless they are plain ASCII, in which case it looks on to
+// the first byte that decides. The preview and the search read a file alike.
 int detectEncoding(const QByteArray &bytes, const ScanSettings &settings, int *lineBreak, bool *bom)
 {
     const uint length = uint(qBound<qint64>(0, settings.codechksize, bytes.size()));
-    const uchar *sample = reinterpret_cast<const uchar *>(bytes.constData());
-    if (isBinarySample(sample, length, settings.newfile_detectsize))
+    const uchar *data = reinterpret_cast<const uchar *>(bytes.constData());
+    if (isBinarySample(data, length, settings.newfile_detectsize))
         return CodeSet::Binary;
-    return autoDetectCode(sample, length, lineBreak, bom, settings.newfile_detectsize);
+    return autoDetectCodePastAscii(data, bytes.size(), length, lineBreak, bom,
+                                   settings.newfile_detectsize);
 }
 
 // Decodes bytes that hold no byte-order mark (the caller strips it). Bytes
@@ -80,7 +80,7 @@ QByteArray byteOrderMark(QTextCodec *codec, int codeSet)
 {
     if (!isUnicode(codeSet))
         return QByteArray();
-    const QString mark(QChar(QChar::ByteOrderMark));
+    const QString mark{QChar(QChar::ByteOrderMark)};
     return encodeLine(codec, codeSet, mark, nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include <QBoxLayout>
 #include <QSplitter>
 
+#include "mainwindow/viewsettingsfromstore.h"
+#include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/findregexp.h"
 #include "views/grepeditor.h"
@@ -32,27 +34,27 @@ void ViewHost::build()
 {
     ConfigStore &store = ConfigStore::instance();
     const QString sheet = viewStyleSheet(store);
+    const ViewSettings settings = viewSettingsFromStore(store, appFolder());
 
     viewSplitter = new QSplitter(Qt::Vertical, window);
-    // The views are created with the window as parent so they find their host.
-    resultView = new GrepEditor(true, window);
+    resultView = new GrepEditor(true, settings, window);
     resultView->setObjectName("resultView");
-    resultView->setStyleSheet(sheet);
-    // setEditorFont also sets the tab stops and the font the marks are
-    // measured with, but it records its font as the store's text font, which
-    // belongs to the preview.
-    const QFont textFont = store.textFont;
-    resultView->setEditorFont(store.resultFont, true);
-    store.textFont = textFont;
-    connect(resultView, &GrepEditor::BackButton, this, &ViewHost::backRequested);
-    connect(resultView, &GrepEditor::ForwardButton, this, &ViewHost::forwardRequested);
-
-    previewView = new GrepEditor(false, window);
+    previewView = new GrepEditor(false, settings, window);
     previewView->setObjectName("previewView");
-    previewView->setStyleSheet(sheet);
-    previewView->setEditorFont(store.textFont, true);
-    connect(previewView, &GrepEditor::BackButton, this, &ViewHost::backRequested);
-    connect(previewView, &GrepEditor::ForwardButton, this, &ViewHost::forwardRequested);
+    for (GrepEditor *view : {resultView, previewView}) {
+        view->setStyleSheet(sheet);
+        connect(view, &GrepEditor::BackButton, this, &ViewHost::backRequested);
+        connect(view, &GrepEditor::ForwardButton, this, &ViewHost::forwardRequested);
+        connect(view, &GrepEditor::keyword1Picked, this, &ViewHost::keyword1Picked);
+        connect(view, &GrepEditor::keyword2Picked, this, &ViewHost::keyword2Picked);
+        connect(view, &GrepEditor::secondInstanceRequested, this,
+                &ViewHost::secondInstanceRequested);
+    }
+    // Each view's zoom is kept as its own font for the next start.
+    connect(resultView, &GrepEditor::fontZoomed, this,
+            [](const QFont &font) { ConfigStore::instance().resultFont = font; });
+    connect(previewView, &GrepEditor::fontZoomed, this,
+            [](const QFont &font) { ConfigStore::instance().textFont = font; });
 
     viewSplitter->addWidget(resultView);
     viewSplitter->addWidget(previewView);
@@ -81,10 +83,12 @@ void ViewHost::rebuild()
 
 void ViewHost::markView(GrepEditor *view, const QString &keyword1, const QString &keyword2)
 {
-    const QRegExp p1 = makeFindRegExp(keyword1);
+    const ConfigStore &store = ConfigStore::instance();
+    const FindOptions options{store.caseinsensitive, store.wordFlag, store.regexp};
+    const QRegExp p1 = makeFindRegExp(keyword1, options);
     Highlighter *highlighter = view->syntaxHighlighter();
     if (!keyword2.isEmpty())
-        highlighter->setFindWords(p1, makeFindRegExp(keyword2));
+        highlighter->setFindWords(p1, makeFindRegExp(keyword2, options));
     else
         highlighter->setFindWord(p1);
 }

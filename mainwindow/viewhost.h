@@ -17,8 +17,7 @@ class ViewHost : public QObject
 {
     Q_OBJECT
 public:
-    // window: the views' parent while they are built (they find their host
-    // there); layout receives the splitter.
+    // window: the views' parent; layout receives the splitter.
     ViewHost(QWidget *window, QBoxLayout *layout);
     ~ViewHost() override;
 
@@ -47,6 +46,11 @@ signals:
     void backRequested();
     void forwardRequested();
     void resultCursorMoved();
+    // F5 / F6 in either view: the word for keyword 1 or 2.
+    void keyword1Picked(const QString &word);
+    void keyword2Picked(const QString &word);
+    // A second instance on the selected text.
+    void secondInstanceRequested(const QString &selectedText);
 
 private:
     QWidget *window;

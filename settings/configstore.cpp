@@ -1,5 +1,6 @@
 #include "configstore.h"
 
+#include "inibytes.h"
 #include "keywordhistory.h"
 
 #include <QApplication>
@@ -10,67 +11,248 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
-#include <QTextStream>
+#include <QTemporaryDir>
 
 #include <climits>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace {
 
 const char settingsFileName[] = "morfind.ini";
 const char coloursFileName[] = "moredit.ini";
+const char utf8Bom[] = "\xEF\xBB\xBF";
+
+// What a write does with a key: read and written, or read at load and never
+// written (its value in the file survives untouched), or kept in memory
+// only, with no key at all (reset to its default by every load).
+enum class Stored { ReadWrite, ReadOnly, Memory };
+
+using Field = std::variant<QPoint ConfigStore::*, QSize ConfigStore::*, QByteArray ConfigStore::*,
+                           bool ConfigStore::*, int ConfigStore::*, QStringList ConfigStore::*,
+                           QString ConfigStore::*>;
+// The field of the search's settings copy that a key also fills.
+using ScanField = std::variant<std::monostate, int ScanSettings::*, bool ScanSettings::*,
+                               QStringList ScanSettings::*>;
+
+struct ScalarKey
+{
+    const char *key; // nullptr for a field kept in memory only
+    Field field;
+    QVariant defaultValue;
+    Stored stored;
+    ScanField scan;
+    bool intFlag; // a bool stored as an int, non-zero = true
+};
+
+template <typename T>
+ScalarKey key(const char *name, T ConfigStore::*field, const T &defaultValue, Stored stored)
+{
+    return {name, field, QVariant::fromValue(defaultValue), stored, std::monostate(), false};
+}
+
+// A key the search reads: its default is the one of ScanSettings, and
+// scanSettings() copies it.
+template <typename T>
+ScalarKey scanKey(const char *name, T ConfigStore::*field, T ScanSettings::*scan, Stored stored)
+{
+    return {name, field, QVariant::fromValue(ScanSettings().*scan), stored, scan, false};
+}
+
+ScalarKey scanFlagKey(const char *name, bool ConfigStore::*field, bool ScanSettings::*scan,
+                      Stored stored)
+{
+    return {name, field, QVariant(int(ScanSettings().*scan)), stored, scan, true};
+}
+
+// Every key of one value, in the order of the groups the options belong to.
+// The colours, the palette and the fonts have tables of their own below;
+// the language list and the keyword history are read by hand. Built on first
+// use, so that no static initialisation order can reach an empty table.
+const std::vector<ScalarKey> &scalarKeys()
+{
+    const QByteArray emptyBlob(1, '\0');
+    static const std::vector<ScalarKey> keys = {
+        // Window and layout
+        key("pos", &ConfigStore::pos, QPoint(100, 100), Stored::ReadWrite),
+        key("size", &ConfigStore::size, QSize(800, 800), Stored::ReadWrite),
+        key("geometry", &ConfigStore::geometry, emptyBlob, Stored::ReadWrite),
+        key("layouttoolbar", &ConfigStore::layouttoolbar, emptyBlob, Stored::ReadWrite),
+        key("layoutsplitter", &ConfigStore::layoutsplitter, emptyBlob, Stored::ReadWrite),
+        key("layoutdata", &ConfigStore::layoutdata, emptyBlob, Stored::ReadWrite),
+        key("grepsize", &ConfigStore::grepsize, QSize(800, 300), Stored::ReadWrite),
+        key("textsize", &ConfigStore::textsize, QSize(800, 300), Stored::ReadOnly),
+
+        // Search toggles, check boxes and limits
+        key("caseinsensitive", &ConfigStore::caseinsensitive, true, Stored::ReadWrite),
+        key(nullptr, &ConfigStore::wordFlag, false, Stored::Memory),
+        key("regexp", &ConfigStore::regexp, true, Stored::ReadWrite),
+        key("subdir", &ConfigStore::subdir, true, Stored::ReadWrite),
+        key("warningmsg", &ConfigStore::warningmsg, false, Stored::ReadWrite),
+        key("fname", &ConfigStore::fname, false, Stored::ReadWrite),
+        scanKey("bigsize", &ConfigStore::bigsize, &ScanSettings::bigsize, Stored::ReadWrite),
+        scanKey("codechksize", &ConfigStore::codechksize, &ScanSettings::codechksize,
+                Stored::ReadWrite),
+        scanKey("tabcolm", &ConfigStore::tabcolm, &ScanSettings::tabcolm, Stored::ReadWrite),
+        key("logmax", &ConfigStore::logmax, 10, Stored::ReadOnly),
+        key("searchHistorymax", &ConfigStore::searchHistorymax, 100, Stored::ReadOnly),
+        scanKey("excusiondir", &ConfigStore::excusiondir, &ScanSettings::excusiondir,
+                Stored::ReadWrite),
+        scanKey("excusionfile", &ConfigStore::excusionfile, &ScanSettings::excusionfile,
+                Stored::ReadWrite),
+
+        // Histories
+        key("maskhistory", &ConfigStore::maskhistory, QStringList(), Stored::ReadWrite),
+        key("history2", &ConfigStore::history2, QStringList(), Stored::ReadWrite),
+        key("keyhistory", &ConfigStore::keyhistory, QStringList(), Stored::ReadWrite),
+        key("pathhistory", &ConfigStore::pathhistory, QStringList(), Stored::ReadWrite),
+
+        // Text-view marks
+        key("tab", &ConfigStore::tab, true, Stored::ReadWrite),
+        key("cr", &ConfigStore::cr, true, Stored::ReadWrite),
+        key("zenspc", &ConfigStore::zenspc, true, Stored::ReadWrite),
+        key("cursorback", &ConfigStore::cursorback, true, Stored::ReadOnly),
+
+        // Editor and other strings
+        key("editor/editor", &ConfigStore::editor, QString(), Stored::ReadWrite),
+        key("editor/editor_para", &ConfigStore::editor_para, QString(), Stored::ReadWrite),
+        key("browser", &ConfigStore::browser, QStringLiteral("gnome-open"), Stored::ReadWrite),
+
+        // Encoding fallbacks
+        scanKey("newfile/codeset", &ConfigStore::newfile_codeset, &ScanSettings::newfile_codeset,
+                Stored::ReadOnly),
+        scanKey("newfile/lb", &ConfigStore::newfile_lb, &ScanSettings::newfile_lb,
+                Stored::ReadOnly),
+        scanFlagKey("newfile/bom", &ConfigStore::newfile_bom, &ScanSettings::newfile_bom,
+                    Stored::ReadOnly),
+        scanKey("newfile/detectsize", &ConfigStore::newfile_detectsize,
+                &ScanSettings::newfile_detectsize, Stored::ReadOnly),
+
+        // Find dialog
+        key("find/case", &ConfigStore::find_case, true, Stored::ReadWrite),
+        key("find/word", &ConfigStore::find_word, false, Stored::ReadWrite),
+        key("find/regexp", &ConfigStore::find_regexp, false, Stored::ReadWrite),
+    };
+    return keys;
+}
+
+// QVariant's conversions, as a missing key gives its default and a value of
+// the wrong form what the conversion yields (0 for numbers).
+void assign(QPoint &field, const QVariant &v)
+{
+    field = v.toPoint();
+}
+void assign(QSize &field, const QVariant &v)
+{
+    field = v.toSize();
+}
+void assign(QByteArray &field, const QVariant &v)
+{
+    field = v.toByteArray();
+}
+void assign(bool &field, const QVariant &v)
+{
+    field = v.toBool();
+}
+void assign(int &field, const QVariant &v)
+{
+    field = v.toInt();
+}
+void assign(QStringList &field, const QVariant &v)
+{
+    field = IniBytes::fromIni(v.toStringList());
+}
+void assign(QString &field, const QVariant &v)
+{
+    field = IniBytes::fromIni(v.toString());
+}
+
+// A field's value as written: text with the escapes of IniBytes.
+template <typename T> QVariant iniValue(const T &value)
+{
+    return QVariant::fromValue(value);
+}
+
+QVariant iniValue(const QString &value)
+{
+    return IniBytes::toIni(value);
+}
+
+QVariant iniValue(const QStringList &value)
+{
+    return IniBytes::toIni(value);
+}
+
+void assign(ConfigStore &store, const ScalarKey &k, const QVariant &value)
+{
+    std::visit(
+        [&](auto member) {
+            if constexpr (std::is_same_v<decltype(member), bool ConfigStore::*>) {
+                if (k.intFlag) {
+                    store.*member = value.toInt() != 0;
+                    return;
+                }
+            }
+            assign(store.*member, value);
+        },
+        k.field);
+}
 
 struct ColorKey
 {
     const char *key;
     QColor ConfigStore::*field;
     const char *defaultName; // nullptr: no default, the colour stays invalid
-    bool written;            // false for the keys that are only read
+    Stored stored;
 };
 
 // Colours and palette share one source file (moredit.ini when present) and
 // are always written to morfind.ini.
 const ColorKey colorKeys[] = {
-    {"color/backcolor", &ConfigStore::backcolor, "#0a1b34", true},
-    {"color/forecolor", &ConfigStore::forecolor, "#ffffff", true},
-    {"color/hlbackcolor", &ConfigStore::hlbackcolor, "#4682b4", true},
-    {"color/hlforecolor", &ConfigStore::hlforecolor, "#ffffff", true},
-    {"color/cursorcolor", &ConfigStore::cursorcolor, "#ffff33", true},
-    {"color/findcolor1", &ConfigStore::findcolor1, "#ff0000", true},
-    {"color/findcolor2", &ConfigStore::findcolor2, "#ff0044", true},
-    {"color/reteralcolor", &ConfigStore::reteralcolor, "#ffff7f", true},
-    {"color/reservecolor", &ConfigStore::reservecolor, "#00ffff", true},
-    {"color/keywordcolor", &ConfigStore::keywordcolor, "#ffccaa", true},
-    {"color/lnumforecolor", &ConfigStore::lnumforecolor, "#aaff7f", true},
-    {"color/lnumbackcolor", &ConfigStore::lnumbackcolor, "#535353", true},
-    {"color/valuecolor", &ConfigStore::valuecolor, "#ffff00", true},
-    {"color/boxcolor", &ConfigStore::boxcolor, "#8c0000", true},
-    {"color/classcolor", &ConfigStore::classcolor, nullptr, true},
-    {"color/ctrlcolor", &ConfigStore::ctrlcolor, "#7efff5", true},
-    {"color/commentcolor", &ConfigStore::commentcolor, "#7777bb", true},
-    {"color/fnamecolor", &ConfigStore::fnamecolor, "yellow", true},
-    {"color/tabcolor", &ConfigStore::tabcolor, "#fafafa", true},
-    {"color/locktabcolor", &ConfigStore::locktabcolor, "#f0c8dc", true},
-    {"color/diffbackcolor", &ConfigStore::diffbackcolor, "#413c50", true},
-    {"color/diffdeletecolor", &ConfigStore::diffdeletecolor, "#722738", true},
-    {"color/diffinsertcolor", &ConfigStore::diffinsertcolor, "#225938", true},
-    {"color/editlockbackcolor", &ConfigStore::editlockbackcolor, "#142014", true},
-    {"color/readonlybackcolor", &ConfigStore::readonlybackcolor, "#0a2a0a", false},
-    {"color/assistWinBorderColor", &ConfigStore::assistWinBorderColor, "#ffffff", false},
-    {"color/assistWinBackColor", &ConfigStore::assistWinBackColor, "#223344", false},
-    {"color/assistWinTextColor", &ConfigStore::assistWinTextColor, "#dddddd", false},
-    {"palette/Window", &ConfigStore::paletteWindow, "#353535", true},
-    {"palette/WindowText", &ConfigStore::paletteWindowText, "#ffffff", true},
-    {"palette/Base", &ConfigStore::paletteBase, "#191919", true},
-    {"palette/AlternateBase", &ConfigStore::paletteAlternateBase, "#353535", true},
-    {"palette/ToolTipBase", &ConfigStore::paletteToolTipBase, "#ffffff", true},
-    {"palette/ToolTipText", &ConfigStore::paletteToolTipText, "#ffffff", true},
-    {"palette/Text", &ConfigStore::paletteText, "#ffffff", true},
-    {"palette/Button", &ConfigStore::paletteButton, "#353535", true},
-    {"palette/ButtonText", &ConfigStore::paletteButtonText, "#ffffff", true},
-    {"palette/BrightText", &ConfigStore::paletteBrightText, "#ff0000", true},
-    {"palette/Link", &ConfigStore::paletteLink, "#2a82da", true},
-    {"palette/Highlight", &ConfigStore::paletteHighlight, "#2a82da", true},
-    {"palette/HighlightedText", &ConfigStore::paletteHighlightedText, "#000000", true},
+    {"color/backcolor", &ConfigStore::backcolor, "#0a1b34", Stored::ReadWrite},
+    {"color/forecolor", &ConfigStore::forecolor, "#ffffff", Stored::ReadWrite},
+    {"color/hlbackcolor", &ConfigStore::hlbackcolor, "#4682b4", Stored::ReadWrite},
+    {"color/hlforecolor", &ConfigStore::hlforecolor, "#ffffff", Stored::ReadWrite},
+    {"color/cursorcolor", &ConfigStore::cursorcolor, "#ffff33", Stored::ReadWrite},
+    {"color/findcolor1", &ConfigStore::findcolor1, "#ff0000", Stored::ReadWrite},
+    // Blue beside keyword 1's red: told apart also by readers who confuse red
+    // and green, and legible on the dark view background as well as on white.
+    {"color/findcolor2", &ConfigStore::findcolor2, "#4080ff", Stored::ReadWrite},
+    {"color/reteralcolor", &ConfigStore::reteralcolor, "#ffff7f", Stored::ReadWrite},
+    {"color/reservecolor", &ConfigStore::reservecolor, "#00ffff", Stored::ReadWrite},
+    {"color/keywordcolor", &ConfigStore::keywordcolor, "#ffccaa", Stored::ReadWrite},
+    {"color/lnumforecolor", &ConfigStore::lnumforecolor, "#aaff7f", Stored::ReadWrite},
+    {"color/lnumbackcolor", &ConfigStore::lnumbackcolor, "#535353", Stored::ReadWrite},
+    {"color/valuecolor", &ConfigStore::valuecolor, "#ffff00", Stored::ReadWrite},
+    {"color/boxcolor", &ConfigStore::boxcolor, "#8c0000", Stored::ReadWrite},
+    {"color/classcolor", &ConfigStore::classcolor, nullptr, Stored::ReadWrite},
+    {"color/ctrlcolor", &ConfigStore::ctrlcolor, "#7efff5", Stored::ReadWrite},
+    {"color/commentcolor", &ConfigStore::commentcolor, "#7777bb", Stored::ReadWrite},
+    {"color/fnamecolor", &ConfigStore::fnamecolor, "yellow", Stored::ReadWrite},
+    {"color/tabcolor", &ConfigStore::tabcolor, "#fafafa", Stored::ReadWrite},
+    {"color/locktabcolor", &ConfigStore::locktabcolor, "#f0c8dc", Stored::ReadWrite},
+    {"color/diffbackcolor", &ConfigStore::diffbackcolor, "#413c50", Stored::ReadWrite},
+    {"color/diffdeletecolor", &ConfigStore::diffdeletecolor, "#722738", Stored::ReadWrite},
+    {"color/diffinsertcolor", &ConfigStore::diffinsertcolor, "#225938", Stored::ReadWrite},
+    {"color/editlockbackcolor", &ConfigStore::editlockbackcolor, "#142014", Stored::ReadWrite},
+    {"color/readonlybackcolor", &ConfigStore::readonlybackcolor, "#0a2a0a", Stored::ReadOnly},
+    {"color/assistWinBorderColor", &ConfigStore::assistWinBorderColor, "#ffffff", Stored::ReadOnly},
+    {"color/assistWinBackColor", &ConfigStore::assistWinBackColor, "#223344", Stored::ReadOnly},
+    {"color/assistWinTextColor", &ConfigStore::assistWinTextColor, "#dddddd", Stored::ReadOnly},
+    {"palette/Window", &ConfigStore::paletteWindow, "#353535", Stored::ReadWrite},
+    {"palette/WindowText", &ConfigStore::paletteWindowText, "#ffffff", Stored::ReadWrite},
+    {"palette/Base", &ConfigStore::paletteBase, "#191919", Stored::ReadWrite},
+    {"palette/AlternateBase", &ConfigStore::paletteAlternateBase, "#353535", Stored::ReadWrite},
+    {"palette/ToolTipBase", &ConfigStore::paletteToolTipBase, "#ffffff", Stored::ReadWrite},
+    {"palette/ToolTipText", &ConfigStore::paletteToolTipText, "#ffffff", Stored::ReadWrite},
+    {"palette/Text", &ConfigStore::paletteText, "#ffffff", Stored::ReadWrite},
+    {"palette/Button", &ConfigStore::paletteButton, "#353535", Stored::ReadWrite},
+    {"palette/ButtonText", &ConfigStore::paletteButtonText, "#ffffff", Stored::ReadWrite},
+    {"palette/BrightText", &ConfigStore::paletteBrightText, "#ff0000", Stored::ReadWrite},
+    {"palette/Link", &ConfigStore::paletteLink, "#2a82da", Stored::ReadWrite},
+    {"palette/Highlight", &ConfigStore::paletteHighlight, "#2a82da", Stored::ReadWrite},
+    {"palette/HighlightedText", &ConfigStore::paletteHighlightedText, "#000000", Stored::ReadWrite},
 };
 
 struct FontKeys
@@ -81,14 +263,18 @@ struct FontKeys
     const char *bold;
     const char *defaultFamily; // UTF-8
     int defaultPointSize;
-    bool written;
+    Stored stored;
 };
 
 const FontKeys fontKeys[] = {
-    {&ConfigStore::resultFont, "font/grep_family", "font/grep_pointSize", "font/grep_bold", "IPAゴシック", 14, true},
-    {&ConfigStore::textFont, "font/text_family", "font/text_pointSize", "font/text_bold", "IPAゴシック", 14, true},
-    {&ConfigStore::inputFont, "font/inp_family", "font/inp_pointSize", "font/inp_bold", "MS UI Gothic", 9, true},
-    {&ConfigStore::assistFont, "font/assit_family", "font/assit_pointSize", "font/assist_bold", "IPAゴシック", 12, false},
+    {&ConfigStore::resultFont, "font/grep_family", "font/grep_pointSize", "font/grep_bold",
+     "IPAゴシック", 14, Stored::ReadWrite},
+    {&ConfigStore::textFont, "font/text_family", "font/text_pointSize", "font/text_bold",
+     "IPAゴシック", 14, Stored::ReadWrite},
+    {&ConfigStore::inputFont, "font/inp_family", "font/inp_pointSize", "font/inp_bold",
+     "MS UI Gothic", 9, Stored::ReadWrite},
+    {&ConfigStore::assistFont, "font/assit_family", "font/assit_pointSize", "font/assist_bold",
+     "IPAゴシック", 12, Stored::ReadOnly},
 };
 
 QString dayOf(const QDateTime &time)
@@ -101,6 +287,50 @@ QString backupName(const QString &path, int generation)
     return path + QStringLiteral(".bak%1").arg(generation);
 }
 
+QByteArray readAll(const QString &path, bool *ok = nullptr)
+{
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (ok)
+        *ok = opened;
+    return opened ? file.readAll() : QByteArray();
+}
+
+// Written aside and renamed over the old file, so a failed write leaves the
+// old file in place.
+bool saveAll(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) == bytes.size())
+        return out.commit();
+    out.cancelWriting();
+    return false;
+}
+
+// One byte-order mark in front, LF line ends; every other byte as it was.
+QByteArray asUtf8Lf(QByteArray bytes)
+{
+    if (bytes.startsWith(utf8Bom))
+        bytes.remove(0, int(qstrlen(utf8Bom)));
+    bytes.replace("\r\n", "\n");
+    return utf8Bom + bytes;
+}
+
+// The file for QSettings to read: the settings file itself when nothing in
+// it needs an escape of IniBytes, else an escaped copy in `scratch`.
+QString readableCopy(const QString &path, const QTemporaryDir &scratch)
+{
+    const QByteArray bytes = readAll(path);
+    const QByteArray escaped = IniBytes::escapeFile(bytes);
+    if (escaped == bytes || !scratch.isValid())
+        return path;
+    const QString copy = scratch.filePath(QLatin1String(settingsFileName));
+    saveAll(copy, escaped);
+    return copy;
+}
+
 } // namespace
 
 ConfigStore &ConfigStore::instance()
@@ -109,7 +339,11 @@ ConfigStore &ConfigStore::instance()
     return store;
 }
 
-ConfigStore::ConfigStore() = default;
+ConfigStore::ConfigStore()
+{
+    for (const ScalarKey &k : scalarKeys())
+        assign(*this, k, k.defaultValue);
+}
 
 ConfigStore::~ConfigStore()
 {
@@ -128,51 +362,13 @@ QSize ConfigStore::correctedSize(const QSize &stored, const QSize &desktop)
 
 void ConfigStore::readSettings(const QString &folder)
 {
-    QSettings s(folder + QLatin1String(settingsFileName), QSettings::IniFormat);
+    const QTemporaryDir scratch;
+    QSettings s(readableCopy(folder + QLatin1String(settingsFileName), scratch),
+                QSettings::IniFormat);
     s.setIniCodec("UTF-8");
 
-    pos = s.value(QStringLiteral("pos"), QPoint(100, 100)).toPoint();
-    size = s.value(QStringLiteral("size"), QSize(800, 800)).toSize();
-    const QByteArray emptyBlob(1, '\0');
-    geometry = s.value(QStringLiteral("geometry"), emptyBlob).toByteArray();
-    layouttoolbar = s.value(QStringLiteral("layouttoolbar"), emptyBlob).toByteArray();
-    layoutsplitter = s.value(QStringLiteral("layoutsplitter"), emptyBlob).toByteArray();
-    layoutdata = s.value(QStringLiteral("layoutdata"), emptyBlob).toByteArray();
-    grepsize = s.value(QStringLiteral("grepsize"), QSize(800, 300)).toSize();
-    textsize = s.value(QStringLiteral("textsize"), QSize(800, 300)).toSize();
-
-    caseinsensitive = s.value(QStringLiteral("caseinsensitive"), true).toBool();
-    wordFlag = false;
-    regexp = s.value(QStringLiteral("regexp"), true).toBool();
-    subdir = s.value(QStringLiteral("subdir"), true).toBool();
-    warningmsg = s.value(QStringLiteral("warningmsg"), false).toBool();
-    fname = s.value(QStringLiteral("fname"), false).toBool();
-    bigsize = s.value(QStringLiteral("bigsize"), 1).toInt();
-    codechksize = s.value(QStringLiteral("codechksize"), 4096).toInt();
-    tabcolm = s.value(QStringLiteral("tabcolm"), 4).toInt();
-    logmax = s.value(QStringLiteral("logmax"), 10).toInt();
-    searchHistorymax = s.value(QStringLiteral("searchHistorymax"), 100).toInt();
-    excusiondir = s.value(QStringLiteral("excusiondir")).toStringList();
-    excusionfile = s.value(QStringLiteral("excusionfile")).toStringList();
-
-    maskhistory = s.value(QStringLiteral("maskhistory")).toStringList();
-    history2 = s.value(QStringLiteral("history2")).toStringList();
-    keyhistory = s.value(QStringLiteral("keyhistory")).toStringList();
-    pathhistory = s.value(QStringLiteral("pathhistory")).toStringList();
-
-    tab = s.value(QStringLiteral("tab"), true).toBool();
-    cr = s.value(QStringLiteral("cr"), true).toBool();
-    zenspc = s.value(QStringLiteral("zenspc"), true).toBool();
-    cursorback = s.value(QStringLiteral("cursorback"), true).toBool();
-
-    editor = s.value(QStringLiteral("editor/editor")).toString();
-    editor_para = s.value(QStringLiteral("editor/editor_para")).toString();
-    browser = s.value(QStringLiteral("browser"), QStringLiteral("gnome-open")).toString();
-
-    newfile_codeset = s.value(QStringLiteral("newfile/codeset"), 1).toInt();
-    newfile_lb = s.value(QStringLiteral("newfile/lb"), 2).toInt();
-    newfile_bom = s.value(QStringLiteral("newfile/bom"), 0).toInt() != 0;
-    newfile_detectsize = s.value(QStringLiteral("newfile/detectsize"), 2048).toInt();
+    for (const ScalarKey &k : scalarKeys())
+        assign(*this, k, k.key ? s.value(QLatin1String(k.key), k.defaultValue) : k.defaultValue);
 
     // A console front end has no desktop to fit the window into.
     QSize desktop(INT_MAX, INT_MAX);
@@ -188,21 +384,18 @@ void ConfigStore::readSettings(const QString &folder)
 
     for (const FontKeys &f : fontKeys) {
         QFont font;
-        font.setFamily(s.value(QLatin1String(f.family), QString::fromUtf8(f.defaultFamily)).toString());
+        font.setFamily(IniBytes::fromIni(
+            s.value(QLatin1String(f.family), QString::fromUtf8(f.defaultFamily)).toString()));
         font.setPointSize(s.value(QLatin1String(f.pointSize), f.defaultPointSize).toInt());
         font.setWeight(s.value(QLatin1String(f.bold), false).toBool() ? QFont::Bold : QFont::Normal);
         this->*f.field = font;
     }
 
-    find_case = s.value(QStringLiteral("find/case"), true).toBool();
-    find_word = s.value(QStringLiteral("find/word"), false).toBool();
-    find_regexp = s.value(QStringLiteral("find/regexp"), false).toBool();
-
     s.beginGroup(QStringLiteral("langlist"));
     langNames = s.childKeys();
     langValues.clear();
     for (const QString &name : qAsConst(langNames))
-        langValues.append(s.value(name).toString());
+        langValues.append(IniBytes::fromIni(s.value(name).toString()));
     s.endGroup();
 
     QString colourSource = folder + QLatin1String(coloursFileName);
@@ -223,62 +416,46 @@ void ConfigStore::writeSettings(const QString &folder)
 {
     const QString path = folder + QLatin1String(settingsFileName);
     backupSettingsFile(path);
+    // The keyword history has a file of its own.
+    if (keywordHistory)
+        keywordHistory->save();
+
+    // QSettings works on an escaped copy (IniBytes), which becomes the file.
+    // A file that cannot be read or copied is left as it is: a write of
+    // only this program's keys would lose all others.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return;
+    const QString copy = scratch.filePath(QLatin1String(settingsFileName));
+    bool readable = false;
+    const QByteArray old = readAll(path, &readable);
+    if (QFile::exists(path) && !(readable && saveAll(copy, IniBytes::escapeFile(old))))
+        return;
 
     {
         // Only the keys this program owns are set: QSettings keeps every
         // other key of the file, read-only and unknown ones alike.
-        QSettings s(path, QSettings::IniFormat);
+        QSettings s(copy, QSettings::IniFormat);
         s.setIniCodec("UTF-8");
 
-        s.setValue(QStringLiteral("pos"), pos);
-        s.setValue(QStringLiteral("size"), size);
-        s.setValue(QStringLiteral("geometry"), geometry);
-        s.setValue(QStringLiteral("layouttoolbar"), layouttoolbar);
-        s.setValue(QStringLiteral("layoutsplitter"), layoutsplitter);
-        s.setValue(QStringLiteral("layoutdata"), layoutdata);
-        s.setValue(QStringLiteral("grepsize"), grepsize);
-
-        s.setValue(QStringLiteral("caseinsensitive"), caseinsensitive);
-        s.setValue(QStringLiteral("regexp"), regexp);
-        s.setValue(QStringLiteral("subdir"), subdir);
-        s.setValue(QStringLiteral("warningmsg"), warningmsg);
-        s.setValue(QStringLiteral("fname"), fname);
-        s.setValue(QStringLiteral("bigsize"), bigsize);
-        s.setValue(QStringLiteral("codechksize"), codechksize);
-        s.setValue(QStringLiteral("tabcolm"), tabcolm);
-        s.setValue(QStringLiteral("excusiondir"), excusiondir);
-        s.setValue(QStringLiteral("excusionfile"), excusionfile);
-
-        s.setValue(QStringLiteral("maskhistory"), maskhistory);
-        s.setValue(QStringLiteral("history2"), history2);
-        s.setValue(QStringLiteral("keyhistory"), keyhistory);
-        s.setValue(QStringLiteral("pathhistory"), pathhistory);
-        if (keywordHistory)
-            keywordHistory->save();
-
-        s.setValue(QStringLiteral("tab"), tab);
-        s.setValue(QStringLiteral("cr"), cr);
-        s.setValue(QStringLiteral("zenspc"), zenspc);
-
-        s.setValue(QStringLiteral("editor/editor"), editor);
-        s.setValue(QStringLiteral("editor/editor_para"), editor_para);
-        s.setValue(QStringLiteral("browser"), browser);
-
+        for (const ScalarKey &k : scalarKeys()) {
+            if (k.stored != Stored::ReadWrite)
+                continue;
+            std::visit(
+                [&](auto member) { s.setValue(QLatin1String(k.key), iniValue(this->*member)); },
+                k.field);
+        }
         for (const FontKeys &f : fontKeys) {
-            if (!f.written)
+            if (f.stored != Stored::ReadWrite)
                 continue;
             const QFont &font = this->*f.field;
-            s.setValue(QLatin1String(f.family), font.family());
+            s.setValue(QLatin1String(f.family), IniBytes::toIni(font.family()));
             s.setValue(QLatin1String(f.pointSize), font.pointSize());
             s.setValue(QLatin1String(f.bold), font.weight() > 57);
         }
 
-        s.setValue(QStringLiteral("find/case"), find_case);
-        s.setValue(QStringLiteral("find/word"), find_word);
-        s.setValue(QStringLiteral("find/regexp"), find_regexp);
-
         for (const ColorKey &k : colorKeys) {
-            if (!k.written)
+            if (k.stored != Stored::ReadWrite)
                 continue;
             // An invalid colour (classcolor's default) is written empty so
             // that it reads back invalid instead of as black.
@@ -287,21 +464,29 @@ void ConfigStore::writeSettings(const QString &folder)
         }
     }
 
-    rewriteAsUtf8Lf(path);
+    bool written = false;
+    const QByteArray bytes = readAll(copy, &written);
+    if (written)
+        saveAll(path, asUtf8Lf(IniBytes::restoreFile(bytes)));
 }
 
 ScanSettings ConfigStore::scanSettings() const
 {
     ScanSettings scan;
-    scan.bigsize = bigsize;
-    scan.codechksize = codechksize;
-    scan.tabcolm = tabcolm;
-    scan.excusiondir = excusiondir;
-    scan.excusionfile = excusionfile;
-    scan.newfile_codeset = newfile_codeset;
-    scan.newfile_lb = newfile_lb;
-    scan.newfile_bom = newfile_bom;
-    scan.newfile_detectsize = newfile_detectsize;
+    for (const ScalarKey &k : scalarKeys()) {
+        std::visit(
+            [&](auto from) {
+                std::visit(
+                    [&](auto to) {
+                        // scanKey() pairs fields of one type only.
+                        using From = std::decay_t<decltype(this->*from)>;
+                        if constexpr (std::is_same_v<decltype(to), From ScanSettings::*>)
+                            scan.*to = this->*from;
+                    },
+                    k.scan);
+            },
+            k.field);
+    }
     return scan;
 }
 
@@ -337,31 +522,11 @@ void ConfigStore::backupSettingsFile(const QString &path)
         copied.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
+// Works on bytes: a value in another encoding keeps its bytes.
 void ConfigStore::rewriteAsUtf8Lf(const QString &path)
 {
-    QString text;
-    {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            return;
-        QTextStream stream(&in);
-        stream.setCodec("UTF-8");
-        text = stream.readAll();
-    }
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-
-    // Written aside and renamed over the old file, so a failed write leaves
-    // the old file in place.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QTextStream stream(&out);
-    stream.setCodec("UTF-8");
-    stream.setGenerateByteOrderMark(true);
-    stream << text;
-    stream.flush();
-    if (stream.status() == QTextStream::Ok)
-        out.commit();
-    else
-        out.cancelWriting();
+    bool ok = false;
+    const QByteArray bytes = readAll(path, &ok);
+    if (ok)
+        saveAll(path, asUtf8Lf(bytes));
 }

@@ -17,6 +17,9 @@ class KeywordHistory;
 // The one process-wide settings object. Every persistent option is a plain
 // public field named after its ini key ("color/backcolor" -> backcolor,
 // "palette/Window" -> paletteWindow, "newfile/lb" -> newfile_lb, ...).
+// Each key, its default and whether it is written is declared once, in the
+// key tables of configstore.cpp; construction gives the defaults of the
+// scalar keys, colours stay invalid and fonts default until readSettings.
 // Main thread only: it is the single writer. A search never reads the store
 // itself; it gets a ScanSettings copy when it starts (scanSettings()).
 class ConfigStore
@@ -51,17 +54,17 @@ public:
     QSize textsize; // read only
 
     // Search toggles, check boxes and limits
-    bool caseinsensitive = true;
-    bool wordFlag = false; // memory only: off at every start
-    bool regexp = true;
-    bool subdir = true;
-    bool warningmsg = false;
-    bool fname = false;
-    int bigsize = 1;
-    int codechksize = 4096;
-    int tabcolm = 4;
-    int logmax = 10;            // read only
-    int searchHistorymax = 100; // read only
+    bool caseinsensitive;
+    bool wordFlag; // memory only: off at every start
+    bool regexp;
+    bool subdir;
+    bool warningmsg;
+    bool fname;
+    int bigsize;
+    int codechksize;
+    int tabcolm;
+    int logmax;           // read only
+    int searchHistorymax; // read only
     QStringList excusiondir;
     QStringList excusionfile;
 
@@ -73,10 +76,10 @@ public:
     KeywordHistory *keywordHistory = nullptr; // owned; replaced by every readSettings
 
     // Text-view marks
-    bool tab = true;
-    bool cr = true;
-    bool zenspc = true;
-    bool cursorback = true; // read only
+    bool tab;
+    bool cr;
+    bool zenspc;
+    bool cursorback; // read only
     QChar tabMark = QChar(0xFFEB);
     QChar zenspcMark = QChar(0x25A1);
     QChar crMark = QChar(0x2193);
@@ -88,10 +91,10 @@ public:
     QString browser;
 
     // Encoding fallbacks (read only)
-    int newfile_codeset = 1;
-    int newfile_lb = 2;
-    bool newfile_bom = false;
-    int newfile_detectsize = 2048;
+    int newfile_codeset;
+    int newfile_lb;
+    bool newfile_bom;
+    int newfile_detectsize;
 
     // Fonts
     QFont resultFont; // font/grep_*
@@ -100,9 +103,9 @@ public:
     QFont assistFont; // font/assit_family, font/assit_pointSize, font/assist_bold (read only)
 
     // Find dialog
-    bool find_case = true;
-    bool find_word = false;
-    bool find_regexp = false;
+    bool find_case;
+    bool find_word;
+    bool find_regexp;
 
     // Language list (read only): parallel lists of the group "langlist"
     QStringList langNames;

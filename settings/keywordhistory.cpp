@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 
 // Whatever the capacity read from the settings, add() keeps no more than
@@ -37,10 +39,12 @@ void KeywordHistory::load()
 {
     QSettings settings(filePath(), QSettings::IniFormat);
     entries.clear();
+    keysRead = 0;
     for (int i = 1; i <= capacity; ++i) {
         const QString value = settings.value(entryKey(i)).toString();
         if (value.isEmpty())
             break;
+        keysRead = i;
         Entry entry;
         entry.ignoreCase = value.mid(0, 1) == QLatin1String("1");
         entry.wholeWord = value.mid(1, 1) == QLatin1String("1");
@@ -52,19 +56,43 @@ void KeywordHistory::load()
     }
 }
 
-// Keys beyond the current number of entries are left in the file as they are.
-void KeywordHistory::save() const
+// The entries take keys 1 to n. The keys load() read stand for these
+// entries; where values without text made the list shorter than those keys,
+// the keys past the entries would show entries a second time, so they go.
+// Keys past the ones read (a sibling tool keeps a longer list) move up to
+// follow the entries, as they are, without a gap the next load would stop
+// at; those without text or with a text the entries hold are dropped.
+void KeywordHistory::save()
 {
     QSettings settings(filePath(), QSettings::IniFormat);
-    for (int i = 0; i < entries.size(); ++i) {
-        const Entry &entry = entries.at(i);
+    QStringList kept;
+    int lastKey = keysRead;
+    for (int i = keysRead + 1;; ++i) {
+        const QString value = settings.value(entryKey(i)).toString();
+        if (value.isEmpty())
+            break;
+        lastKey = i;
+        const QString text = value.mid(3);
+        const bool listed = std::any_of(entries.cbegin(), entries.cend(),
+                                        [&text](const Entry &entry) { return entry.text == text; });
+        if (!text.isEmpty() && !listed)
+            kept.append(value);
+    }
+
+    int position = 0;
+    for (const Entry &entry : qAsConst(entries)) {
         QString value;
         value += flagChar(entry.ignoreCase);
         value += flagChar(entry.wholeWord);
         value += flagChar(entry.regexp);
         value += entry.text;
-        settings.setValue(entryKey(i + 1), value);
+        settings.setValue(entryKey(++position), value);
     }
+    keysRead = position;
+    for (const QString &value : qAsConst(kept))
+        settings.setValue(entryKey(++position), value);
+    while (position < lastKey)
+        settings.remove(entryKey(++position));
 }
 
 void KeywordHistory::add(const QString &text, bool ignoreCase, bool wholeWord, bool regexp, int position)

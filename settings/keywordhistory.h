@@ -15,8 +15,7 @@ class QComboBox;
 class KeywordHistory
 {
 public:
-    struct Entry
-    {
+    struct Entry {
         bool ignoreCase = false;
         bool wholeWord = false;
         bool regexp = false;
@@ -27,7 +26,7 @@ public:
     KeywordHistory(int capacity, const QString &folder);
 
     void load();
-    void save() const;
+    void save();
     void add(const QString &text, bool ignoreCase, bool wholeWord, bool regexp, int position = 0);
     QStringList texts() const;
     void fillCombo(QComboBox *combo) const;
@@ -39,6 +38,9 @@ public:
 
 private:
     QString folder;
+    // How many keys of the file the entries stand for: load() read keys 1 to
+    // keysRead (values without text among them), save() wrote 1 to this.
+    int keysRead = 0;
 };
 
 #endif

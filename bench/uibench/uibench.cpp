@@ -28,6 +28,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/resultappender.h"
 #include "mainwindow/startupsteps.h"
+#include "mainwindow/viewsettingsfromstore.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
@@ -70,7 +71,7 @@ QVector<QString> resultLines(int count)
 // The append loop of the end of a search, as the per-line form runs it.
 qint64 appendPerLine(const QVector<QString> &lines)
 {
-    GrepEditor view(true);
+    GrepEditor view(true, viewSettingsFromStore(ConfigStore::instance(), appFolder()));
     QProgressBar bar;
     view.show();
     bar.show();
@@ -89,7 +90,7 @@ qint64 appendPerLine(const QVector<QString> &lines)
 
 qint64 appendInChunks(const QVector<QString> &lines)
 {
-    GrepEditor view(true);
+    GrepEditor view(true, viewSettingsFromStore(ConfigStore::instance(), appFolder()));
     QProgressBar bar;
     view.show();
     bar.show();

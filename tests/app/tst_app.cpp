@@ -1,8 +1,12 @@
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
+#include "app/appstartup.h"
 #include "mainwindow/startupsteps.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
@@ -23,6 +27,7 @@ private slots:
     void handOffRoundTrip();
     void handOffMissingGivesEmptyValues();
     void paletteFromDefaultSettings();
+    void standardButtonsSpeakJapanese();
 };
 
 void tst_App::unicodeMap_data()
@@ -32,7 +37,8 @@ void tst_App::unicodeMap_data()
     QTest::newRow("unset") << QByteArray() << QByteArray("cp932");
     QTest::newRow("other mapping") << QByteArray("foo") << QByteArray("foo,cp932");
     QTest::newRow("cp932 first") << QByteArray("cp932,bar") << QByteArray("cp932,bar");
-    QTest::newRow("cp932 inside a longer value") << QByteArray("jisx0221,cp932x") << QByteArray("jisx0221,cp932x");
+    QTest::newRow("cp932 inside a longer value")
+        << QByteArray("jisx0221,cp932x") << QByteArray("jisx0221,cp932x");
 }
 
 void tst_App::unicodeMap()
@@ -67,9 +73,10 @@ void tst_App::styleSheetRewrite()
                      "QCheckBox { image: URL(c.png); }\n";
     qss += '\0';
     qss += "QToolButton { image: url(after-zero.png); }\n";
-    const QString expected = QString::fromUtf8("QPushButton { image: url(/opt/morfind/img/a.png); }\n"
-                                               "QLabel { border-image: url(/opt/morfind/b.png) 0; font-family: \"café\"; }\n"
-                                               "QCheckBox { image: URL(c.png); }\n");
+    const QString expected
+        = QString::fromUtf8("QPushButton { image: url(/opt/morfind/img/a.png); }\n"
+                            "QLabel { border-image: url(/opt/morfind/b.png) 0; font-family: \"café\"; }\n"
+                            "QCheckBox { image: URL(c.png); }\n");
     QCOMPARE(StartupSteps::rewriteStyleSheet(qss, "/opt/morfind/"), expected);
 }
 
@@ -94,9 +101,12 @@ void tst_App::startKeyword_data()
 {
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("quoted word") << "\"abc\"" << "abc";
-    QTest::newRow("leading quote drops inner quotes too") << "\"a\"b c\"" << "ab c";
-    QTest::newRow("inner quotes without leading one stay") << "a\"b\"c" << "a\"b\"c";
+    QTest::newRow("quoted word") << "\"abc\""
+                                 << "abc";
+    QTest::newRow("leading quote drops inner quotes too") << "\"a\"b c\""
+                                                          << "ab c";
+    QTest::newRow("inner quotes without leading one stay") << "a\"b\"c"
+                                                           << "a\"b\"c";
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("only a quote") << "\"" << QString();
 }
@@ -150,10 +160,18 @@ void tst_App::paletteFromDefaultSettings()
         QPalette::ColorRole role;
         const char *colour;
     } expected[] = {
-        {QPalette::Window, "#353535"},      {QPalette::WindowText, "#ffffff"},      {QPalette::Base, "#191919"},
-        {QPalette::AlternateBase, "#353535"}, {QPalette::ToolTipBase, "#ffffff"}, {QPalette::ToolTipText, "#ffffff"},
-        {QPalette::Text, "#ffffff"},        {QPalette::Button, "#353535"},          {QPalette::ButtonText, "#ffffff"},
-        {QPalette::BrightText, "#ff0000"},  {QPalette::Link, "#2a82da"},            {QPalette::Highlight, "#2a82da"},
+        {QPalette::Window, "#353535"},
+        {QPalette::WindowText, "#ffffff"},
+        {QPalette::Base, "#191919"},
+        {QPalette::AlternateBase, "#353535"},
+        {QPalette::ToolTipBase, "#ffffff"},
+        {QPalette::ToolTipText, "#ffffff"},
+        {QPalette::Text, "#ffffff"},
+        {QPalette::Button, "#353535"},
+        {QPalette::ButtonText, "#ffffff"},
+        {QPalette::BrightText, "#ff0000"},
+        {QPalette::Link, "#2a82da"},
+        {QPalette::Highlight, "#2a82da"},
         {QPalette::HighlightedText, "#000000"},
     };
     for (const auto &e : expected) {
@@ -163,6 +181,27 @@ void tst_App::paletteFromDefaultSettings()
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor(Qt::darkGreen));
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::darkGreen));
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::Window).name(), QString("#353535"));
+}
+
+void tst_App::standardButtonsSpeakJapanese()
+{
+    const auto buttonTexts = [] {
+        QMessageBox box(QMessageBox::Question, "morfind", "?",
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return QStringList{box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text(),
+                           box.button(QMessageBox::Cancel)->text()};
+    };
+    // Qt's own texts until the program's start-up steps have run.
+    QCOMPARE(buttonTexts(), (QStringList{"&Yes", "&No", "Cancel"}));
+
+    AppStartup::prepare(*qApp);
+    QCOMPARE(buttonTexts(), (QStringList{QString::fromUtf8("はい(&Y)"), QString::fromUtf8("いいえ(&N)"),
+                                         QString::fromUtf8("キャンセル")}));
+
+    for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
 }
 
 QTEST_MAIN(tst_App)

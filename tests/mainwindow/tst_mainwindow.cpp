@@ -347,7 +347,7 @@ void tst_MainWindow::searchWithReturnShowsHitsAndSummary()
                                      "処理時間: X\n"
                                      "\n"
                                      "---------- Read Error File ------------\n"
-                                     "Error File size over 1 MByte:%1/bin.txt")
+                                     "Error Binary file:%1/bin.txt")
                                  .arg(root);
     QCOMPARE(normalised(w->results()->toPlainText()), expected);
     QVERIFY(QRegularExpression("\n処理時間: \\d+\\.\\d\\d 秒\n")

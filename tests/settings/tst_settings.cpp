@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -180,6 +181,17 @@ QString dumpHistory(const KeywordHistory &h)
     return out;
 }
 
+// The keys of keywordhistory.ini as "key=value" lines, in key order.
+QString keywordFile(const QString &path)
+{
+    QSettings file(path, QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("keyword"));
+    QString out;
+    for (const QString &key : file.childKeys())
+        out += key + QLatin1Char('=') + file.value(key).toString() + QLatin1Char('\n');
+    return out;
+}
+
 // The content of morfind.ini and its backups, one "name=content" line each.
 QString backupState(const QString &path)
 {
@@ -224,7 +236,10 @@ private slots:
     void sizeCorrectedOnLoad_data();
     void sizeCorrectedOnLoad();
     void colourSourceSwitchesToMoreditIni();
+    void keywordColoursToldApart();
+    void scanSettingsCopySearchKeys();
     void readOnlyAndUnknownKeysSurviveWrite();
+    void bytesThatAreNotUtf8SurviveWrite();
     void backupRotationOverDays();
     void backupDecision_data();
     void backupDecision();
@@ -240,6 +255,8 @@ private slots:
     void keywordLoad_data();
     void keywordLoad();
     void keywordSaveLoadRoundTrip();
+    void keywordEntryWithoutTextLeavesNoStaleKey_data();
+    void keywordEntryWithoutTextLeavesNoStaleKey();
     void keywordTextsAndCombo();
     void storeOwnsKeywordHistory();
 };
@@ -298,7 +315,7 @@ color/hlbackcolor=#4682b4
 color/hlforecolor=#ffffff
 color/cursorcolor=#ffff33
 color/findcolor1=#ff0000
-color/findcolor2=#ff0044
+color/findcolor2=#4080ff
 color/reteralcolor=#ffff7f
 color/reservecolor=#00ffff
 color/keywordcolor=#ffccaa
@@ -538,6 +555,72 @@ void TestSettings::colourSourceSwitchesToMoreditIni()
                                        "assistBack=#333333 window=#123456"));
 }
 
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+// The two keywords' marks must not look alike (once #ff0000 and #ff0044),
+// and keyword 2's must read on the view's default background and on white;
+// a colour the user stored is kept whatever it is.
+void TestSettings::keywordColoursToldApart()
+{
+    ConfigStore &s = store();
+    s.readSettings(folder());
+    const int hueDistance = qAbs(s.findcolor1.hue() - s.findcolor2.hue());
+    QVERIFY2(qMin(hueDistance, 360 - hueDistance) >= 90, qPrintable(s.findcolor2.name()));
+    QVERIFY2(contrast(s.findcolor2, s.backcolor) >= 4.5,
+             qPrintable(QString::number(contrast(s.findcolor2, s.backcolor))));
+    QVERIFY2(contrast(s.findcolor2, Qt::white) >= 3,
+             qPrintable(QString::number(contrast(s.findcolor2, Qt::white))));
+
+    writeBytes(iniPath(), "[color]\nfindcolor2=#ff0044\n");
+    s.readSettings(folder());
+    QCOMPARE(s.findcolor2.name(), QStringLiteral("#ff0044"));
+}
+
+// Every value a search reads reaches its copy, from the defaults and from
+// the file alike.
+void TestSettings::scanSettingsCopySearchKeys()
+{
+    const auto render = [](const ScanSettings &st) {
+        return QStringLiteral("bigsize=%1 codechksize=%2 tabcolm=%3 excusiondir=%4 excusionfile=%5 "
+                              "codeset=%6 lb=%7 bom=%8 detectsize=%9")
+            .arg(st.bigsize)
+            .arg(st.codechksize)
+            .arg(st.tabcolm)
+            .arg(listText(st.excusiondir), listText(st.excusionfile))
+            .arg(st.newfile_codeset)
+            .arg(st.newfile_lb)
+            .arg(yesNo(st.newfile_bom))
+            .arg(st.newfile_detectsize);
+    };
+    ConfigStore &s = store();
+    s.readSettings(folder());
+    QCOMPARE(render(s.scanSettings()), render(ScanSettings()));
+    QCOMPARE(render(s.scanSettings()),
+             QStringLiteral("bigsize=1 codechksize=4096 tabcolm=4 excusiondir=[] "
+                            "excusionfile=[] codeset=1 lb=2 bom=false detectsize=2048"));
+
+    writeBytes(iniPath(),
+               "[General]\nbigsize=7\ncodechksize=512\ntabcolm=8\nexcusiondir=.git, build\n"
+               "excusionfile=~\n[newfile]\ncodeset=4\nlb=1\nbom=2\ndetectsize=99\n");
+    s.readSettings(folder());
+    QCOMPARE(render(s.scanSettings()),
+             QStringLiteral("bigsize=7 codechksize=512 tabcolm=8 excusiondir=[.git|build] "
+                            "excusionfile=[~] codeset=4 lb=1 bom=true detectsize=99"));
+}
+
 void TestSettings::readOnlyAndUnknownKeysSurviveWrite()
 {
     const QByteArray fixture = "[General]\n"
@@ -613,6 +696,70 @@ void TestSettings::readOnlyAndUnknownKeysSurviveWrite()
     s.writeSettings(folder());
 
     QCOMPARE(render(), expected);
+}
+
+// Values in other encodings (a Shift-JIS path, a Latin-1 byte, a cut
+// sequence), a character outside the basic plane and a mark character inside
+// a value are kept byte for byte by a write: in unknown and read-only keys,
+// in the program's own keys it did not change, and where the program stores
+// such text itself. A key the program changed is written in UTF-8.
+void TestSettings::bytesThatAreNotUtf8SurviveWrite()
+{
+    const QByteArray fixture = "\xEF\xBB\xBF[langlist]\n"
+                               "sjis=\x82\xa0/txt\n"
+                               "[General]\n"
+                               "sjispath=C:\\\\\x93\xfa\x96\x7b\\\\a.txt\n"
+                               "latin1=caf\xe9\n"
+                               "cut=\xe6\x97\n"
+                               "emoji=\xf0\x9f\x98\x80 smile\n"
+                               "mark=a\xef\xbb\xbf\n"
+                               "private=\xef\x9e\x80\n"
+                               "maskhistory=*.\x82\xa0, *.txt\n"
+                               "tabcolm=4\n"
+                               "[editor]\n"
+                               "editor=/opt/\xe9\x64it\n";
+    writeBytes(iniPath(), fixture);
+    ConfigStore &s = store();
+    s.readSettings(folder());
+    QCOMPARE(s.maskhistory.size(), 2);
+    QCOMPARE(s.maskhistory.at(1), QStringLiteral("*.txt"));
+    QCOMPARE(s.langNames, QStringList{"sjis"});
+    s.tabcolm = 8;
+    const QStringList typed = {QString::fromUtf8("\xf0\x9f\x98\x80"),
+                               QChar(0xFEFF) + QString::fromUtf8("\xe5\x8d\xb0")};
+    s.history2 = typed;
+    s.writeSettings(folder());
+    s.writeSettings(folder());
+
+    // The lines that hold bytes past ASCII, those bytes shown as \xNN.
+    QString kept;
+    for (const QByteArray &line : readBytes(iniPath()).split('\n')) {
+        QString shown;
+        for (const char c : line)
+            shown += uchar(c) < 0x80 ? QString(QLatin1Char(c))
+                                     : QStringLiteral("\\x%1").arg(uchar(c), 2, 16);
+        if (shown.size() != line.size() || line.startsWith("tabcolm"))
+            kept += shown + QLatin1Char('\n');
+    }
+    QCOMPARE(kept, QStringLiteral(R"(\xef\xbb\xbf[General]
+cut=\xe6\x97
+emoji=\xf0\x9f\x98\x80 smile
+history2=\xf0\x9f\x98\x80, \xef\xbb\xbf\xe5\x8d\xb0
+latin1=caf\xe9
+mark=a\xef\xbb\xbf
+maskhistory=*.\x82\xa0, *.txt
+private=\xef\x9e\x80
+sjispath=C:\\\x93\xfa\x96{\\a.txt
+tabcolm=8
+editor=/opt/\xe9dit
+grep_family=IPA\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf
+text_family=IPA\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf
+sjis=\x82\xa0/txt
+)"));
+
+    s.readSettings(folder());
+    QCOMPARE(s.history2, typed);
+    QCOMPARE(s.editor.size(), QStringLiteral("/opt/?dit").size());
 }
 
 // A write on each of five days: after the fourth backup the oldest file is
@@ -827,6 +974,54 @@ void TestSettings::keywordSaveLoadRoundTrip()
     KeywordHistory loaded(100, folder());
     loaded.load();
     QCOMPARE(dumpHistory(loaded), QString::fromUtf8("111全角　検索\n101\\bword\\b\n010a,b;c=d\n000  spaced  \n"));
+}
+
+// A value without text is skipped by the load, so the list is shorter than
+// the keys it came from; the save must not leave the last of those keys
+// behind (the next load would show that entry twice). Keys past those the
+// load read (a capacity smaller than the file) follow the saved entries.
+void TestSettings::keywordEntryWithoutTextLeavesNoStaleKey_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("reloaded");
+    QTest::newRow("one entry without text")
+        << 100 << QByteArray("[keyword]\n001=000a\n002=100b\n003=000\n004=010c\n") << "000a\n100b\n010c\n"
+        << "001=000a\n002=100b\n003=010c\n" << "000a\n100b\n010c\n";
+    QTest::newRow("two entries without text")
+        << 100 << QByteArray("[keyword]\n001=111\n002=000a\n003=10\n004=000b\n") << "000a\n000b\n"
+        << "001=000a\n002=000b\n" << "000a\n000b\n";
+    QTest::newRow("keys past the capacity move up behind the entries")
+        << 3 << QByteArray("[keyword]\n001=000a\n002=000\n003=000b\n004=000c\n005=000d\n") << "000a\n000b\n"
+        << "001=000a\n002=000b\n003=000c\n004=000d\n" << "000a\n000b\n000c\n";
+    QTest::newRow("keys past the capacity already in the list or without text are dropped")
+        << 2 << QByteArray("[keyword]\n001=000a\n002=000\n003=100a\n004=000\n005=000c\n") << "000a\n"
+        << "001=000a\n002=000c\n" << "000a\n000c\n";
+}
+
+void TestSettings::keywordEntryWithoutTextLeavesNoStaleKey()
+{
+    QFETCH(int, capacity);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, loaded);
+    QFETCH(QString, saved);
+    QFETCH(QString, reloaded);
+    const QString path = folder() + "keywordhistory.ini";
+    writeBytes(path, file);
+    KeywordHistory history(capacity, folder());
+    history.load();
+    QCOMPARE(dumpHistory(history), loaded);
+    history.save();
+    QCOMPARE(keywordFile(path), saved);
+
+    // A second save without a load in between changes nothing.
+    history.save();
+    QCOMPARE(keywordFile(path), saved);
+    KeywordHistory again(capacity, folder());
+    again.load();
+    QCOMPARE(dumpHistory(again), reloaded);
 }
 
 void TestSettings::keywordTextsAndCombo()
