@@ -12,8 +12,7 @@
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 
-namespace
-{
+namespace {
 
 const int previewLength = 1024;
 // Enough bytes for previewLength characters in any of the log encodings.
@@ -32,8 +31,11 @@ bool fileDialog::chooseFile(const QString &startFolder, QString *path, QWidget *
 }
 
 fileDialog::fileDialog(const QString &startFolder, QWidget *parent)
-    : QDialog(parent), folder(appFolder()), ui(new Ui::fileDialog),
-      dirModel(new QFileSystemModel(this)), fileModel(new QFileSystemModel(this))
+    : QDialog(parent)
+    , folder(appFolder())
+    , ui(new Ui::fileDialog)
+    , dirModel(new QFileSystemModel(this))
+    , fileModel(new QFileSystemModel(this))
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -85,8 +87,8 @@ QString fileDialog::previewText(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return tr("%1 プレビューできません。").arg(path);
     const QByteArray bytes = file.read(previewBytes);
-    QTextCodec *codec = SearchLog::codecFor(bytes.constData(), bytes.size(),
-                                            ConfigStore::instance().newfile_detectsize);
+    QTextCodec *codec
+        = SearchLog::codecFor(bytes.constData(), bytes.size(), ConfigStore::instance().newfile_detectsize);
     // A decoder keeps a character cut off at the end of the bytes to itself.
     std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
     QString text = decoder->toUnicode(bytes);

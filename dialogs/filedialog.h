@@ -7,8 +7,7 @@
 
 class QFileSystemModel;
 
-namespace Ui
-{
+namespace Ui {
 class fileDialog;
 }
 

@@ -8,8 +8,7 @@
 #include "engine/encodingdetection.h"
 #include "engine/textdecoder.h"
 
-namespace
-{
+namespace {
 
 const char *const labels[SearchLog::headerLines] = {
     "version :", "keyword1:", "case    :", "word    :", "regexp  :",
@@ -165,8 +164,8 @@ QTextCodec *SearchLog::codecFor(const char *sample, qsizetype size, int detectSi
         return utf8;
     int lineBreak = 0;
     bool bom = false;
-    const int code = autoDetectCode(reinterpret_cast<const uchar *>(sample), uint(size), &lineBreak,
-                                    &bom, detectSize);
+    const int code
+        = autoDetectCode(reinterpret_cast<const uchar *>(sample), uint(size), &lineBreak, &bom, detectSize);
     return TextDecoder::codecFor(code, sample, size);
 }
 

@@ -13,7 +13,8 @@ class QTextCodec;
 // 15 header lines (a 9-character label, then the value) and the result text
 // as its body, in UTF-8 with the platform's text line ends. A value type
 // without widgets; every function is safe on any thread.
-struct SearchLog {
+struct SearchLog
+{
     QString version;
     QString keyword1;
     bool ignoreCase = false;

@@ -3,15 +3,17 @@
 #include <QTextCodec>
 #include <QTextDecoder>
 
-namespace
-{
+namespace {
 
 // Bytes read at a time; the encoding is judged from the first piece.
 const qint64 pieceSize = 256 * 1024;
 
 } // namespace
 
-SearchLogReader::SearchLogReader(int detectSize) : detectSize(detectSize) {}
+SearchLogReader::SearchLogReader(int detectSize)
+    : detectSize(detectSize)
+{
+}
 
 SearchLogReader::~SearchLogReader() = default;
 
@@ -66,9 +68,8 @@ bool SearchLogReader::takeLine(QString *line)
     if (end < 0)
         return false;
     // A CR before the line feed is the other platform's line end.
-    const int length = (end > pendingPos && pending.at(end - 1) == QLatin1Char('\r'))
-                           ? end - 1 - pendingPos
-                           : end - pendingPos;
+    const int length = (end > pendingPos && pending.at(end - 1) == QLatin1Char('\r')) ? end - 1 - pendingPos
+                                                                                      : end - pendingPos;
     *line = pending.mid(pendingPos, length);
     pendingPos = end + 1;
     return true;

@@ -30,8 +30,7 @@
 #include "views/grepeditor.h"
 #include "views/highlighter.h"
 
-namespace
-{
+namespace {
 
 // Lines shown per turn of the event loop while a log loads, as many as the
 // end of a search writes per turn.
@@ -75,7 +74,8 @@ void rawToPlain(QString *text)
 
 } // namespace
 
-ResultHistory::ResultHistory(const Parts &parts) : parts(parts)
+ResultHistory::ResultHistory(const Parts &parts)
+    : parts(parts)
 {
     portionTimer.setInterval(0);
     connect(&portionTimer, &QTimer::timeout, this, &ResultHistory::showNextPortion);

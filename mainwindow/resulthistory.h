@@ -23,8 +23,7 @@ class StatusNotice;
 class ViewHost;
 class WindowChrome;
 
-namespace Ui
-{
+namespace Ui {
 class MainWindow;
 }
 
@@ -40,7 +39,8 @@ class ResultHistory : public QObject
     Q_OBJECT
 public:
     // What the history works with; all of it outlives the history.
-    struct Parts {
+    struct Parts
+    {
         QMainWindow *window;
         Ui::MainWindow *ui;
         ViewHost *views;

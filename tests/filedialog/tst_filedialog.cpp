@@ -18,8 +18,7 @@
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 
-namespace
-{
+namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -29,7 +28,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-template <typename T> T *child(QWidget *w, const char *name)
+template <typename T>
+T *child(QWidget *w, const char *name)
 {
     T *c = w->findChild<T *>(name);
     if (!c)
@@ -61,8 +61,7 @@ QModelIndex shownIndex(QTreeView *view, const QString &path)
 
 void click(QTreeView *view, const QModelIndex &index)
 {
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      view->visualRect(index).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
 }
 
 void doubleClick(QTreeView *view, const QModelIndex &index)
@@ -72,7 +71,8 @@ void doubleClick(QTreeView *view, const QModelIndex &index)
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
-struct Outcome {
+struct Outcome
+{
     bool accepted = false;
     QString path = "untouched";
 };
@@ -84,8 +84,7 @@ Outcome runChooser(const QString &folder, const std::function<void(QDialog *)> &
     QTimer::singleShot(0, [act]() {
         QDialog *dialog = nullptr;
         (void)QTest::qWaitFor(
-            [&]() { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())); },
-            5000);
+            [&]() { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())); }, 5000);
         if (!dialog)
             return;
         act(dialog);
@@ -272,8 +271,7 @@ void tst_FileDialog::previewText_data()
     QTextCodec *sjis = QTextCodec::codecForName("Shift-JIS");
     const QString japanese = QString::fromUtf8("keyword1:検索語\n::c:/資料/a.txt\n");
     QTest::newRow("UTF-8") << japanese.toUtf8() << japanese;
-    QTest::newRow("Shift-JIS, CR LF")
-        << sjis->fromUnicode(japanese).replace("\n", "\r\n") << japanese;
+    QTest::newRow("Shift-JIS, CR LF") << sjis->fromUnicode(japanese).replace("\n", "\r\n") << japanese;
     const QString wide = QString(2000, QChar(0x5024));
     QTest::newRow("1024 of 2000 three-byte characters") << wide.toUtf8() << wide.left(1024);
 }

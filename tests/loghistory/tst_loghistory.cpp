@@ -30,15 +30,13 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-namespace
-{
+namespace {
 
 // Answers every question with its default button.
 class DefaultPrompter : public Prompter
 {
 public:
-    QMessageBox::StandardButton ask(QMessageBox::Icon, const QString &,
-                                    QMessageBox::StandardButtons,
+    QMessageBox::StandardButton ask(QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                                     QMessageBox::StandardButton defaultButton) override
     {
         return defaultButton;
@@ -61,7 +59,8 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-template <typename T> T *child(QWidget &w, const char *name)
+template <typename T>
+T *child(QWidget &w, const char *name)
 {
     T *c = w.findChild<T *>(name);
     if (!c)
@@ -112,8 +111,8 @@ QByteArray logBytes(const QString &keyword1, const QString &flags, const QString
                    "keyword3:\n"
                    "-----------------------\n"
                    "%9")
-        .arg(keyword1, flags.mid(0, 1), flags.mid(1, 1), flags.mid(2, 1), flags.mid(3, 1),
-             flags.mid(4, 1), keyword2, flags.mid(5, 1), body)
+        .arg(keyword1, flags.mid(0, 1), flags.mid(1, 1), flags.mid(2, 1), flags.mid(3, 1), flags.mid(4, 1),
+             keyword2, flags.mid(5, 1), body)
         .toUtf8();
 }
 
@@ -218,8 +217,7 @@ std::unique_ptr<MainWindow> tst_LogHistory::makeWindow()
     return w;
 }
 
-void tst_LogHistory::search(MainWindow &w, const QString &keyword, const QString &paths,
-                            const QString &mask)
+void tst_LogHistory::search(MainWindow &w, const QString &keyword, const QString &paths, const QString &mask)
 {
     auto *k1 = child<QComboBox>(w, "le_keyword1");
     k1->setEditText(keyword);
@@ -241,8 +239,7 @@ QStringList tst_LogHistory::useBackMenu(MainWindow &w, int index)
     QTimer::singleShot(0, [&]() {
         QMenu *menu = nullptr;
         (void)QTest::qWaitFor(
-            [&]() { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); },
-            5000);
+            [&]() { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 5000);
         if (!menu)
             return;
         for (QAction *action : menu->actions())
@@ -360,8 +357,7 @@ void tst_LogHistory::searchLogsRoundTrip()
                                     .arg(root);
 
     // Back with the corner button, then with the mouse's back button.
-    QTest::mouseClick(child<QToolButton>(*w, "arrowBackBtn"), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(5, 5));
+    QTest::mouseClick(child<QToolButton>(*w, "arrowBackBtn"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     waitForLogs(*w);
     QCOMPARE(w->results()->toPlainText(), secondBody);
     QCOMPARE(inputs(*w), secondInputs);
@@ -567,8 +563,7 @@ void tst_LogHistory::failedLogWriteWasSilent()
     QVERIFY(QDir(logDir).removeRecursively());
     writeFile(logDir, "not a folder\n");
     search(*w, "foo", root, "*.txt");
-    QVERIFY(w->statusBar()->currentMessage().startsWith(
-        "検索ログを保存できませんでした: " + logDir + "/"));
+    QVERIFY(w->statusBar()->currentMessage().startsWith("検索ログを保存できませんでした: " + logDir + "/"));
     // The standing log is written all the same.
     QVERIFY(QString::fromUtf8(readFile(appFolder() + "morfind.log")).startsWith("version :5.00\n"));
     QCOMPARE(readFile(logDir), QByteArray("not a folder\n"));
@@ -624,8 +619,7 @@ void tst_LogHistory::openLogThroughTheChooser()
     QTimer::singleShot(0, [&]() {
         QDialog *dialog = nullptr;
         (void)QTest::qWaitFor(
-            [&]() { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())); },
-            5000);
+            [&]() { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())); }, 5000);
         if (!dialog)
             return;
         auto *files = dialog->findChild<QTreeView *>("fileView");
@@ -670,8 +664,7 @@ void tst_LogHistory::shortLogLoadsWhatItHas()
 
 void tst_LogHistory::rebuiltViewsShowTheStandingLogAgain()
 {
-    writeFile(appFolder() + "morfind.log",
-              logBytes("standing", "011000", "", "::/x\n  1:    1:standing\n"));
+    writeFile(appFolder() + "morfind.log", logBytes("standing", "011000", "", "::/x\n  1:    1:standing\n"));
     auto w = makeWindow();
     child<QPlainTextEdit>(*w, "pltePath")->setPlainText("/being/edited");
     child<QComboBox>(*w, "le_mask")->setEditText("*.cpp");

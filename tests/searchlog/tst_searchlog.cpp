@@ -12,8 +12,7 @@
 #include "engine/searchlog.h"
 #include "engine/searchlogreader.h"
 
-namespace
-{
+namespace {
 
 QByteArray readFile(const QString &path)
 {
@@ -56,7 +55,8 @@ SearchLog sampleLog()
 
 // The whole log as a reader hands it out: header values and the body
 // lines joined again.
-struct ReadBack {
+struct ReadBack
+{
     bool opened = false;
     SearchLog log;
     int pieces = 0;
@@ -175,8 +175,7 @@ void tst_SearchLog::pathListValue_data()
     QTest::newRow("backslash and slash") << QStringList{"c:\\src", "d:/lib/"} << "c:/src/, d:/lib/";
     QTest::newRow("duplicates dropped") << QStringList{"/a/", "/b/", "/a/"} << "/a/, /b/";
     QTest::newRow("empty entries skipped") << QStringList{"", "/a", ""} << "/a/";
-    QTest::newRow("file list gets a slash")
-        << QStringList{"@/lists/files.ini"} << "@/lists/files.ini/";
+    QTest::newRow("file list gets a slash") << QStringList{"@/lists/files.ini"} << "@/lists/files.ini/";
     QTest::newRow("none") << QStringList{} << "";
 }
 
@@ -276,14 +275,12 @@ void tst_SearchLog::shortAndForeignFilesLoadWhatTheyCan_data()
     QTest::newRow("empty file") << QByteArray() << "||0|0|0|0|0||0||||0|"
                                 << "";
     QTest::newRow("flags on a short label line")
-        << QByteArray("v\nk\ncase    :1\nword    :x\nregexp  :10\nplusline:abc\n")
-        << "||1|0|1|0|0||0||||0|"
+        << QByteArray("v\nk\ncase    :1\nword    :x\nregexp  :10\nplusline:abc\n") << "||1|0|1|0|0||0||||0|"
         << "";
     QByteArray foreign;
     for (int i = 1; i <= 17; ++i)
         foreign += "line number " + QByteArray::number(i) + "\n";
-    QTest::newRow("foreign text") << foreign
-                                  << "er 1|er 2|0|0|0|0|0|er 8|0|er 10|er 11|er 12|0|er 14"
+    QTest::newRow("foreign text") << foreign << "er 1|er 2|0|0|0|0|0|er 8|0|er 10|er 11|er 12|0|er 14"
                                   << "line number 16\nline number 17\n";
 }
 
@@ -373,8 +370,8 @@ void tst_SearchLog::secondLogOfTheSameSecondSortsNewer()
     QStringList names{"20261218-204405.log", "20261218-204406.log", "20261218-204405-10.log",
                       "20261218-204405-2.log"};
     std::sort(names.begin(), names.end(), SearchLog::newerName);
-    QCOMPARE(names, (QStringList{"20261218-204406.log", "20261218-204405-10.log",
-                                 "20261218-204405-2.log", "20261218-204405.log"}));
+    QCOMPARE(names, (QStringList{"20261218-204406.log", "20261218-204405-10.log", "20261218-204405-2.log",
+                                 "20261218-204405.log"}));
 }
 
 void tst_SearchLog::failedWriteKeptTheOldLog()
