@@ -121,6 +121,7 @@ void ResultHistory::saveSearchLogs()
     capture.exclusive = ui->grpExclusive->isChecked();
     capture.keyword3 = parts.search->searchKeyword3();
     maskSuffix = capture.ext;
+    captureFinished = parts.search->finishTime();
 
     QTextDocument *document = parts.views->results()->document();
     document->setModified(false);
@@ -217,11 +218,10 @@ void ResultHistory::logsWritten()
 // next number, so that no log overwrites another.
 QString ResultHistory::nextHistoryLogPath() const
 {
-    const QDateTime &finished = parts.search->finishTime();
     QString path;
     int n = 1;
     do
-        path = parts.logDir + "/" + SearchLog::historyLogName(finished, n++);
+        path = parts.logDir + "/" + SearchLog::historyLogName(captureFinished, n++);
     while (QFileInfo::exists(path));
     return path;
 }

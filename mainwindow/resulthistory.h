@@ -1,6 +1,7 @@
 #ifndef RESULTHISTORY_H
 #define RESULTHISTORY_H
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -139,6 +140,7 @@ private:
     // not a block: an edit between two turns may remove blocks).
     bool capturing = false;
     SearchLog capture;
+    QDateTime captureFinished; // the search's finish time names its log
     QPointer<QTextDocument> captureDocument;
     int captureNext = 0;
     QTimer captureTimer;
