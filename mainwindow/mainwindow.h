@@ -6,12 +6,11 @@
 #include <QStringList>
 #include <memory>
 
-
-namespace Ui
-{
+namespace Ui {
 class MainWindow;
 }
 
+class FormLayout;
 class GrepEditor;
 class InputHistories;
 class KeyFilter;
@@ -141,6 +140,7 @@ private:
     std::unique_ptr<SearchController> search;
     std::unique_ptr<ResultHistory> history;
     std::unique_ptr<KeyFilter> keys;
+    std::unique_ptr<FormLayout> formLayout;
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
@@ -122,6 +123,7 @@ void ResultHistory::saveSearchLogs()
     capture.keyword3 = parts.search->searchKeyword3();
     maskSuffix = capture.ext;
     captureFinished = parts.search->finishTime();
+    statusAtSave = parts.window->statusBar()->currentMessage();
 
     QTextDocument *document = parts.views->results()->document();
     document->setModified(false);
@@ -207,9 +209,12 @@ void ResultHistory::logsWritten()
         failed << standingPath;
     if (!historyWritten)
         failed << historyPath;
-    if (failed.isEmpty())
-        parts.status->show(tr("セーブしました"), savedTimeout);
-    else
+    // The files are written while the user goes on: a message shown since
+    // (a preview step's, say) is not replaced by this one.
+    if (failed.isEmpty()) {
+        if (parts.window->statusBar()->currentMessage() == statusAtSave)
+            parts.status->show(tr("セーブしました"), savedTimeout);
+    } else
         parts.status->refuse(tr("検索ログを保存できませんでした: %1").arg(failed.join(", ")));
     makeBackMenu();
 }

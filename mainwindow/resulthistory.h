@@ -141,6 +141,7 @@ private:
     bool capturing = false;
     SearchLog capture;
     QDateTime captureFinished; // the search's finish time names its log
+    QString statusAtSave;      // the status bar's message when the save began
     QPointer<QTextDocument> captureDocument;
     int captureNext = 0;
     QTimer captureTimer;
