@@ -22,6 +22,7 @@
 #include "mainwindow/optionscontroller.h"
 #include "mainwindow/previewcontroller.h"
 #include "mainwindow/progressdisplay.h"
+#include "mainwindow/resulthistory.h"
 #include "mainwindow/searchcontroller.h"
 #include "mainwindow/searchpathadder.h"
 #include "mainwindow/searchtoggles.h"
@@ -116,18 +117,22 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
         new SearchController({this, ui, views.get(), progress.get(), histories.get(),
                               previewer.get(), toggles.get(), prompter, status.get(), appDir},
                              startPaths, startMask));
+    history.reset(
+        new ResultHistory({this, ui, views.get(), chrome.get(), search.get(), toggles.get(),
+                           previewer.get(), status.get(), appDir, logDir, version}));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     options.reset(new OptionsController(this, search.get(), status.get(), appDir));
     connectParts();
     previewer->installSaveKey(this);
 
-    logHistoryPos = 0;
     views->build();
     chrome->build();
-    updateHistoryButtons();
+    history->updateButtons();
     makeBackMenu();
     keys->watchInputs();
     keys->watchPopup(histories->keyword2Completer());
+    if (history->loadLog(appDir + "morfind.log", true))
+        markResultView();
 
     ui->pltePath->clear();
     if (!startPaths.isEmpty()) {
@@ -158,6 +163,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     ui->groupBox->hide();
     ui->grpExclusive->hide();
     formLayout.reset(new FormLayout(ui));
+    history->takeStartSnapshot();
 }
 
 void MainWindow::connectParts()
@@ -179,7 +185,13 @@ void MainWindow::connectParts()
             [this](const QString &word) { startSecondInstance(appDir, firstSearchPath(), word); });
     connect(previewer.get(), &PreviewController::previewed, this, &MainWindow::markPreview);
     connect(search.get(), &SearchController::marksWanted, this, &MainWindow::refreshFindMarks);
-    connect(search.get(), &SearchController::started, this, [this] { logHistoryPos = 0; });
+    connect(search.get(), &SearchController::aboutToStart, history.get(),
+            &ResultHistory::finishCapture);
+    connect(search.get(), &SearchController::started, history.get(), &ResultHistory::searchStarted);
+    connect(search.get(), &SearchController::searchEnded, history.get(),
+            &ResultHistory::saveSearchLogs);
+    connect(history.get(), &ResultHistory::loaded, this, &MainWindow::markResultView);
+    connect(views.get(), &ViewHost::built, history.get(), &ResultHistory::stopLoading);
 
     WindowChrome *c = chrome.get();
     connect(c, &WindowChrome::exitRequested, this, &QWidget::close);
@@ -201,6 +213,9 @@ void MainWindow::connectParts()
 MainWindow::~MainWindow()
 {
     checkUnsavedPreview();
+    history->stopLoading();
+    // What the last search left is still logged.
+    history->finishCapture();
     search->shutdown();
 
     ConfigStore &store = ConfigStore::instance();
@@ -225,14 +240,11 @@ MainWindow::~MainWindow()
 
 void MainWindow::rebuildViews()
 {
+    history->finishCapture();
     views->rebuild();
     chrome->rebuild();
-    updateHistoryButtons();
-}
-
-void MainWindow::updateHistoryButtons()
-{
-    chrome->setHistoryButtons(logHistoryPos < logHistory.size() - 1, logHistoryPos >= 1);
+    history->updateButtons();
+    history->reloadStandingLog();
 }
 
 // ---------------------------------------------------------------- picked words, marks
@@ -303,6 +315,10 @@ bool MainWindow::isBusy() const
 {
     return search->isBusy();
 }
+bool MainWindow::isHandlingLogs() const
+{
+    return history->isWriting() || history->isLoading();
+}
 GrepEditor *MainWindow::results() const
 {
     return views->results();
@@ -330,8 +346,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // A window that closes stops writing the last lines of a search.
+    // A window that closes stops writing the last lines of a search, and
+    // showing a log.
     search->stopEndPass();
+    history->stopLoading();
     event->accept();
 }
 
@@ -417,7 +435,7 @@ void MainWindow::regexphelp()
         QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/morfind/morfind_regexp.html"));
 }
 
-// The commands below open dialogs and logs that this window does not have yet;
+// The commands below open dialogs that this window does not have yet;
 // they say so in the status bar.
 
 void MainWindow::findnext()
@@ -437,7 +455,7 @@ void MainWindow::findDialogPopup()
 
 void MainWindow::openFile()
 {
-    status->show(tr("検索ログの読み込みはまだ使えません"), StatusNotice::refusalTimeout);
+    history->openFile();
 }
 
 void MainWindow::optionDialogPopup()
@@ -457,31 +475,21 @@ void MainWindow::on_btnPlus_clicked()
 
 void MainWindow::makeBackMenu()
 {
-    logHistory.clear();
-    chrome->backMenu()->clear();
-    logHistoryPos = 0;
-    updateHistoryButtons();
+    history->makeBackMenu();
 }
-
 void MainWindow::openLogfile(QAction *action)
 {
-    qDebug() << "openLogfile" << action->data().toInt() << action->text();
+    history->openLogfile(action);
 }
-
 void MainWindow::historyBackMenuPopup()
 {
-    makeBackMenu();
-    QMenu *menu = chrome->backMenu();
-    const QSize hint = menu->sizeHint();
-    menu->exec(mapToGlobal(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2)));
+    history->historyBackMenuPopup();
 }
-
 void MainWindow::arrowBack()
 {
-    updateHistoryButtons();
+    history->arrowBack();
 }
-
 void MainWindow::arrowForward()
 {
-    updateHistoryButtons();
+    history->arrowForward();
 }

@@ -21,6 +21,7 @@ class Prompter;
 class QAction;
 class QComboBox;
 class QCompleter;
+class ResultHistory;
 class SearchController;
 class SearchToggles;
 class StatusNotice;
@@ -73,6 +74,8 @@ public:
     bool isSearching() const;
     // From a search start until its end has been written.
     bool isBusy() const;
+    // A log is being written or shown a portion at a time.
+    bool isHandlingLogs() const;
     GrepEditor *results() const;
     GrepEditor *preview() const;
     const QStringList &currentSearchPaths() const;
@@ -116,7 +119,6 @@ private slots:
 private:
     void buildForm(const QStringList &startPaths, const QString &startMask);
     void connectParts();
-    void updateHistoryButtons();
     void markView(GrepEditor *view);
 
     Ui::MainWindow *ui = nullptr;
@@ -125,10 +127,6 @@ private:
     QString logDir;
     QString version;
     QString startKeyword;
-
-    // Result history (grows with the search logs).
-    QStringList logHistory;
-    int logHistoryPos = 0;
 
     // Declared in the order they are built; destroyed in reverse.
     std::unique_ptr<Prompter> ownPrompter;
@@ -141,6 +139,7 @@ private:
     std::unique_ptr<ProgressDisplay> progress;
     std::unique_ptr<PreviewController> previewer;
     std::unique_ptr<SearchController> search;
+    std::unique_ptr<ResultHistory> history;
     std::unique_ptr<KeyFilter> keys;
     std::unique_ptr<FormLayout> formLayout;
     std::unique_ptr<OptionsController> options;

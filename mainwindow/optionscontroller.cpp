@@ -42,9 +42,8 @@ void OptionsController::applyWhenIdle()
         return;
     }
     pending = false;
-    // The new result view shows what the old one showed.
-    const QString shown = window->results()->toPlainText();
+    // The rebuild loads the standing log into the new result view, and the
+    // marks follow it.
     window->rebuildViews();
-    window->results()->setPlainText(shown);
     window->markResultView();
 }

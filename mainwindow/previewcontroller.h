@@ -63,6 +63,9 @@ public:
     // it is, so its edit can still be saved; the next preview step reloads
     // the file even when the path is the same.
     void clearForNewSearch();
+    // A loaded log: the next preview step reloads its file even when the
+    // path is the same; what the preview shows stays until then.
+    void forgetPath() { current.path.clear(); }
     // The views were rebuilt: nothing is previewed until the next restart().
     void disable();
 

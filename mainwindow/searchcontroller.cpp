@@ -161,6 +161,7 @@ void SearchController::start()
 {
     Ui::MainWindow *ui = parts.ui;
     GrepEditor *results = parts.views->results();
+    emit aboutToStart();
     drained.clear();
     searchClock.restart();
 
@@ -311,6 +312,7 @@ void SearchController::onSearchFinished(bool aborted)
     finished = QDateTime::currentDateTime();
     parts.histories->recordSearchEnd(mask);
     finish(closing);
+    emit searchEnded();
 }
 
 void SearchController::onLineCountAt(const QString &filename, int count)

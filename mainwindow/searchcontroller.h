@@ -75,6 +75,12 @@ public:
     const QStringList &searchPaths() const { return paths; }
     const QString &currentMask() const { return mask; }
     const QDateTime &finishTime() const { return finished; }
+    // The keywords of the search last run (its log records them).
+    const QString &searchKeyword1() const { return keyword1; }
+    const QString &searchKeyword2() const { return keyword2; }
+    const QString &searchKeyword3() const { return keyword3; }
+    // A loaded log's mask, or the mask the window started with.
+    void setCurrentMask(const QString &value) { mask = value; }
     // The keywords the search-word marks were last built from.
     void setMarkedKeywords(const QString &keyword1, const QString &keyword2);
 
@@ -86,6 +92,8 @@ public:
     void onLineCountFinished(bool aborted);
 
 signals:
+    // A search or line count is about to clear the result view.
+    void aboutToStart();
     // A search or line count starts (the result history goes back to its
     // newest entry).
     void started();
@@ -93,6 +101,8 @@ signals:
     void marksWanted();
     // A search or line count has ended and its last lines are written.
     void ended();
+    // A search (not a line count) has written its end: its logs are due.
+    void searchEnded();
 
 private:
     bool takePathAndMask();

@@ -56,6 +56,15 @@ int SearchToggles::flags() const
     return flags;
 }
 
+void SearchToggles::setFlags(int flags)
+{
+    ConfigStore &store = ConfigStore::instance();
+    store.caseinsensitive = flags & SearchFlag::IgnoreCase;
+    store.wordFlag = flags & SearchFlag::WholeWord;
+    store.regexp = flags & SearchFlag::Regexp;
+    refreshIcons();
+}
+
 void SearchToggles::refreshIcons()
 {
     const ConfigStore &store = ConfigStore::instance();

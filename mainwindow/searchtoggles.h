@@ -19,6 +19,9 @@ public:
 
     // The store's toggles as SearchFlag values.
     int flags() const;
+    // Sets the store's toggles from SearchFlag values (a loaded log, the
+    // state at start) and shows them.
+    void setFlags(int flags);
     // The flags the store held when the window was built (the log header
     // records them).
     int startFlags() const { return initialFlags; }

@@ -4,7 +4,10 @@
 //   2. a real search in the window that ends with 200,000 hit lines: the
 //      length of the end-of-search pass;
 //   3. a real search producing 1,000,000 hit lines: the longest time the
-//      event loop was blocked, measured with a 1 ms timer.
+//      event loop was blocked, measured with a 1 ms timer;
+//   4. after the searches of steps 2 and 3: writing their two logs, loading
+//      the log back with the back button and loading it at the start of a
+//      new window, each with the longest stall of the event loop.
 // Usage: morfind_uibench [--quick] [--screenshot file.png]
 // --quick divides the sizes by ten; --screenshot saves the window after the
 // search of step 2 instead of running the benchmark.
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/resultappender.h"
@@ -147,6 +151,70 @@ SearchFigures runSearch(MainWindow &w, const QString &root)
     return fig;
 }
 
+struct Stall {
+    qint64 total = 0;  // from the start until done() holds
+    qint64 maxGap = 0; // longest interval between two 1 ms timer calls
+};
+
+// Runs start, then the event loop until done(), with a 1 ms timer counting
+// the longest time the loop was blocked (start's own run included).
+Stall measureStall(const std::function<void()> &start, const std::function<bool()> &done)
+{
+    Stall stall;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&]() {
+        const qint64 now = clock.elapsed();
+        stall.maxGap = qMax(stall.maxGap, now - last);
+        last = now;
+    });
+    clock.start();
+    ticker.start();
+    start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    stall.total = clock.elapsed();
+    stall.maxGap = qMax(stall.maxGap, stall.total - last);
+    return stall;
+}
+
+// The logs of the search that has just ended in w: their writing, a load
+// through the history and the load at the start of a new window.
+void measureLogs(MainWindow &w, int hits)
+{
+    // The logs' text is being taken since the search ended (the end's own
+    // stall is in the search's figures), then written on a thread.
+    const int size = w.results()->document()->characterCount();
+    const Stall write = measureStall([]() {}, [&]() { return !w.isHandlingLogs(); });
+    std::printf("logs of %d hits (%d characters): both files written %lld ms after the search, "
+                "longest stall meanwhile %lld ms\n",
+                hits, size, static_cast<long long>(write.total),
+                static_cast<long long>(write.maxGap));
+
+    // Forward past the newest log empties the view; back loads the log.
+    QMetaObject::invokeMethod(&w, "arrowForward");
+    const Stall back = measureStall([&]() { QMetaObject::invokeMethod(&w, "arrowBack"); },
+                                    [&]() { return !w.isHandlingLogs(); });
+    std::printf("load of that log (back button): %lld ms, longest stall %lld ms, %d lines shown\n",
+                static_cast<long long>(back.total), static_cast<long long>(back.maxGap),
+                w.results()->blockCount());
+
+    std::unique_ptr<MainWindow> fresh;
+    const Stall start = measureStall(
+        [&]() {
+            fresh.reset(new MainWindow({}, {}, {}));
+            fresh->show();
+        },
+        [&]() { return !fresh->isHandlingLogs(); });
+    std::printf("load at start-up (window built and shown, log complete): %lld ms, longest "
+                "stall %lld ms, %d lines shown\n",
+                static_cast<long long>(start.total), static_cast<long long>(start.maxGap),
+                fresh->results()->blockCount());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -198,6 +266,7 @@ int main(int argc, char *argv[])
                     200000 / scale, static_cast<long long>(f.total),
                     static_cast<long long>(f.endPass), static_cast<long long>(f.maxGap),
                     static_cast<long long>(f.maxGapEnd), f.blocks);
+        measureLogs(w, 200000 / scale);
     }
     {
         const QString root = dir.path() + "/million";
@@ -210,6 +279,7 @@ int main(int argc, char *argv[])
                     1000000 / scale, static_cast<long long>(f.total),
                     static_cast<long long>(f.endPass), static_cast<long long>(f.maxGap),
                     static_cast<long long>(f.maxGapEnd), f.blocks);
+        measureLogs(w, 1000000 / scale);
     }
     return 0;
 }

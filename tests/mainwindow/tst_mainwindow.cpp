@@ -1462,6 +1462,8 @@ void tst_MainWindow::returnInKeyword2WithItsCompletionPopupOpenDidNotSearch()
     QCompleter *completer = k2->completer();
     QVERIFY(completer);
     QTRY_VERIFY(completer->popup()->isVisible());
+    // The window shows the first search's log from the start.
+    w->results()->clear();
     QTest::keyClick(completer->popup(), Qt::Key_Return);
     QTRY_VERIFY(w->isBusy() || w->results()->toPlainText().contains("該当行数"));
     waitForEnd(*w);

@@ -400,6 +400,8 @@ void tst_OptionWindow::acceptDuringARunningSearchLosesNoLine()
     });
     waitForEnd(*w);
     QTRY_VERIFY(!old);
+    // The rebuilt view shows the standing log of that search, a portion at a time.
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isHandlingLogs(), 120000);
     sampler.stop();
     QVERIFY(busyAtAccept);
     QVERIFY(busyTicksAfterAccept > 0);

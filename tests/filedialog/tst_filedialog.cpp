@@ -1,0 +1,290 @@
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+#include <functional>
+
+#include "dialogs/filedialog.h"
+#include "settings/appfolder.h"
+#include "settings/configstore.h"
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(bytes);
+}
+
+template <typename T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(name);
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+QFileSystemModel *modelOf(QTreeView *view)
+{
+    return qobject_cast<QFileSystemModel *>(view->model());
+}
+
+// The row of path in view, once the file system model has listed it and the
+// view has laid it out.
+QModelIndex shownIndex(QTreeView *view, const QString &path)
+{
+    QModelIndex index;
+    (void)QTest::qWaitFor(
+        [&]() {
+            index = modelOf(view)->index(path);
+            if (!index.isValid())
+                return false;
+            view->scrollTo(index);
+            return !view->visualRect(index).isEmpty();
+        },
+        5000);
+    return index;
+}
+
+void click(QTreeView *view, const QModelIndex &index)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+}
+
+void doubleClick(QTreeView *view, const QModelIndex &index)
+{
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+struct Outcome
+{
+    bool accepted = false;
+    QString path = "untouched";
+};
+
+// Runs the chooser on folder and hands the open dialog to act; a dialog that
+// act leaves open is cancelled, so a failed check never hangs the test.
+Outcome runChooser(const QString &folder, const std::function<void(QDialog *)> &act)
+{
+    QTimer::singleShot(0, [act]() {
+        QDialog *dialog = nullptr;
+        (void)QTest::qWaitFor(
+            [&]() { return (dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())); }, 5000);
+        if (!dialog)
+            return;
+        act(dialog);
+        if (dialog->isVisible() && QApplication::activeModalWidget() == dialog)
+            dialog->reject();
+    });
+    Outcome outcome;
+    outcome.accepted = fileDialog::chooseFile(folder, &outcome.path, nullptr);
+    return outcome;
+}
+
+} // namespace
+
+class tst_FileDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstUseAndRestoredSplitters();
+    void doubleClickOnAFileAccepts();
+    void doubleClickOnAFolderDescends();
+    void okWithoutACurrentFileGivesAnEmptyPath();
+    void onlyAClickInTheTreeChangesTheFileList();
+    void previewShowsTheFirstCharacters();
+    void previewText_data();
+    void previewText();
+
+private:
+    std::unique_ptr<QTemporaryDir> appDir;
+    QString logDir;
+};
+
+void tst_FileDialog::init()
+{
+    appDir.reset(new QTemporaryDir);
+    QVERIFY(appDir->isValid());
+    setAppFolder(appDir->path());
+    ConfigStore::instance().readSettings(appFolder());
+    logDir = appDir->path() + "/morfindlog";
+    writeFile(logDir + "/20261218-100000.log", "version :5.00\nkeyword1:foo\n");
+    writeFile(logDir + "/20261218-110000.log", "version :5.00\nkeyword1:bar\n");
+    writeFile(logDir + "/sub/inner.log", "version :5.00\nkeyword1:inner\n");
+}
+
+void tst_FileDialog::cleanup()
+{
+    appDir.reset();
+}
+
+void tst_FileDialog::firstUseAndRestoredSplitters()
+{
+    QList<int> natural;
+    QList<int> moved;
+    QList<int> restoredV;
+    QList<int> restoredH;
+    QSize firstSize;
+    Outcome first = runChooser(logDir, [&](QDialog *d) {
+        firstSize = d->size();
+        QCOMPARE(d->windowTitle(), QString("ログファイルを選択してください"));
+        QVERIFY(!(d->windowFlags() & Qt::WindowContextHelpButtonHint));
+        auto *v = child<QSplitter>(d, "splitterV");
+        auto *h = child<QSplitter>(d, "splitterH");
+        natural = v->sizes();
+        v->setSizes({150, 600});
+        h->setSizes({200, 400});
+        moved = v->sizes() + h->sizes();
+        QTest::mouseClick(child<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+    });
+    QVERIFY(!first.accepted);
+    QCOMPARE(first.path, QString("untouched"));
+    QCOMPARE(firstSize, QSize(800, 700));
+    QVERIFY(natural != moved.mid(0, 2));
+
+    QSettings ini(appFolder() + "fileDialog.ini", QSettings::IniFormat);
+    QCOMPARE(ini.value("size").toSize(), QSize(800, 700));
+    QVERIFY(ini.contains("pos"));
+
+    runChooser(logDir, [&](QDialog *d) {
+        restoredV = child<QSplitter>(d, "splitterV")->sizes();
+        restoredH = child<QSplitter>(d, "splitterH")->sizes();
+    });
+    QCOMPARE(restoredV + restoredH, moved);
+}
+
+void tst_FileDialog::doubleClickOnAFileAccepts()
+{
+    const QString log = logDir + "/20261218-110000.log";
+    const Outcome o = runChooser(logDir, [&](QDialog *d) {
+        auto *files = child<QTreeView>(d, "fileView");
+        const QModelIndex index = shownIndex(files, log);
+        QVERIFY(index.isValid());
+        doubleClick(files, index);
+    });
+    QVERIFY(o.accepted);
+    QCOMPARE(o.path, log);
+}
+
+void tst_FileDialog::doubleClickOnAFolderDescends()
+{
+    const QString sub = logDir + "/sub";
+    QString treeCurrent;
+    QString fileRoot;
+    const Outcome o = runChooser(logDir, [&](QDialog *d) {
+        auto *files = child<QTreeView>(d, "fileView");
+        auto *tree = child<QTreeView>(d, "treeView");
+        QCOMPARE(modelOf(tree)->filePath(tree->currentIndex()), logDir);
+        const QModelIndex folder = shownIndex(files, sub);
+        QVERIFY(folder.isValid());
+        doubleClick(files, folder);
+        QVERIFY(d->isVisible());
+        treeCurrent = modelOf(tree)->filePath(tree->currentIndex());
+        fileRoot = modelOf(files)->filePath(files->rootIndex());
+        const QModelIndex inner = shownIndex(files, sub + "/inner.log");
+        QVERIFY(inner.isValid());
+        doubleClick(files, inner);
+    });
+    QCOMPARE(treeCurrent, sub);
+    QCOMPARE(fileRoot, sub);
+    QVERIFY(o.accepted);
+    QCOMPARE(o.path, sub + "/inner.log");
+}
+
+void tst_FileDialog::okWithoutACurrentFileGivesAnEmptyPath()
+{
+    const Outcome o = runChooser(logDir, [&](QDialog *d) {
+        QTest::mouseClick(child<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    });
+    QVERIFY(o.accepted);
+    QCOMPARE(o.path, QString());
+}
+
+void tst_FileDialog::onlyAClickInTheTreeChangesTheFileList()
+{
+    const QString sub = logDir + "/sub";
+    QString afterKeys;
+    QString afterClick;
+    runChooser(logDir, [&](QDialog *d) {
+        auto *files = child<QTreeView>(d, "fileView");
+        auto *tree = child<QTreeView>(d, "treeView");
+        const QModelIndex subInTree = shownIndex(tree, sub);
+        QVERIFY(subInTree.isValid());
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(modelOf(tree)->filePath(tree->currentIndex()), sub);
+        afterKeys = modelOf(files)->filePath(files->rootIndex());
+        click(tree, subInTree);
+        afterClick = modelOf(files)->filePath(files->rootIndex());
+    });
+    QCOMPARE(afterKeys, logDir);
+    QCOMPARE(afterClick, sub);
+}
+
+void tst_FileDialog::previewShowsTheFirstCharacters()
+{
+    QByteArray text;
+    for (int i = 0; i < 300; ++i)
+        text += "line " + QByteArray::number(i % 10) + "..\n"; // 10 characters a line
+    writeFile(logDir + "/long.log", text);
+    QString filePreview;
+    QString folderPreview = "untouched";
+    runChooser(logDir, [&](QDialog *d) {
+        auto *files = child<QTreeView>(d, "fileView");
+        auto *preview = child<QPlainTextEdit>(d, "plainTextEdit");
+        const QModelIndex file = shownIndex(files, logDir + "/long.log");
+        QVERIFY(file.isValid());
+        click(files, file);
+        filePreview = preview->toPlainText();
+        click(files, shownIndex(files, logDir + "/sub"));
+        folderPreview = preview->toPlainText();
+    });
+    QCOMPARE(filePreview, QString::fromLatin1(text.left(1024)));
+    QCOMPARE(folderPreview, QString());
+}
+
+void tst_FileDialog::previewText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTextCodec *sjis = QTextCodec::codecForName("Shift-JIS");
+    const QString japanese = QString::fromUtf8("keyword1:検索語\n::c:/資料/a.txt\n");
+    QTest::newRow("UTF-8") << japanese.toUtf8() << japanese;
+    QTest::newRow("Shift-JIS, CR LF") << sjis->fromUnicode(japanese).replace("\n", "\r\n") << japanese;
+    const QString wide = QString(2000, QChar(0x5024));
+    QTest::newRow("1024 of 2000 three-byte characters") << wide.toUtf8() << wide.left(1024);
+}
+
+void tst_FileDialog::previewText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    writeFile(logDir + "/p.log", bytes);
+    QCOMPARE(fileDialog::previewText(logDir + "/p.log"), text);
+    QCOMPARE(fileDialog::previewText(logDir + "/none.log"),
+             logDir + "/none.log" + QString::fromUtf8(" プレビューできません。"));
+}
+
+QTEST_MAIN(tst_FileDialog)
+#include "tst_filedialog.moc"

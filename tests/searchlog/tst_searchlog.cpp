@@ -1,0 +1,400 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+#include "engine/searchlog.h"
+#include "engine/searchlogreader.h"
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(bytes);
+}
+
+SearchLog sampleLog()
+{
+    SearchLog log;
+    log.version = "5.00";
+    log.keyword1 = "foo";
+    log.ignoreCase = true;
+    log.wholeWord = false;
+    log.regexp = true;
+    log.subdir = true;
+    log.keyword2Condition = true;
+    log.keyword2 = "バー";
+    log.plusline = 3;
+    log.pathList = SearchLog::pathListValue({"c:\\src", "d:/lib/"});
+    log.mask = "*.cpp *.h";
+    log.ext = SearchLog::maskSuffix(log.mask);
+    log.exclusive = false;
+    log.keyword3 = "";
+    log.body = "::c:/src/a.cpp\n"
+               "      2:    1:foo バー\n"
+               "-------------------------------------------------\n"
+               "該当行数 1";
+    return log;
+}
+
+// The whole log as a reader hands it out: header values and the body
+// lines joined again.
+struct ReadBack
+{
+    bool opened = false;
+    SearchLog log;
+    int pieces = 0;
+};
+
+ReadBack readBack(const QString &path, int maxLines = 800)
+{
+    ReadBack r;
+    SearchLogReader reader(2048);
+    r.opened = reader.open(path);
+    if (!r.opened)
+        return r;
+    r.log = reader.header();
+    QVector<QString> lines;
+    while (!reader.atEnd()) {
+        reader.nextLines(maxLines, &lines);
+        ++r.pieces;
+    }
+    QStringList all;
+    for (const QString &line : qAsConst(lines))
+        all << line;
+    r.log.body = all.join('\n');
+    return r;
+}
+
+QString headerSummary(const SearchLog &log)
+{
+    return QStringList{log.version,
+                       log.keyword1,
+                       QString::number(log.ignoreCase),
+                       QString::number(log.wholeWord),
+                       QString::number(log.regexp),
+                       QString::number(log.subdir),
+                       QString::number(log.keyword2Condition),
+                       log.keyword2,
+                       QString::number(log.plusline),
+                       log.pathList,
+                       log.mask,
+                       log.ext,
+                       QString::number(log.exclusive),
+                       log.keyword3}
+        .join('|');
+}
+
+} // namespace
+
+class tst_SearchLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void writtenFileHasTheHeaderAndTheBody();
+    void pathListValue_data();
+    void pathListValue();
+    void pathFieldLines_data();
+    void pathFieldLines();
+    void maskSuffix_data();
+    void maskSuffix();
+    void menuTextJoinsFirstPathAndMask();
+    void readsBackWhatWasWritten_data();
+    void readsBackWhatWasWritten();
+    void shortAndForeignFilesLoadWhatTheyCan_data();
+    void shortAndForeignFilesLoadWhatTheyCan();
+    void shiftJisLogKeepsItsJapanese();
+    void largeBodyIsReadInPiecesUnchanged();
+    void missingFileIsNotOpened();
+    void historyLogNames_data();
+    void historyLogNames();
+    void secondLogOfTheSameSecondSortsNewer();
+    void failedWriteKeptTheOldLog();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void tst_SearchLog::init()
+{
+    dir.reset(new QTemporaryDir);
+    QVERIFY(dir->isValid());
+}
+
+void tst_SearchLog::writtenFileHasTheHeaderAndTheBody()
+{
+    const QString path = dir->path() + "/morfind.log";
+    QVERIFY(SearchLog::writeLog(path, sampleLog().toBytes()));
+    const QString expected = QString::fromUtf8("version :5.00\n"
+                                               "keyword1:foo\n"
+                                               "case    :1\n"
+                                               "word    :0\n"
+                                               "regexp  :1\n"
+                                               "subdir  :1\n"
+                                               "groupbox:1\n"
+                                               "keyword2:バー\n"
+                                               "plusline:3\n"
+                                               "pathlist:c:/src/, d:/lib/\n"
+                                               "mask    :*.cpp *.h\n"
+                                               "ext     :cpp\n"
+                                               "exclsive:0\n"
+                                               "keyword3:\n"
+                                               "-----------------------\n"
+                                               "::c:/src/a.cpp\n"
+                                               "      2:    1:foo バー\n"
+                                               "-------------------------------------------------\n"
+                                               "該当行数 1");
+    QCOMPARE(QString::fromUtf8(readFile(path)), expected);
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"morfind.log"});
+}
+
+void tst_SearchLog::pathListValue_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("backslash and slash") << QStringList{"c:\\src", "d:/lib/"} << "c:/src/, d:/lib/";
+    QTest::newRow("duplicates dropped") << QStringList{"/a/", "/b/", "/a/"} << "/a/, /b/";
+    QTest::newRow("empty entries skipped") << QStringList{"", "/a", ""} << "/a/";
+    QTest::newRow("file list gets a slash") << QStringList{"@/lists/files.ini"} << "@/lists/files.ini/";
+    QTest::newRow("none") << QStringList{} << "";
+}
+
+void tst_SearchLog::pathListValue()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QString, value);
+    QCOMPARE(SearchLog::pathListValue(paths), value);
+}
+
+void tst_SearchLog::pathFieldLines_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("two folders") << "c:/src/, d:/lib/" << QStringList{"c:/src/", "d:/lib/"};
+    QTest::newRow("file list ends the list")
+        << "/a/, @/lists/files.ini/, /b/" << QStringList{"/a/", "@/lists/files.ini"};
+    QTest::newRow("empty parts kept") << "/a/, , /b/" << QStringList{"/a/", "", "/b/"};
+    QTest::newRow("empty value") << "" << QStringList{""};
+}
+
+void tst_SearchLog::pathFieldLines()
+{
+    QFETCH(QString, value);
+    QFETCH(QStringList, lines);
+    QCOMPARE(SearchLog::pathFieldLines(value), lines);
+}
+
+void tst_SearchLog::maskSuffix_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("first of two") << "*.cpp *.h"
+                                  << "cpp";
+    QTest::newRow("path and mask") << "src/*.tar.gz"
+                                   << "gz";
+    QTest::newRow("no dot") << "Makefile"
+                            << "";
+    QTest::newRow("first part empty") << " *.h"
+                                      << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void tst_SearchLog::maskSuffix()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, suffix);
+    QCOMPARE(SearchLog::maskSuffix(mask), suffix);
+}
+
+void tst_SearchLog::menuTextJoinsFirstPathAndMask()
+{
+    QCOMPARE(sampleLog().menuText(), QString::fromUtf8("foo\u3000---\u3000c:/src/*.cpp *.h"));
+    QCOMPARE(SearchLog().menuText(), QString::fromUtf8("\u3000---\u3000"));
+}
+
+void tst_SearchLog::readsBackWhatWasWritten_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("crlf");
+    const QString body = sampleLog().body;
+    QTest::newRow("result text") << body << false;
+    QTest::newRow("result text, CR LF") << body << true;
+    QTest::newRow("ends with a line feed") << body + "\n" << false;
+    QTest::newRow("starts with an empty line") << "\n" + body << false;
+    QTest::newRow("empty body") << QString() << false;
+    QTest::newRow("empty body, CR LF") << QString() << true;
+}
+
+void tst_SearchLog::readsBackWhatWasWritten()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, crlf);
+    SearchLog log = sampleLog();
+    log.body = body;
+    QByteArray bytes = log.toBytes();
+    if (crlf)
+        bytes.replace("\n", "\r\n");
+    const QString path = dir->path() + "/a.log";
+    writeFile(path, bytes);
+    // Lines handed out two at a time, as many pieces as it takes.
+    const ReadBack r = readBack(path, 2);
+    QVERIFY(r.opened);
+    QCOMPARE(headerSummary(r.log), headerSummary(log));
+    QCOMPARE(r.log.body, body);
+}
+
+void tst_SearchLog::shortAndForeignFilesLoadWhatTheyCan_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("two lines, no line end")
+        << QByteArray("version :5.00\nkeyword1:foo") << "5.00|foo|0|0|0|0|0||0||||0|"
+        << "";
+    QTest::newRow("empty file") << QByteArray() << "||0|0|0|0|0||0||||0|"
+                                << "";
+    QTest::newRow("flags on a short label line")
+        << QByteArray("v\nk\ncase    :1\nword    :x\nregexp  :10\nplusline:abc\n") << "||1|0|1|0|0||0||||0|"
+        << "";
+    QByteArray foreign;
+    for (int i = 1; i <= 17; ++i)
+        foreign += "line number " + QByteArray::number(i) + "\n";
+    QTest::newRow("foreign text") << foreign << "er 1|er 2|0|0|0|0|0|er 8|0|er 10|er 11|er 12|0|er 14"
+                                  << "line number 16\nline number 17\n";
+}
+
+void tst_SearchLog::shortAndForeignFilesLoadWhatTheyCan()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, header);
+    QFETCH(QString, body);
+    const QString path = dir->path() + "/short.log";
+    writeFile(path, bytes);
+    const ReadBack r = readBack(path);
+    QVERIFY(r.opened);
+    QCOMPARE(headerSummary(r.log), header);
+    QCOMPARE(r.log.body, body);
+}
+
+void tst_SearchLog::shiftJisLogKeepsItsJapanese()
+{
+    SearchLog log = sampleLog();
+    log.keyword1 = QString::fromUtf8("検索語");
+    log.pathList = QString::fromUtf8("c:/資料/");
+    QTextCodec *sjis = QTextCodec::codecForName("Shift-JIS");
+    QVERIFY(sjis);
+    QByteArray bytes = sjis->fromUnicode(log.headerText() + log.body);
+    bytes.replace("\n", "\r\n");
+    const QString path = dir->path() + "/sjis.log";
+    writeFile(path, bytes);
+    const ReadBack r = readBack(path);
+    QCOMPARE(headerSummary(r.log), headerSummary(log));
+    QCOMPARE(r.log.body, log.body);
+    QCOMPARE(r.log.menuText(), QString::fromUtf8("検索語\u3000---\u3000c:/資料/*.cpp *.h"));
+}
+
+void tst_SearchLog::largeBodyIsReadInPiecesUnchanged()
+{
+    // Three-byte characters on every line, so that pieces of the file end
+    // inside a character; well over one piece of the reader.
+    SearchLog log = sampleLog();
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << QString::fromUtf8("  %1:    1:値 %2 の検索結果").arg(i + 1, 5).arg(i);
+    log.body = lines.join('\n');
+    const QString path = dir->path() + "/large.log";
+    QVERIFY(SearchLog::writeLog(path, log.toBytes()));
+    QVERIFY(QFileInfo(path).size() > 3 * 256 * 1024);
+    const ReadBack r = readBack(path, 800);
+    QCOMPARE(r.pieces, 25);
+    QCOMPARE(r.log.body, log.body);
+}
+
+void tst_SearchLog::missingFileIsNotOpened()
+{
+    SearchLogReader reader(2048);
+    QVERIFY(!reader.open(dir->path() + "/none.log"));
+    QVERIFY(!reader.open(QString()));
+    QVERIFY(!reader.open(dir->path()));
+    QVERIFY(!SearchLog::writeLog(QString(), "x"));
+    QVERIFY(!SearchLog::writeLog(dir->path() + "/no/such/folder/a.log", "x"));
+}
+
+void tst_SearchLog::historyLogNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isHistoryLog");
+    QTest::newRow("first of a second") << "20261218-204405.log" << true;
+    QTest::newRow("second of a second") << "20261218-204405-2.log" << true;
+    QTest::newRow("standing log") << "morfind.log" << false;
+    QTest::newRow("user's notes") << "notes.txt" << false;
+    QTest::newRow("user's log") << "my-search.log" << false;
+    QTest::newRow("copy") << "20261218-204405 (copy).log" << false;
+    QTest::newRow("number 1") << "20261218-204405-1.log" << false;
+    QTest::newRow("other extension") << "20261218-204405.txt" << false;
+}
+
+void tst_SearchLog::historyLogNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, isHistoryLog);
+    QCOMPARE(SearchLog::isHistoryLogName(name), isHistoryLog);
+}
+
+void tst_SearchLog::secondLogOfTheSameSecondSortsNewer()
+{
+    const QDateTime t(QDate(2026, 12, 18), QTime(20, 44, 5));
+    QCOMPARE(SearchLog::historyLogName(t, 1), QString("20261218-204405.log"));
+    QCOMPARE(SearchLog::historyLogName(t, 2), QString("20261218-204405-2.log"));
+    QStringList names{"20261218-204405.log", "20261218-204406.log", "20261218-204405-10.log",
+                      "20261218-204405-2.log"};
+    std::sort(names.begin(), names.end(), SearchLog::newerName);
+    QCOMPARE(names, (QStringList{"20261218-204406.log", "20261218-204405-10.log", "20261218-204405-2.log",
+                                 "20261218-204405.log"}));
+}
+
+void tst_SearchLog::failedWriteKeptTheOldLog()
+{
+#ifdef Q_OS_UNIX
+    const QString path = dir->path() + "/morfind.log";
+    writeFile(path, "old log\n");
+    // A file size limit makes the write fail part way, as a full disk would.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = SearchLog::writeLog(path, QByteArray(100000, 'x'));
+    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(!written);
+    QCOMPARE(readFile(path), QByteArray("old log\n"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"morfind.log"});
+#else
+    QSKIP("needs a file size limit");
+#endif
+}
+
+QTEST_GUILESS_MAIN(tst_SearchLog)
+#include "tst_searchlog.moc"
