@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "engine/resultline.h"
 #include "mainwindow/encodingstatus.h"
 #include "mainwindow/prompter.h"
 #include "mainwindow/statusnotice.h"
@@ -16,35 +16,7 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-namespace
-{
-
-// A line of the result text as the preview reads it: a file line "::" + path,
-// a hit line "  " + line + ":" + column + ":" + text, or anything else.
-struct ResultLine {
-    enum Kind { Other, File, Hit } kind = Other;
-    QString path; // file lines only
-    int line = 1; // hit lines: 0 when the field is not a number
-    int column = 1;
-};
-
-ResultLine parseResultLine(const QString &text)
-{
-    ResultLine parsed;
-    if (text.isEmpty())
-        return parsed;
-    if (text.at(0) == ':') {
-        parsed.kind = ResultLine::File;
-        parsed.path = text.mid(2);
-    } else if (text.at(0) == ' ') {
-        parsed.kind = ResultLine::Hit;
-        const QStringList parts = text.split(':');
-        parsed.line = parts.at(0).trimmed().toInt();
-        if (parts.size() > 1)
-            parsed.column = parts.at(1).trimmed().toInt();
-    }
-    return parsed;
-}
+namespace {
 
 // One file under every spelling of its path a search may give it.
 QString encodingKey(const QString &path)
@@ -104,7 +76,7 @@ void PreviewController::previewFile()
         return;
     status->show(QString());
 
-    const ResultLine hit = parseResultLine(results->currentLineText());
+    const ResultLine hit = ResultLine::parse(results->currentLineText());
     if (hit.kind == ResultLine::Other)
         return;
 
@@ -112,10 +84,11 @@ void PreviewController::previewFile()
     if (n == current.block)
         return;
     current.block = n;
-    current.line = hit.line;
-    current.column = hit.column;
-    const QString path =
-        hit.kind == ResultLine::File ? hit.path : parseResultLine(results->fileLineText()).path;
+    // A file line stands for the file's start.
+    current.line = hit.kind == ResultLine::Hit ? hit.line : 1;
+    current.column = hit.kind == ResultLine::Hit ? hit.column : 1;
+    const QString path
+        = hit.kind == ResultLine::File ? hit.path : ResultLine::parse(results->fileLineText()).path;
     status->show(path + QString("  ---- %1:%2").arg(current.line).arg(current.column));
 
     if (path != current.path) {
@@ -205,10 +178,10 @@ bool PreviewController::checkUnsaved()
     GrepEditor *preview = views->preview();
     if (!preview || !preview->document()->isModified())
         return true;
-    const QMessageBox::StandardButton answer = prompter->ask(
-        QMessageBox::Information,
-        QString("%1 \nは修正されています。保存しますか？").arg(preview->currentHitPath()),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const QMessageBox::StandardButton answer
+        = prompter->ask(QMessageBox::Information,
+                        QString("%1 \nは修正されています。保存しますか？").arg(preview->currentHitPath()),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         return save();
     return answer == QMessageBox::No;
@@ -220,8 +193,8 @@ bool PreviewController::save()
     // current.file names the file whose text the preview holds: the path may
     // have been cleared by a search start while the old file is still shown.
     QString errorText;
-    const PreviewFile::SaveResult result =
-        PreviewFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText);
+    const PreviewFile::SaveResult result
+        = PreviewFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText);
     switch (result) {
     case PreviewFile::Saved:
         preview->document()->setModified(false);
