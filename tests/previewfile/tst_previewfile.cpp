@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QtTest>
 
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -245,6 +246,7 @@ private slots:
     void namesInSystemBytesWereNotPreviewed_data();
     void namesInSystemBytesWereNotPreviewed();
     void saveOntoAFifoBlocked();
+    void fileBeyondThePathLengthLimitWasNotPreviewed();
 
 private:
     QTemporaryDir appDir;
@@ -1287,4 +1289,61 @@ void TestPreviewFile::saveOntoAFifoBlocked()
     QCOMPARE(PreviewFile::save(swapped, QStringLiteral("text\n"), &error), PreviewFile::OpenFailed);
     QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     QVERIFY(!QFile::exists(fifo + QStringLiteral(".bak")));
+}
+
+// A hit deeper than the system's path-length limit (the search reaches it
+// piece by piece) could not be previewed or saved: both work on the long
+// path as on any other.
+void TestPreviewFile::fileBeyondThePathLengthLimitWasNotPreviewed()
+{
+    const QByteArray folderName(200, 'd');
+    const int depth = PATH_MAX / folderName.size() + 2;
+    QByteArray path = QFile::encodeName(work->path());
+    // Each folder is made inside the one before, through descriptors.
+    int parent = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(parent >= 0);
+    QList<int> folders{parent};
+    for (int level = 0; level < depth; ++level) {
+        QCOMPARE(::mkdirat(parent, folderName.constData(), 0755), 0);
+        parent = ::openat(parent, folderName.constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(parent >= 0);
+        folders << parent;
+        path += '/' + folderName;
+    }
+    const auto removeTree = qScopeGuard([&folders, folderName] {
+        ::unlinkat(folders.last(), "deep.txt", 0);
+        ::unlinkat(folders.last(), "deep.txt.bak", 0);
+        for (int level = folders.size() - 1; level > 0; --level) {
+            ::close(folders.at(level));
+            ::unlinkat(folders.at(level - 1), folderName.constData(), AT_REMOVEDIR);
+        }
+        ::close(folders.first());
+    });
+    auto readDeep = [&folders](const char *name) {
+        const int fd = ::openat(folders.last(), name, O_RDONLY);
+        QByteArray bytes;
+        char buffer[256];
+        ssize_t n;
+        while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, int(n));
+        if (fd >= 0)
+            ::close(fd);
+        return bytes;
+    };
+    const int file = ::openat(folders.last(), "deep.txt", O_WRONLY | O_CREAT, 0644);
+    QVERIFY(file >= 0);
+    QCOMPARE(::write(file, "deep\nline two\n", 14), ssize_t(14));
+    ::close(file);
+    const QString shown = NativePath::toDisplay(path + "/deep.txt");
+    QVERIFY(shown.size() > PATH_MAX);
+
+    PreviewFileState loaded = PreviewFile::load(shown, settings);
+    QVERIFY(loaded.shown);
+    QCOMPARE(loaded.displayText(), QStringLiteral("deep\nline two\n"));
+    QCOMPARE(loaded.attributes, quint32(0644));
+    QString error;
+    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("deep edited\nline two\n"), &error),
+             PreviewFile::Saved);
+    QCOMPARE(readDeep("deep.txt"), QByteArray("deep edited\nline two\n"));
+    QCOMPARE(readDeep("deep.txt.bak"), QByteArray("deep\nline two\n"));
 }
