@@ -12,9 +12,9 @@ struct LaunchCommand
 {
     QString program;
     QStringList arguments; // as text, a file path in its shown form (NativePath)
-    // The bytes the program receives when they differ from arguments in the
-    // local encoding: a file path goes over as the system's bytes of its
-    // name, also when they are not UTF-8. Empty: arguments are encoded.
+    // The bytes the program receives: arguments in the local encoding, but a
+    // file path as the system's bytes of its name, also when they are not
+    // UTF-8. Empty for a command without a file path: arguments are encoded.
     QList<QByteArray> nativeArguments;
     QString folder;
 
