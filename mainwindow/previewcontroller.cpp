@@ -6,11 +6,11 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "engine/resultline.h"
 #include "mainwindow/encodingstatus.h"
 #include "mainwindow/prompter.h"
 #include "mainwindow/statusnotice.h"
@@ -20,41 +20,21 @@
 
 namespace {
 
-// A line of the result text as the preview reads it: a file line "::" + path,
-// a hit line "  " + line + ":" + column + ":" + text, a line-count row (the
-// count right-aligned, digit groups and all, a blank and the path), or
-// anything else.
-struct ResultLine
-{
-    enum Kind { Other, File, Hit } kind = Other;
-    QString path; // file lines and count rows
-    int line = 1; // hit lines: 0 when the field is not a number
-    int column = 1;
-};
-
-ResultLine parseResultLine(const QString &text)
+// A line of the result text as the preview reads it: the engine's result
+// lines, and a line-count row (the count right-aligned, digit groups and
+// all, a blank and the path), which is previewed like a file line.
+ResultLine previewLine(const QString &text)
 {
     // A hit line has a ":" right after its line number, a count row a blank.
-    static const QRegularExpression countRow(QStringLiteral("^ *[0-9][0-9,.'\\x{00a0}\\x{202f}]* (.+)$"));
-    ResultLine parsed;
-    if (text.isEmpty())
-        return parsed;
+    static const QRegularExpression countRow(
+        QStringLiteral("^ *[0-9][0-9,.'\\x{00a0}\\x{202f}]* (.+)$"));
     const QRegularExpressionMatch count = countRow.match(text);
-    if (count.hasMatch()) {
-        // Previewed like a file line: from its first line.
-        parsed.kind = ResultLine::File;
-        parsed.path = count.captured(1);
-    } else if (text.at(0) == ':') {
-        parsed.kind = ResultLine::File;
-        parsed.path = text.mid(2);
-    } else if (text.at(0) == ' ') {
-        parsed.kind = ResultLine::Hit;
-        const QStringList parts = text.split(':');
-        parsed.line = parts.at(0).trimmed().toInt();
-        if (parts.size() > 1)
-            parsed.column = parts.at(1).trimmed().toInt();
-    }
-    return parsed;
+    if (!count.hasMatch())
+        return ResultLine::parse(text);
+    ResultLine row;
+    row.kind = ResultLine::File;
+    row.path = count.captured(1);
+    return row;
 }
 
 // One file under every spelling of its path a search may give it.
@@ -143,7 +123,7 @@ void PreviewController::previewFile()
         return;
     status->show(QString());
 
-    const ResultLine hit = parseResultLine(results->currentLineText());
+    const ResultLine hit = previewLine(results->currentLineText());
     if (hit.kind == ResultLine::Other)
         return;
 
@@ -151,10 +131,11 @@ void PreviewController::previewFile()
     if (n == current.block)
         return;
     current.block = n;
-    current.line = hit.line;
-    current.column = hit.column;
+    // A file line stands for the file's start.
+    current.line = hit.kind == ResultLine::Hit ? hit.line : 1;
+    current.column = hit.kind == ResultLine::Hit ? hit.column : 1;
     const QString path
-        = hit.kind == ResultLine::File ? hit.path : parseResultLine(results->fileLineText()).path;
+        = hit.kind == ResultLine::File ? hit.path : previewLine(results->fileLineText()).path;
     status->show(path + QString("  ---- %1:%2").arg(current.line).arg(current.column));
 
     if (path != current.path) {

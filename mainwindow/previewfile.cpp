@@ -1,14 +1,13 @@
 #include "previewfile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextCodec>
 #include <QTextDocument>
 
 #include "engine/encodingdetection.h"
 #include "engine/encodingfacts.h"
+#include "platform/nativefile.h"
+#include "platform/nativepath.h"
 
 namespace {
 
@@ -43,8 +42,7 @@ int detectEncoding(const QByteArray &bytes, const ScanSettings &settings, int *l
     const uchar *data = reinterpret_cast<const uchar *>(bytes.constData());
     if (isBinarySample(data, length, settings.newfile_detectsize))
         return CodeSet::Binary;
-    return autoDetectCodePastAscii(data, bytes.size(), length, lineBreak, bom,
-                                   settings.newfile_detectsize);
+    return autoDetectCodePastAscii(data, bytes.size(), length, lineBreak, bom, settings.newfile_detectsize);
 }
 
 // Decodes bytes that hold no byte-order mark (the caller strips it). Bytes
@@ -91,15 +89,15 @@ QByteArray byteOrderMark(QTextCodec *codec, int codeSet)
 class LineWriter
 {
 public:
-    LineWriter(QTextCodec *codec, int codeSet) : codec(codec), codeSet(codeSet)
+    LineWriter(QTextCodec *codec, int codeSet)
+        : codec(codec)
+        , codeSet(codeSet)
     {
         for (int kind = LineBreak::Cr; kind <= LineBreak::CrLf; ++kind)
-            breakBytes[kind] =
-                encodeLine(codec, codeSet, PreviewFile::lineBreakString(kind), nullptr);
+            breakBytes[kind] = encodeLine(codec, codeSet, PreviewFile::lineBreakString(kind), nullptr);
     }
 
-    QByteArray write(const QByteArray &mark, const QStringList &lines,
-                     const QVector<qint8> &breaks) const
+    QByteArray write(const QByteArray &mark, const QStringList &lines, const QVector<qint8> &breaks) const
     {
         QByteArray out = mark;
         for (int i = 0; i < lines.size(); ++i) {
@@ -133,8 +131,8 @@ bool encodesExactly(QTextCodec *codec, int codeSet, const QString &line)
 bool firstUnencodable(QTextCodec *codec, int codeSet, const QString &line, QString *character)
 {
     for (int i = 0; i < line.size(); ++i) {
-        const bool pair =
-            line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate();
+        const bool pair
+            = line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate();
         const QString one = line.mid(i, pair ? 2 : 1);
         if (!encodesExactly(codec, codeSet, one)) {
             *character = one;
@@ -150,7 +148,8 @@ QString codePointLabel(const QString &character)
 {
     const uint codePoint = character.size() == 2 ? QChar::surrogateToUcs4(character.at(0), character.at(1))
                                                  : character.at(0).unicode();
-    return QStringLiteral("U+") + QString::number(codePoint, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("U+")
+           + QString::number(codePoint, 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
 // Splits text at every "\r\n", lone "\r" and "\n", noting which break ended
@@ -228,9 +227,8 @@ bool commonLines(const QStringList &oldLines, int oldBegin, int oldEnd, const QS
     for (int d = 0; d <= limit; ++d) {
         trace.append(v);
         for (int k = -d; k <= d; k += 2) {
-            int x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]))
-                        ? v[offset + k + 1]
-                        : v[offset + k - 1] + 1;
+            int x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1])) ? v[offset + k + 1]
+                                                                                   : v[offset + k - 1] + 1;
             int y = x - k;
             while (x < n && y < m && oldLines.at(oldBegin + x) == newLines.at(newBegin + y)) {
                 ++x;
@@ -247,8 +245,8 @@ bool commonLines(const QStringList &oldLines, int oldBegin, int oldEnd, const QS
                 int previousX = 0;
                 int previousY = 0;
                 if (back > 0) {
-                    const bool down = kk == -back || (kk != back && front[offset + kk - 1] <
-                                                                        front[offset + kk + 1]);
+                    const bool down
+                        = kk == -back || (kk != back && front[offset + kk - 1] < front[offset + kk + 1]);
                     const int previousK = down ? kk + 1 : kk - 1;
                     previousX = front[offset + previousK];
                     previousY = previousX - previousK;
@@ -294,16 +292,15 @@ QVector<qint8> breaksAfterEdit(const QStringList &oldLines, const QVector<qint8>
     while (prefix < n && prefix < m && oldLines.at(prefix) == newLines.at(prefix))
         ++prefix;
     int suffix = 0;
-    while (suffix < n - prefix && suffix < m - prefix &&
-           oldLines.at(n - 1 - suffix) == newLines.at(m - 1 - suffix))
+    while (suffix < n - prefix && suffix < m - prefix
+           && oldLines.at(n - 1 - suffix) == newLines.at(m - 1 - suffix))
         ++suffix;
 
     QVector<QPair<int, int>> pairs;
     for (int i = 0; i < prefix; ++i)
         pairs.append(qMakePair(i, i));
     if (n - suffix > prefix && m - suffix > prefix)
-        commonLines(oldLines, prefix, n - suffix, newLines, prefix, m - suffix, maxDiffEdits,
-                    &pairs);
+        commonLines(oldLines, prefix, n - suffix, newLines, prefix, m - suffix, maxDiffEdits, &pairs);
     for (int i = suffix; i > 0; --i)
         pairs.append(qMakePair(n - i, m - i));
     pairs.append(qMakePair(n, m)); // closes the last stretch
@@ -329,157 +326,99 @@ QVector<qint8> breaksAfterEdit(const QStringList &oldLines, const QVector<qint8>
     return breaks;
 }
 
-// Reads a regular file whole; false for anything else (a folder, a device or
-// a pipe, whose reading may never end) or when it cannot be read.
-bool readRegularFile(const QString &path, QByteArray *bytes)
-{
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
-// Writes bytes to the file that path opens (through a link, its target),
-// truncating it but keeping its inode; true when all of it reached the file.
-bool writeInPlace(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
-}
-
-bool writeAndCheck(const QString &path, const QByteArray &bytes)
+bool writeAndCheck(const QByteArray &path, const QByteArray &bytes)
 {
     QByteArray again;
-    return writeInPlace(path, bytes) && readRegularFile(path, &again) && again == bytes;
-}
-
-// Proves before the file is touched that its file system takes the new
-// bytes: a hidden temporary copy beside the file, read back and removed
-// again. Its space is free again for the real write, which needs no more
-// than that (the truncation frees the old bytes). True as well when no
-// temporary file can be made there (a folder the user may not write to):
-// the write in place still puts the old bytes back when it fails.
-bool spaceForNewBytes(const QString &target, const QByteArray &bytes)
-{
-    const QFileInfo targetInfo(target);
-    QTemporaryFile probe(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
-                         QStringLiteral(".XXXXXX"));
-    if (!probe.open())
-        return true;
-    if (probe.write(bytes) != bytes.size() || !probe.flush() || !probe.seek(0))
-        return false;
-    return probe.readAll() == bytes;
+    return NativeFile::writeInPlace(path, bytes) && NativeFile::read(path, &again) && again == bytes;
 }
 
 // Removes an old ".bak" (a link there is removed, not followed). A
 // read-only one is made writable first where the system asks for that.
-bool removeBackup(const QString &backup)
+bool removeBackup(const QByteArray &backup)
 {
-    const QFileInfo info(backup);
-    if (!info.exists() && !info.isSymLink())
+    const bool link = NativeFile::isSymLink(backup);
+    const NativeFile::Type type = NativeFile::type(backup);
+    if (type == NativeFile::Missing && !link)
         return true;
-    if (QFile::remove(backup))
+    if (NativeFile::remove(backup))
         return true;
-    if (info.isSymLink() || !info.isFile())
+    if (link || type != NativeFile::Regular)
         return false;
-    setFileAttributes(backup, getFileAttributes(backup) | 0600);
-    return QFile::remove(backup);
+    NativeFile::setPermissions(backup, NativeFile::permissions(backup) | 0600);
+    return NativeFile::remove(backup);
 }
 
 // Keeps the old bytes as a new file backup, with the old file's permission
 // bits, and reads it back; a backup that is not complete is removed.
-bool writeBackup(const QString &backup, const QByteArray &oldBytes, quint32 attributes)
+bool writeBackup(const QByteArray &backup, const QByteArray &oldBytes, quint32 attributes)
 {
     if (!removeBackup(backup))
         return false;
-    QFile file(backup);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                   file.write(oldBytes) == oldBytes.size() && file.flush();
-    file.close();
+    if (!NativeFile::writeNew(backup, oldBytes))
+        return false;
     QByteArray again;
-    written = written && file.error() == QFileDevice::NoError && readRegularFile(backup, &again) &&
-              again == oldBytes;
-    if (!written) {
-        QFile::remove(backup);
+    if (!NativeFile::read(backup, &again) || again != oldBytes) {
+        NativeFile::remove(backup);
         return false;
     }
     if (attributes != InvalidFileAttributes)
-        setFileAttributes(backup, attributes);
+        NativeFile::setPermissions(backup, attributes);
     return true;
 }
 
-// The file a path names once every symbolic link on the way is followed,
-// also when the last one points at nothing (the file a write creates).
-QString resolvedPath(const QString &path)
+// Writes bytes to the file path names (in the system's bytes; shownPath is
+// the same path for messages). The file is written in place: a link keeps
+// pointing at it, hard links keep sharing it, its owner stays. So that a
+// failed write never leaves a cut-off file behind, the new bytes are first
+// tried on a temporary copy, the old bytes are kept in path + ".bak" and in
+// memory, the written file is read back, and the old bytes go back in if it
+// does not hold the new ones. attributes (the permission bits at load) are
+// set again afterwards.
+PreviewFile::SaveResult writeKeepingTheFile(const QByteArray &path, const QString &shownPath,
+                                            const QByteArray &bytes, quint32 attributes, QString *error)
 {
-    QString current = path;
-    for (int depth = 0; depth < 40; ++depth) { // the system's own limit of links in a row
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        current = info.symLinkTarget();
-    }
-    return current;
-}
-
-// Writes bytes to the file path names. The file is written in place: a
-// link keeps pointing at it, hard links keep sharing it, its owner stays.
-// So that a failed write never leaves a cut-off file behind, the new bytes
-// are first tried on a temporary copy, the old bytes are kept in path +
-// ".bak" and in memory, the written file is read back, and the old bytes go
-// back in if it does not hold the new ones. attributes (the permission bits
-// at load) are set again afterwards.
-PreviewFile::SaveResult writeKeepingTheFile(const QString &path, const QByteArray &bytes,
-                                            quint32 attributes, QString *error)
-{
-    const QString target = resolvedPath(path);
-    const QFileInfo info(target);
-    const bool existed = info.exists();
+    const QByteArray target = NativeFile::resolvedPath(path);
+    const NativeFile::Type type = NativeFile::type(target);
+    const bool existed = type != NativeFile::Missing;
     // A device or a pipe is neither read back nor copied: its reading may
     // never end.
-    const bool regular = !existed || info.isFile();
+    const bool regular = type != NativeFile::Other;
     const QString failed = QStringLiteral("セーブ中にエラーが発生しました");
     QByteArray oldBytes;
-    if ((existed && regular && !readRegularFile(target, &oldBytes)) ||
-        (regular && !spaceForNewBytes(target, bytes))) {
+    if ((existed && regular && !NativeFile::read(target, &oldBytes))
+        || (regular && NativeFile::probeSpace(target, bytes) == NativeFile::DoesNotFit)) {
         *error = failed;
         return PreviewFile::OpenFailed;
     }
-    const QString backup = path + QStringLiteral(".bak");
+    const QByteArray backup = path + ".bak";
+    const QString shownBackup = shownPath + QStringLiteral(".bak");
     const bool backedUp = !oldBytes.isEmpty();
-    if (backedUp && !writeBackup(backup, oldBytes, getFileAttributes(target))) {
+    if (backedUp && !writeBackup(backup, oldBytes, NativeFile::permissions(target))) {
         *error = QStringLiteral(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。")
-                     .arg(path, backup);
+                     .arg(shownPath, shownBackup);
         return PreviewFile::RenameFailed;
     }
 
     // A read-only file is made writable for the write; its bits come back below.
-    const quint32 current = getFileAttributes(target);
-    const bool madeWritable = existed && current != InvalidFileAttributes && !(current & 0200) &&
-                              setFileAttributes(target, current | 0200);
-    const bool written = regular ? writeAndCheck(target, bytes) : writeInPlace(target, bytes);
+    const quint32 current = NativeFile::permissions(target);
+    const bool madeWritable = existed && current != InvalidFileAttributes && !(current & 0200)
+                              && NativeFile::setPermissions(target, current | 0200);
+    const bool written = regular ? writeAndCheck(target, bytes) : NativeFile::writeInPlace(target, bytes);
     bool restored = true;
     if (!written) {
         if (!existed)
-            QFile::remove(target);
+            NativeFile::remove(target);
         else if (regular)
             restored = writeAndCheck(target, oldBytes);
     }
     if (existed && attributes != InvalidFileAttributes)
-        setFileAttributes(target, attributes & 0777);
+        NativeFile::setPermissions(target, attributes & 0777);
     else if (madeWritable)
-        setFileAttributes(target, current);
+        NativeFile::setPermissions(target, current);
     if (!written) {
         *error = failed;
         if (!restored && backedUp)
-            *error += QStringLiteral("（元の内容は %1 に残っています）").arg(backup);
+            *error += QStringLiteral("（元の内容は %1 に残っています）").arg(shownBackup);
         return PreviewFile::OpenFailed;
     }
     return PreviewFile::Saved;
@@ -503,9 +442,8 @@ void decodeInto(PreviewFileState &state, const QByteArray &bytes, bool hasMark, 
     // character as another pair. Comparing the bytes catches all of them,
     // also for the Japanese codecs, which do not count invalid input.
     const LineWriter writer(codec, state.codeSet);
-    state.lossy =
-        writer.write(hasMark ? mark : QByteArray(), state.lines, state.lineBreaks) != bytes ||
-        holdsBlockSeparators(decoded);
+    state.lossy = writer.write(hasMark ? mark : QByteArray(), state.lines, state.lineBreaks) != bytes
+                  || holdsBlockSeparators(decoded);
     state.shown = true;
 }
 
@@ -549,7 +487,7 @@ PreviewFileState PreviewFile::load(const QString &path, const ScanSettings &sett
     PreviewFileState state;
     state.path = path;
     QByteArray bytes;
-    if (!readRegularFile(path, &bytes)) {
+    if (!NativeFile::read(NativePath::toNative(path), &bytes)) {
         // What detection answers for a file it cannot open.
         state.codeSet = settings.newfile_codeset;
         return state;
@@ -559,7 +497,7 @@ PreviewFileState PreviewFile::load(const QString &path, const ScanSettings &sett
     state.codeSet = detectEncoding(bytes, settings, &lineBreak, &bom);
     if (state.codeSet < CodeSet::Default)
         return state;
-    state.attributes = getFileAttributes(path);
+    state.attributes = NativeFile::permissions(NativePath::toNative(path));
     decodeInto(state, bytes, bom, bom);
     return state;
 }
@@ -572,9 +510,10 @@ PreviewFileState PreviewFile::loadAs(const QString &path, PreviewEncoding encodi
     state.codeSetChosen = true;
     QByteArray bytes;
     QTextCodec *codec = codecFor(encoding.codeSet);
-    if (!codec || !readRegularFile(path, &bytes))
+    const QByteArray nativePath = NativePath::toNative(path);
+    if (!codec || !NativeFile::read(nativePath, &bytes))
         return state;
-    state.attributes = getFileAttributes(path);
+    state.attributes = NativeFile::permissions(nativePath);
     const QByteArray mark = byteOrderMark(codec, encoding.codeSet);
     const bool hasMark = !mark.isEmpty() && bytes.startsWith(mark);
     decodeInto(state, bytes, hasMark, hasMark || encoding.bom);
@@ -590,8 +529,7 @@ QVector<PreviewEncoding> PreviewFile::encodingChoices()
     };
 }
 
-PreviewFile::SaveResult PreviewFile::save(PreviewFileState &state, const QString &text,
-                                          QString *errorText)
+PreviewFile::SaveResult PreviewFile::save(PreviewFileState &state, const QString &text, QString *errorText)
 {
     QString ignoredText;
     QString &error = errorText ? *errorText : ignoredText;
@@ -614,9 +552,8 @@ PreviewFile::SaveResult PreviewFile::save(PreviewFileState &state, const QString
         return Refused;
     }
     if (state.lossy) {
-        error = QStringLiteral(
-                    "%1\nは %2 として読み込んだときに文字に変換できないバイト列がありました。\n"
-                    "保存すると編集していない部分まで元の内容が失われるため、保存しませんでした。")
+        error = QStringLiteral("%1\nは %2 として読み込んだときに文字に変換できないバイト列がありました。\n"
+                               "保存すると編集していない部分まで元の内容が失われるため、保存しませんでした。")
                     .arg(path, codecLabel(state.codeSet, codec));
         return Refused;
     }
@@ -629,12 +566,11 @@ PreviewFile::SaveResult PreviewFile::save(PreviewFileState &state, const QString
             continue;
         QString character;
         if (firstUnencodable(codec, state.codeSet, lines.at(i), &character)) {
-            error =
-                QStringLiteral("%1\nの %2 行目の文字「%3」（%4）は %5 で表せません。\n"
-                               "保存すると文字が失われるため、保存しませんでした。")
-                    .arg(path)
-                    .arg(i + 1)
-                    .arg(character, codePointLabel(character), codecLabel(state.codeSet, codec));
+            error = QStringLiteral("%1\nの %2 行目の文字「%3」（%4）は %5 で表せません。\n"
+                                   "保存すると文字が失われるため、保存しませんでした。")
+                        .arg(path)
+                        .arg(i + 1)
+                        .arg(character, codePointLabel(character), codecLabel(state.codeSet, codec));
         } else {
             error = QStringLiteral("%1\nには %2 で表せない文字が含まれています。\n"
                                    "保存すると文字が失われるため、保存しませんでした。")
@@ -642,12 +578,12 @@ PreviewFile::SaveResult PreviewFile::save(PreviewFileState &state, const QString
         }
         return Refused;
     }
-    const QVector<qint8> breaks =
-        breaksAfterEdit(state.lines, state.lineBreaks, lines, state.lineBreak);
+    const QVector<qint8> breaks = breaksAfterEdit(state.lines, state.lineBreaks, lines, state.lineBreak);
     const QByteArray mark = state.bom ? byteOrderMark(codec, state.codeSet) : QByteArray();
     const QByteArray bytes = LineWriter(codec, state.codeSet).write(mark, lines, breaks);
 
-    const SaveResult written = writeKeepingTheFile(path, bytes, state.attributes, &error);
+    const SaveResult written
+        = writeKeepingTheFile(NativePath::toNative(path), path, bytes, state.attributes, &error);
     if (written != Saved)
         return written;
     state.lines = lines;

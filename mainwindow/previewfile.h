@@ -15,7 +15,8 @@ class QTextDocument;
 // An encoding the user can choose for a file instead of the detected one.
 // bom asks for a byte-order mark; a file that starts with the mark of the
 // chosen Unicode encoding keeps it whatever bom says.
-struct PreviewEncoding {
+struct PreviewEncoding
+{
     int codeSet = CodeSet::Utf8;
     bool bom = false;
 
@@ -26,9 +27,10 @@ struct PreviewEncoding {
 // Everything the preview learnt about a file when it loaded it, and all a
 // save needs to write it back: the window keeps this value while the file is
 // shown and hands it to PreviewFile::save.
-struct PreviewFileState {
-    QString path;                    // the file as the user named it; a link stays a link
-    bool shown = false;              // read and decoded; false: displayText() is "cannot preview"
+struct PreviewFileState
+{
+    QString path;       // the file as the user named it, in shown form (NativePath); a link stays a link
+    bool shown = false; // read and decoded; false: displayText() is "cannot preview"
     int codeSet = CodeSet::Unknown;  // index into codeNames; negative = refused by detection
     bool codeSetChosen = false;      // the user chose the encoding (loadAs), not detection
     bool bom = false;                // a byte-order mark is written before the text
@@ -63,7 +65,10 @@ public:
     };
 
     // Reads the whole file read-only, detects its encoding and line break
-    // and decodes it. For a refused or unreadable file, shown is false.
+    // and decodes it. path is in shown form (NativePath): an escaped name
+    // reaches the file of those bytes. The open never blocks and only a
+    // regular file is read, so a fifo or device is refused at once. For a
+    // refused or unreadable file, shown is false.
     static PreviewFileState load(const QString &path, const ScanSettings &settings);
 
     // Reads the file in the encoding the user chose. The save writes it back
@@ -81,7 +86,9 @@ public:
     // links keep sharing it, and its permission bits recorded at load are
     // restored. Refuses, writing nothing, when the file was not shown, its
     // decoding was lossy or text holds a character the encoding cannot
-    // represent. On success state describes the file as it now is.
+    // represent. On success state describes the file as it now is. Every
+    // file operation works on the system's bytes of state.path, so the save
+    // writes the very file the load read.
     static SaveResult save(PreviewFileState &state, const QString &text, QString *errorText);
 
     // The permanent status field's text for the file: encoding, byte-order

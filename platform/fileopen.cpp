@@ -8,8 +8,7 @@
 
 #include "platform/nativepath.h"
 
-namespace
-{
+namespace {
 
 // The longest piece handed to one open call, well inside PATH_MAX.
 constexpr int kPieceLimit = PATH_MAX - 256;
@@ -22,17 +21,17 @@ constexpr int kStepFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 } // namespace
 
-int FileOpen::openNative(const QByteArray &path, int flags)
+int FileOpen::openNative(const QByteArray &path, int flags, unsigned mode)
 {
     if (path.size() < kPieceLimit)
-        return ::open(path.constData(), flags, 0);
+        return ::open(path.constData(), flags, mode_t(mode));
 
     int base = AT_FDCWD;
     int from = 0;
     for (;;) {
         const int left = path.size() - from;
         if (left < kPieceLimit) {
-            const int fd = ::openat(base, path.constData() + from, flags, 0);
+            const int fd = ::openat(base, path.constData() + from, flags, mode_t(mode));
             const int saved = errno;
             if (base != AT_FDCWD)
                 ::close(base);
@@ -81,8 +80,8 @@ FileOpen::Status FileOpen::open(const QString &shownPath, QIODevice::OpenMode mo
 {
     close();
     lastError = 0;
-    const int opened =
-        openNative(NativePath::toNative(shownPath), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int opened
+        = openNative(NativePath::toNative(shownPath), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (opened < 0) {
         lastError = errno;
         return Failed;

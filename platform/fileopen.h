@@ -44,8 +44,9 @@ public:
     // open(2) of a path in the system's bytes, of any length: a path longer
     // than the system's limit is opened piece by piece, each piece relative
     // to the folder the previous one opened, so deep trees stay reachable.
+    // mode: the permission bits of a file that flags (O_CREAT) create.
     // Returns the descriptor, or -1 with errno set. Any thread.
-    static int openNative(const QByteArray &path, int flags);
+    static int openNative(const QByteArray &path, int flags, unsigned mode = 0);
 
 private:
     QFile reader;

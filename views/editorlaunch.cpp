@@ -2,8 +2,11 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
+#include "platform/nativepath.h"
+#include "platform/processspawn.h"
 #include "views/findregexp.h"
 
 bool splitPath(const QString &path, QString &folder, QString &name)
@@ -22,23 +25,32 @@ bool splitPath(const QString &path, QString &folder, QString &name)
     return true;
 }
 
-QStringList expandEditorTemplate(const QString &parameterTemplate, const QString &path, int line,
-                                 int column)
+QStringList expandEditorTemplate(const QString &parameterTemplate, const QString &path, int line, int column,
+                                 QList<QByteArray> *native)
 {
     const QString nativePath = QDir::toNativeSeparators(path);
+    const QByteArray pathBytes = NativePath::toNative(nativePath);
     const QString lineText = QStringLiteral("%1").arg(line);
     const QString columnText = QStringLiteral("%1").arg(column);
 
     QStringList arguments;
+    if (native)
+        native->clear();
     const QStringList pieces = QProcess::splitCommand(parameterTemplate);
     for (const QString &piece : pieces) {
         QString argument;
+        // The bytes of argument: the text since the last path, encoded as
+        // QProcess would, after the bytes up to there.
+        QByteArray bytes;
+        int encodedUpTo = 0;
         for (int i = 0; i < piece.size(); ++i) {
             const QChar c = piece.at(i);
             const QChar next = i + 1 < piece.size() ? piece.at(i + 1) : QChar();
             if (c == QLatin1Char('%')) {
                 if (next == QLatin1Char('f')) {
+                    bytes += QFile::encodeName(argument.mid(encodedUpTo)) + pathBytes;
                     argument += nativePath;
+                    encodedUpTo = argument.size();
                     ++i;
                     continue;
                 }
@@ -56,6 +68,8 @@ QStringList expandEditorTemplate(const QString &parameterTemplate, const QString
             argument += c;
         }
         arguments << argument;
+        if (native)
+            *native << bytes + QFile::encodeName(argument.mid(encodedUpTo));
     }
     return arguments;
 }
@@ -71,7 +85,7 @@ LaunchCommand editorCommand(const QString &editorSetting, const QString &paramet
         return command;
 
     command.program = editor;
-    command.arguments = expandEditorTemplate(parameterTemplate, path, line, column);
+    command.arguments = expandEditorTemplate(parameterTemplate, path, line, column, &command.nativeArguments);
     QString name;
     splitPath(editor, command.folder, name);
     return command;
@@ -99,11 +113,15 @@ bool startLaunchCommand(const LaunchCommand &command)
         return false;
     if (!command.folder.isEmpty())
         QDir::setCurrent(command.folder);
-    return QProcess::startDetached(command.program, command.arguments);
+    QList<QByteArray> arguments = command.nativeArguments;
+    if (arguments.isEmpty()) {
+        for (const QString &argument : command.arguments)
+            arguments << QFile::encodeName(argument);
+    }
+    return ProcessSpawn::startDetached(QFile::encodeName(command.program), arguments);
 }
 
-bool startSecondInstance(const QString &appDir, const QString &firstSearchPath,
-                         const QString &selectedText)
+bool startSecondInstance(const QString &appDir, const QString &firstSearchPath, const QString &selectedText)
 {
     const LaunchCommand command = secondInstanceCommand(appDir, firstSearchPath, selectedText);
     const bool started = startLaunchCommand(command);

@@ -1,14 +1,21 @@
 #ifndef EDITORLAUNCH_H
 #define EDITORLAUNCH_H
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 // A program to start with its arguments, each handed over as it stands, and
 // the folder that becomes the current directory first (empty: keep it).
-struct LaunchCommand {
+struct LaunchCommand
+{
     QString program;
-    QStringList arguments;
+    QStringList arguments; // as text, a file path in its shown form (NativePath)
+    // The bytes the program receives: arguments in the local encoding, but a
+    // file path as the system's bytes of its name, also when they are not
+    // UTF-8. Empty for a command without a file path: arguments are encoded.
+    QList<QByteArray> nativeArguments;
     QString folder;
 
     bool isEmpty() const { return program.isEmpty(); }
@@ -25,12 +32,15 @@ bool splitPath(const QString &path, QString &folder, QString &name);
 // "%f" by the file path in native separators, "%l" by the line, "%b" and
 // "%c" by the column. Replaced text is not scanned again, so a path holding
 // "%l" stays intact, and every path stays one argument whatever it holds.
-QStringList expandEditorTemplate(const QString &parameterTemplate, const QString &path, int line,
-                                 int column);
+// path is in shown form (NativePath) and stays so in the text; native, when
+// given, receives the same arguments as bytes with the path's own bytes.
+QStringList expandEditorTemplate(const QString &parameterTemplate, const QString &path, int line, int column,
+                                 QList<QByteArray> *native = nullptr);
 
-// The editor command for a hit: the editor setting ("moredit.exe" alone
-// names the sibling editor in appDir) with the expanded template. Empty when
-// no editor is configured or no hit is known.
+// The editor command for a hit at path (shown form): the editor setting
+// ("moredit.exe" alone names the sibling editor in appDir) with the expanded
+// template, the path handed over as its own bytes. Empty when no editor is
+// configured or no hit is known.
 LaunchCommand editorCommand(const QString &editorSetting, const QString &parameterTemplate,
                             const QString &path, int line, int column, const QString &appDir);
 
@@ -40,12 +50,12 @@ LaunchCommand secondInstanceCommand(const QString &appDir, const QString &firstS
                                     const QString &selectedText);
 
 // Makes the command's folder the current directory (it stays so) and starts
-// the program detached. Returns whether it started.
+// the program detached (ProcessSpawn) with the command's argument bytes.
+// Returns whether it started.
 bool startLaunchCommand(const LaunchCommand &command);
 
 // Starts a second instance of this program (secondInstanceCommand); a
 // failure goes to the debug output only. Returns whether it started.
-bool startSecondInstance(const QString &appDir, const QString &firstSearchPath,
-                         const QString &selectedText);
+bool startSecondInstance(const QString &appDir, const QString &firstSearchPath, const QString &selectedText);
 
 #endif

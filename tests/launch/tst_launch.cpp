@@ -6,16 +6,17 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include "platform/nativepath.h"
 #include "views/editorlaunch.h"
 #include "views/grepeditor.h"
 
-namespace
-{
+namespace {
 
 enum Trigger { PressReturn, PressEnter, PressShiftReturn, DoubleClick };
 
 // One run of the recorder: the directory it ran in and its arguments.
-struct Record {
+struct Record
+{
     QString cwd;
     QStringList arguments;
 };
@@ -42,15 +43,25 @@ private:
         const QString target = app() + name;
         QFile::remove(target);
         QVERIFY(QFile::copy(QStringLiteral(RECORDARGS_PATH), target));
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+        QFile::setPermissions(target,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // The bytes of the only run's record: its folder, then each argument,
+    // each followed by a newline; "<none>" when no run or more than one.
+    QByteArray recordBytes() const
+    {
+        const QStringList files = QDir(recordDir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+        if (files.size() != 1)
+            return QByteArray("<none>");
+        QFile file(recordDir.path() + QLatin1Char('/') + files.first());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }
 
     QList<Record> records() const
     {
         QList<Record> found;
-        const QStringList files =
-            QDir(recordDir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+        const QStringList files = QDir(recordDir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
         for (const QString &name : files) {
             QFile file(recordDir.path() + QLatin1Char('/') + name);
             if (!file.open(QIODevice::ReadOnly))
@@ -110,13 +121,11 @@ private slots:
 
     // The view asks for a second instance; the window adds its first search
     // path and starts it, as here.
-    static void startLikeTheWindow(GrepEditor &view, const QString &appDir,
-                                   const QString &firstPath)
+    static void startLikeTheWindow(GrepEditor &view, const QString &appDir, const QString &firstPath)
     {
-        QObject::connect(&view, &GrepEditor::secondInstanceRequested,
-                         [appDir, firstPath](const QString &word) {
-                             startSecondInstance(appDir, firstPath, word);
-                         });
+        QObject::connect(
+            &view, &GrepEditor::secondInstanceRequested,
+            [appDir, firstPath](const QString &word) { startSecondInstance(appDir, firstPath, word); });
     }
 
     void splitPathCases_data()
@@ -167,9 +176,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
 
         const QString native = QDir::toNativeSeparators(QStringLiteral("c:/src/a.c"));
-        QTest::newRow("file, line and column")
-            << "%f -l%l -c%c"
-            << "c:/src/a.c" << QStringList{native, "-l12", "-c5"};
+        QTest::newRow("file, line and column") << "%f -l%l -c%c"
+                                               << "c:/src/a.c" << QStringList{native, "-l12", "-c5"};
         QTest::newRow("line twice, %b like %c") << "+%l:%b %l"
                                                 << "c:/src/a.c" << QStringList{"+12:5", "12"};
         QTest::newRow("quotes group a blank") << "\"--goto %l %c\" %f"
@@ -184,9 +192,8 @@ private slots:
             << "/d/100%l%c.c" << QStringList{QDir::toNativeSeparators("/d/100%l%c.c"), "12"};
         QTest::newRow("no macros") << "-n --wait"
                                    << "/d/a.c" << QStringList{"-n", "--wait"};
-        QTest::newRow("unknown macro and lone percent")
-            << "%x 50% %"
-            << "/d/a.c" << QStringList{"%x", "50%", "%"};
+        QTest::newRow("unknown macro and lone percent") << "%x 50% %"
+                                                        << "/d/a.c" << QStringList{"%x", "50%", "%"};
         QTest::newRow("empty template") << ""
                                         << "/d/a.c" << QStringList{};
     }
@@ -272,9 +279,8 @@ private slots:
             << QStringList{path, "-l12", "-c5"};
         QTest::newRow("result view, Enter") << false << true << resultText << 1 << 0 << PressEnter
                                             << "%f -l%l -c%c" << QStringList{path, "-l12", "-c5"};
-        QTest::newRow("result view, double click")
-            << false << true << resultText << 1 << 0 << DoubleClick << "%f -l%l -c%c"
-            << QStringList{path, "-l12", "-c5"};
+        QTest::newRow("result view, double click") << false << true << resultText << 1 << 0 << DoubleClick
+                                                   << "%f -l%l -c%c" << QStringList{path, "-l12", "-c5"};
         QTest::newRow("preview, Shift+Return: the cursor's column from 0")
             << false << false << twelveLines << 11 << 0 << PressShiftReturn << "%f -l%l -c%c"
             << QStringList{path, "-l12", "-c0"};
@@ -282,8 +288,7 @@ private slots:
             << false << false << QStringLiteral("\tあx") << 0 << 2 << PressShiftReturn
             << "\"%f\" --line=%l --col=%b" << QStringList{path, "--line=1", "--col=6"};
         QTest::newRow("sibling editor from the application folder")
-            << true << true << resultText << 1 << 0 << PressReturn << "%f %l"
-            << QStringList{path, "12"};
+            << true << true << resultText << 1 << 0 << PressReturn << "%f %l" << QStringList{path, "12"};
     }
 
     void openInEditor()
@@ -329,8 +334,7 @@ private slots:
         const QList<Record> runs = waitForRuns();
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().arguments, arguments);
-        const QString editorFolder =
-            sibling ? app() : QFileInfo(QStringLiteral(RECORDARGS_PATH)).path();
+        const QString editorFolder = sibling ? app() : QFileInfo(QStringLiteral(RECORDARGS_PATH)).path();
         QCOMPARE(QDir::cleanPath(runs.first().cwd), QDir::cleanPath(editorFolder));
         QCOMPARE(view.toPlainText(), text);
     }
@@ -339,8 +343,7 @@ private slots:
     // recorder started last proves that the earlier calls were not merely slow.
     void openInEditorNeedsEditorAndHit()
     {
-        GrepEditor view(true,
-                        editorSettings(QStringLiteral(RECORDARGS_PATH), QStringLiteral("%f")));
+        GrepEditor view(true, editorSettings(QStringLiteral(RECORDARGS_PATH), QStringLiteral("%f")));
         view.openInEditor();
         GrepEditor noEditor(true, editorSettings(QString(), QStringLiteral("%f")));
         noEditor.setHitLocation(QStringLiteral("/d/a.c"), 1, 1);
@@ -408,6 +411,66 @@ private slots:
         const QList<Record> runs = waitForRuns();
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().arguments, (QStringList{"/data", "word"}));
+    }
+
+    void escapedNameReachedTheEditorAsText_data()
+    {
+        QTest::addColumn<QString>("parameterTemplate");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QList<QByteArray>>("arguments");
+
+        // "日本.c" in Shift-JIS bytes; the second argument checks the text
+        // around a path is encoded as before.
+        const QByteArray shiftJis("\x93\xfa\x96\x7b.c");
+        QTest::newRow("Shift-JIS name")
+            << "%f +%l" << shiftJis << QList<QByteArray>{"/names/" + shiftJis, "+12"};
+        QTest::newRow("inside an argument, beside text")
+            << "--file=%f:%l,日本" << shiftJis
+            << QList<QByteArray>{"--file=/names/" + shiftJis + ":12,\xe6\x97\xa5\xe6\x9c\xac"};
+        QTest::newRow("name holding a newline and a backslash")
+            << "%f" << QByteArray("a\n  9:  9:x\\y.c")
+            << QList<QByteArray>{QByteArray("/names/a\n  9:  9:x\\y.c")};
+    }
+
+    // The editor was handed the shown form of a name ("\x93\xfa..."), which
+    // names no file: it receives the name's own bytes.
+    void escapedNameReachedTheEditorAsText()
+    {
+        QFETCH(QString, parameterTemplate);
+        QFETCH(QByteArray, name);
+        QFETCH(QList<QByteArray>, arguments);
+
+        const QString shownPath = NativePath::toDisplay("/names/" + name);
+        const LaunchCommand command
+            = editorCommand(QStringLiteral(RECORDARGS_PATH), parameterTemplate, shownPath, 12, 5, app());
+        QCOMPARE(command.nativeArguments, arguments);
+        // The text form still shows the escaped name, on one line.
+        QCOMPARE(command.arguments.first().contains(QLatin1Char('\n')), false);
+
+        GrepEditor view(true, editorSettings(QStringLiteral(RECORDARGS_PATH), parameterTemplate));
+        view.setPlainText("::" + shownPath + "\n     12:     5:text");
+        view.setHitLocation(shownPath, 12, 5);
+        view.setTextCursor(QTextCursor(view.document()->findBlockByNumber(1)));
+        QTest::keyClick(&view, Qt::Key_Return);
+
+        waitForRuns();
+        QByteArray expected = QFile::encodeName(QFileInfo(QStringLiteral(RECORDARGS_PATH)).path()) + '\n';
+        for (const QByteArray &argument : arguments)
+            expected += argument + '\n';
+        QCOMPARE(recordBytes(), expected);
+    }
+
+    void missingProgramDoesNotStart()
+    {
+        LaunchCommand command;
+        command.program = app() + QStringLiteral("no such editor");
+        command.arguments << QStringLiteral("x");
+        QVERIFY(!startLaunchCommand(command));
+        command.program = QStringLiteral("morfind-no-such-program-in-path");
+        QVERIFY(!startLaunchCommand(command));
+        command.program = QStringLiteral(RECORDARGS_PATH);
+        QVERIFY(startLaunchCommand(command));
+        QCOMPARE(waitForRuns().size(), 1);
     }
 };
 

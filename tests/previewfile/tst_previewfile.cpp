@@ -6,6 +6,9 @@
 #include <QTextCursor>
 #include <QtTest>
 
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +17,7 @@
 #include "engine/scansettings.h"
 #include "mainwindow/previewfile.h"
 #include "platform/fileattributes.h"
+#include "platform/nativepath.h"
 #include "settings/appfolder.h"
 
 namespace {
@@ -54,8 +58,8 @@ struct Line
     const char *after;
 };
 
-QByteArray fileBytes(const QList<Line> &lines, const QByteArray &japanese, const QByteArray &edited, int editedLine,
-                     const char *lineBreak, int unit, bool bigEndian, const QByteArray &bom)
+QByteArray fileBytes(const QList<Line> &lines, const QByteArray &japanese, const QByteArray &edited,
+                     int editedLine, const char *lineBreak, int unit, bool bigEndian, const QByteArray &bom)
 {
     QByteArray out = bom;
     for (int i = 0; i < lines.size(); ++i) {
@@ -71,14 +75,16 @@ QByteArray fileBytes(const QList<Line> &lines, const QByteArray &japanese, const
 
 // A line of a hand-built fixture: ASCII, then 日本語 (1) or 変更 (2) or
 // nothing (0), then ASCII, then its break as ASCII ("" for none).
-struct FileLine {
+struct FileLine
+{
     QByteArray before;
     int japanese;
     QByteArray after;
     QByteArray lineBreak;
 };
 
-struct Form {
+struct Form
+{
     QByteArray bom;
     int unit;
     bool bigEndian;
@@ -101,6 +107,46 @@ QByteArray formBytes(const Form &form, const QList<FileLine> &lines)
     return out;
 }
 
+// Files named by bytes that need not be UTF-8, beside the QString helpers.
+QByteArray readNative(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return QByteArray("<missing>");
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, int(n));
+    ::close(fd);
+    return bytes;
+}
+
+void writeNative(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY2(fd >= 0, path.constData());
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+// The names in a folder as the system gives them, sorted.
+QList<QByteArray> entriesOf(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 quint64 inodeOf(const QString &path)
 {
     struct stat info;
@@ -115,8 +161,7 @@ QString longJapaneseText(const QString &lineBreak)
 {
     QString text;
     for (int i = 0; i < 40; ++i) {
-        text +=
-            QStringLiteral("検索ツールは Shift-JIS と UTF-8 のファイルを読みます。") + lineBreak;
+        text += QStringLiteral("検索ツールは Shift-JIS と UTF-8 のファイルを読みます。") + lineBreak;
         text += QStringLiteral("半角と全角が混じった行: abc ＡＢＣ 123") + lineBreak;
     }
     return text;
@@ -130,8 +175,7 @@ QByteArray encodedBy(const char *codecName, const QString &text)
     return codec->fromUnicode(text.constData(), text.size(), &state);
 }
 
-PreviewFile::SaveResult saveDocument(const QPlainTextEdit &edit, PreviewFileState &loaded,
-                                     QString *error)
+PreviewFile::SaveResult saveDocument(const QPlainTextEdit &edit, PreviewFileState &loaded, QString *error)
 {
     return PreviewFile::save(loaded, PreviewFile::documentText(edit.document()), error);
 }
@@ -199,6 +243,10 @@ private slots:
     void chosenEncodingThatLosesDataIsRefused();
     void previewReadAsciiStartAsUtf8OrShiftJis_data();
     void previewReadAsciiStartAsUtf8OrShiftJis();
+    void namesInSystemBytesWereNotPreviewed_data();
+    void namesInSystemBytesWereNotPreviewed();
+    void saveOntoAFifoBlocked();
+    void fileBeyondThePathLengthLimitWasNotPreviewed();
 
 private:
     QTemporaryDir appDir;
@@ -225,19 +273,22 @@ void TestPreviewFile::roundTripInEveryEncoding_data()
     QTest::addColumn<QByteArray>("bom");
     QTest::addColumn<int>("unit");
     QTest::addColumn<bool>("bigEndian");
-    QTest::addColumn<QByteArray>("nihongo");   // 日本語
-    QTest::addColumn<QByteArray>("henkou");    // 変更
+    QTest::addColumn<QByteArray>("nihongo"); // 日本語
+    QTest::addColumn<QByteArray>("henkou");  // 変更
 
     const QByteArray none;
     const QByteArray sjis = QByteArray::fromHex("93fa967b8cea"), sjisEdit = QByteArray::fromHex("95cf8d58");
     const QByteArray euc = QByteArray::fromHex("c6fccbdcb8ec"), eucEdit = QByteArray::fromHex("cad1b9b9");
     const QByteArray jis = QByteArray::fromHex("1b2442467c4b5c386c1b2842");
     const QByteArray jisEdit = QByteArray::fromHex("1b24424a5139391b2842");
-    const QByteArray utf8 = QByteArray::fromHex("e697a5e69cace8aa9e"), utf8Edit = QByteArray::fromHex("e5a489e69bb4");
+    const QByteArray utf8 = QByteArray::fromHex("e697a5e69cace8aa9e"),
+                     utf8Edit = QByteArray::fromHex("e5a489e69bb4");
     const QByteArray le16 = QByteArray::fromHex("e5652c679e8a"), le16Edit = QByteArray::fromHex("0959f466");
     const QByteArray be16 = QByteArray::fromHex("65e5672c8a9e"), be16Edit = QByteArray::fromHex("590966f4");
-    const QByteArray le32 = QByteArray::fromHex("e56500002c6700009e8a0000"), le32Edit = QByteArray::fromHex("09590000f4660000");
-    const QByteArray be32 = QByteArray::fromHex("000065e50000672c00008a9e"), be32Edit = QByteArray::fromHex("00005909000066f4");
+    const QByteArray le32 = QByteArray::fromHex("e56500002c6700009e8a0000"),
+                     le32Edit = QByteArray::fromHex("09590000f4660000");
+    const QByteArray be32 = QByteArray::fromHex("000065e50000672c00008a9e"),
+                     be32Edit = QByteArray::fromHex("00005909000066f4");
 
     QTest::newRow("Shift-JIS CRLF") << 1 << 2 << none << 1 << false << sjis << sjisEdit;
     QTest::newRow("Shift-JIS CR") << 1 << 0 << none << 1 << false << sjis << sjisEdit;
@@ -245,13 +296,19 @@ void TestPreviewFile::roundTripInEveryEncoding_data()
     QTest::newRow("ISO-2022-JP CRLF") << 3 << 2 << none << 1 << false << jis << jisEdit;
     QTest::newRow("ISO-2022-JP LF") << 3 << 1 << none << 1 << false << jis << jisEdit;
     QTest::newRow("UTF-8 LF") << 4 << 1 << none << 1 << false << utf8 << utf8Edit;
-    QTest::newRow("UTF-8 BOM CRLF") << 4 << 2 << QByteArray::fromHex("efbbbf") << 1 << false << utf8 << utf8Edit;
-    QTest::newRow("UTF-8 BOM CR") << 4 << 0 << QByteArray::fromHex("efbbbf") << 1 << false << utf8 << utf8Edit;
-    QTest::newRow("UTF-16LE BOM CRLF") << 6 << 2 << QByteArray::fromHex("fffe") << 2 << false << le16 << le16Edit;
-    QTest::newRow("UTF-16BE BOM LF") << 5 << 1 << QByteArray::fromHex("feff") << 2 << true << be16 << be16Edit;
+    QTest::newRow("UTF-8 BOM CRLF")
+        << 4 << 2 << QByteArray::fromHex("efbbbf") << 1 << false << utf8 << utf8Edit;
+    QTest::newRow("UTF-8 BOM CR")
+        << 4 << 0 << QByteArray::fromHex("efbbbf") << 1 << false << utf8 << utf8Edit;
+    QTest::newRow("UTF-16LE BOM CRLF")
+        << 6 << 2 << QByteArray::fromHex("fffe") << 2 << false << le16 << le16Edit;
+    QTest::newRow("UTF-16BE BOM LF")
+        << 5 << 1 << QByteArray::fromHex("feff") << 2 << true << be16 << be16Edit;
     QTest::newRow("UTF-16BE CRLF") << 5 << 2 << none << 2 << true << be16 << be16Edit;
-    QTest::newRow("UTF-32LE BOM CRLF") << 8 << 2 << QByteArray::fromHex("fffe0000") << 4 << false << le32 << le32Edit;
-    QTest::newRow("UTF-32BE BOM LF") << 7 << 1 << QByteArray::fromHex("0000feff") << 4 << true << be32 << be32Edit;
+    QTest::newRow("UTF-32LE BOM CRLF")
+        << 8 << 2 << QByteArray::fromHex("fffe0000") << 4 << false << le32 << le32Edit;
+    QTest::newRow("UTF-32BE BOM LF")
+        << 7 << 1 << QByteArray::fromHex("0000feff") << 4 << true << be32 << be32Edit;
 }
 
 // Load, show in a text edit, save unedited, edit one line, save again: the
@@ -270,7 +327,8 @@ void TestPreviewFile::roundTripInEveryEncoding()
     const char *const breakText = lineBreak == 0 ? "\r" : lineBreak == 1 ? "\n" : "\r\n";
     const QList<Line> original = {{"first ", true, ""}, {"second ", true, " line"}, {"third", false, ""}};
     const QList<Line> edited = {{"first ", true, ""}, {"changed ", true, " text"}, {"third", false, ""}};
-    const QByteArray originalBytes = fileBytes(original, nihongo, nihongo, -1, breakText, unit, bigEndian, bom);
+    const QByteArray originalBytes
+        = fileBytes(original, nihongo, nihongo, -1, breakText, unit, bigEndian, bom);
     const QByteArray editedBytes = fileBytes(edited, nihongo, henkou, 1, breakText, unit, bigEndian, bom);
 
     const QString path = work->filePath(QStringLiteral("sample.txt"));
@@ -314,13 +372,20 @@ void TestPreviewFile::uneditedSaveIsByteIdentical_data()
 
     // A text document's toPlainText() turns U+00A0 into a space and U+2028
     // into a line break; saving through it changed these files.
-    QTest::newRow("no-break space, UTF-8") << QByteArray("a\xc2\xa0" "b\nnext line\n") << 4;
-    QTest::newRow("line separator U+2028, UTF-8") << QByteArray("a\xe2\x80\xa8" "b\nnext line\n") << 4;
+    QTest::newRow("no-break space, UTF-8") << QByteArray("a\xc2\xa0"
+                                                         "b\nnext line\n")
+                                           << 4;
+    QTest::newRow("line separator U+2028, UTF-8") << QByteArray("a\xe2\x80\xa8"
+                                                                "b\nnext line\n")
+                                                  << 4;
     QTest::newRow("no final line break, Shift-JIS") << QByteArray("abc\r\n\x93\xfa") << 1;
     QTest::newRow("Japanese at the very end, ISO-2022-JP") << QByteArray("abc\r\n\x1b$BF|\x1b(B") << 3;
     QTest::newRow("half-width katakana, Shift-JIS") << QByteArray("\xb1\xb2\xb3 abc\r\n") << 1;
     QTest::newRow("tabs and blank lines, EUC-JP") << QByteArray("\t\xc6\xfc \t \n\n\n\xc6\xfc\n\n") << 2;
-    QTest::newRow("UTF-16LE without final break") << QByteArray("\xff\xfe" "a\0\r\0\n\0b\0", 10) << 6;
+    QTest::newRow("UTF-16LE without final break") << QByteArray("\xff\xfe"
+                                                                "a\0\r\0\n\0b\0",
+                                                                10)
+                                                  << 6;
     QTest::newRow("empty file") << QByteArray() << 1;
 }
 
@@ -352,16 +417,14 @@ void TestPreviewFile::crlfTextIsNotSavedAsCrCrLf_data()
     QTest::addColumn<QByteArray>("expected");
 
     const QString mixed = QStringLiteral("a\r\nb\rc\nd");
-    QTest::newRow("CRLF file") << QByteArray("a\r\nb\r\nc\r\nd") << mixed
-                               << QByteArray("a\r\nb\r\nc\r\nd");
+    QTest::newRow("CRLF file") << QByteArray("a\r\nb\r\nc\r\nd") << mixed << QByteArray("a\r\nb\r\nc\r\nd");
     QTest::newRow("LF file") << QByteArray("a\nb\nc\nd") << mixed << QByteArray("a\nb\nc\nd");
     QTest::newRow("CR file") << QByteArray("a\rb\rc\rd") << mixed << QByteArray("a\rb\rc\rd");
     // Regression: every break became the detected one, "a\r\nb\r\nc".
-    QTest::newRow("mixed file") << QByteArray("a\r\nb\nc") << QStringLiteral("a\nb\nc")
-                                << QByteArray("a\r\nb\nc");
+    QTest::newRow("mixed file")
+        << QByteArray("a\r\nb\nc") << QStringLiteral("a\nb\nc") << QByteArray("a\r\nb\nc");
     QTest::newRow("mixed file, text with CRLF")
-        << QByteArray("a\r\nb\nc\rd") << QStringLiteral("a\r\nb\r\nc\r\nd")
-        << QByteArray("a\r\nb\nc\rd");
+        << QByteArray("a\r\nb\nc\rd") << QStringLiteral("a\r\nb\r\nc\r\nd") << QByteArray("a\r\nb\nc\rd");
     QTest::newRow("new line in a mixed file gets the file's break")
         << QByteArray("a\r\nb\nc\r\n") << QStringLiteral("a\r\nb\r\nx\r\nc\r\n")
         << QByteArray("a\r\nb\nx\r\nc\r\n");
@@ -392,14 +455,23 @@ void TestPreviewFile::lossyDecodeIsNeverSaved_data()
     QTest::addColumn<bool>("shown");
     QTest::addColumn<int>("codeSet");
 
-    QTest::newRow("UTF-8 with an invalid byte") << QByteArray("\xe6\x97\xa5 ok\nbad \xff here\n") << true << true << 4;
+    QTest::newRow("UTF-8 with an invalid byte")
+        << QByteArray("\xe6\x97\xa5 ok\nbad \xff here\n") << true << true << 4;
     QTest::newRow("UTF-8 sequence cut off at the end") << QByteArray("abc\n\xe6\x97") << true << true << 4;
-    QTest::newRow("Shift-JIS undefined double-byte pair") << QByteArray("abc\x85\x40" "def\r\n") << true << true << 1;
+    QTest::newRow("Shift-JIS undefined double-byte pair") << QByteArray("abc\x85\x40"
+                                                                        "def\r\n")
+                                                          << true << true << 1;
     // Both ED40 and FA5C decode to U+7E8A, which encodes back as FA5C: the
     // codec reports nothing, only the bytes differ.
-    QTest::newRow("Shift-JIS pair that encodes back as another pair") << QByteArray("\xed\x40 abc\r\n") << true << true << 1;
-    QTest::newRow("UTF-16LE with an odd final byte") << QByteArray("\xff\xfe" "a\0b\0c", 7) << true << true << 6;
-    QTest::newRow("UTF-8 paragraph separator") << QByteArray("a\xe2\x80\xa9" "b\n") << true << true << 4;
+    QTest::newRow("Shift-JIS pair that encodes back as another pair")
+        << QByteArray("\xed\x40 abc\r\n") << true << true << 1;
+    QTest::newRow("UTF-16LE with an odd final byte") << QByteArray("\xff\xfe"
+                                                                   "a\0b\0c",
+                                                                   7)
+                                                     << true << true << 6;
+    QTest::newRow("UTF-8 paragraph separator") << QByteArray("a\xe2\x80\xa9"
+                                                             "b\n")
+                                               << true << true << 4;
     QTest::newRow("binary file") << QByteArray("abc\0\0\0\0def", 11) << true << false << -2;
     QTest::newRow("missing file") << QByteArray() << false << false << settings.newfile_codeset;
 }
@@ -446,18 +518,23 @@ void TestPreviewFile::unrepresentableCharacterIsNeverSaved_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expectedError");
 
-    QTest::newRow("emoji in Shift-JIS") << QByteArray("abc\r\n\x93\xfa\r\n") << 1 << QStringLiteral("😀")
+    QTest::newRow("emoji in Shift-JIS")
+        << QByteArray("abc\r\n\x93\xfa\r\n") << 1 << QStringLiteral("😀")
         << QStringLiteral("%1\nの 2 行目の文字「😀」（U+1F600）は Shift-JIS で表せません。\n"
                           "保存すると文字が失われるため、保存しませんでした。");
-    QTest::newRow("emoji in EUC-JP") << QByteArray("abc\n\xc6\xfc\n") << 2 << QStringLiteral("😀")
+    QTest::newRow("emoji in EUC-JP")
+        << QByteArray("abc\n\xc6\xfc\n") << 2 << QStringLiteral("😀")
         << QStringLiteral("%1\nの 2 行目の文字「😀」（U+1F600）は EUC-JP で表せません。\n"
                           "保存すると文字が失われるため、保存しませんでした。");
-    QTest::newRow("Hangul in ISO-2022-JP") << QByteArray("abc\r\n\x1b$BF|\x1b(B\r\n") << 3 << QStringLiteral("한")
+    QTest::newRow("Hangul in ISO-2022-JP")
+        << QByteArray("abc\r\n\x1b$BF|\x1b(B\r\n") << 3 << QStringLiteral("한")
         << QStringLiteral("%1\nの 2 行目の文字「한」（U+D55C）は ISO 2022-JP で表せません。\n"
                           "保存すると文字が失われるため、保存しませんでした。");
-    QTest::newRow("lone surrogate in UTF-8") << QByteArray("abc\n\xe6\x97\xa5\n") << 4 << QString(QChar(0xD800))
+    QTest::newRow("lone surrogate in UTF-8")
+        << QByteArray("abc\n\xe6\x97\xa5\n") << 4 << QString(QChar(0xD800))
         << QStringLiteral("%1\nの 2 行目の文字「") + QChar(0xD800)
-               + QStringLiteral("」（U+D800）は UTF-8 で表せません。\n保存すると文字が失われるため、保存しませんでした。");
+               + QStringLiteral(
+                   "」（U+D800）は UTF-8 で表せません。\n保存すると文字が失われるため、保存しませんでした。");
 }
 
 void TestPreviewFile::unrepresentableCharacterIsNeverSaved()
@@ -536,15 +613,14 @@ void TestPreviewFile::saveFailuresLeaveTheOldFile()
     writeBytes(path, "keep me\n");
     QVERIFY(QDir().mkpath(backup + QStringLiteral("/inside")));
     PreviewFileState blocked = PreviewFile::load(path, settings);
-    QCOMPARE(PreviewFile::save(blocked, QStringLiteral("new\n"), &error),
-             PreviewFile::RenameFailed);
-    QCOMPARE(error, QStringLiteral(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。").arg(path, backup));
+    QCOMPARE(PreviewFile::save(blocked, QStringLiteral("new\n"), &error), PreviewFile::RenameFailed);
+    QCOMPARE(error,
+             QStringLiteral(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。").arg(path, backup));
     QCOMPARE(readBytes(path), QByteArray("keep me\n"));
 
     const QString nowhere = work->filePath(QStringLiteral("no/such/folder/file.txt"));
     PreviewFileState missingFolder = utf8State(nowhere);
-    QCOMPARE(PreviewFile::save(missingFolder, QStringLiteral("new\n"), &error),
-             PreviewFile::OpenFailed);
+    QCOMPARE(PreviewFile::save(missingFolder, QStringLiteral("new\n"), &error), PreviewFile::OpenFailed);
     QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     QVERIFY(!QFile::exists(nowhere));
 
@@ -553,8 +629,7 @@ void TestPreviewFile::saveFailuresLeaveTheOldFile()
         error.clear();
         PreviewFileState full = utf8State(QStringLiteral("/dev/full"));
         full.attributes = InvalidFileAttributes;
-        QCOMPARE(PreviewFile::save(full, QString(8192, QLatin1Char('x')), &error),
-                 PreviewFile::OpenFailed);
+        QCOMPARE(PreviewFile::save(full, QString(8192, QLatin1Char('x')), &error), PreviewFile::OpenFailed);
         QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     }
 }
@@ -582,23 +657,20 @@ void TestPreviewFile::saveNormalisedEveryLineBreak_data()
     QTest::addColumn<QByteArray>("newBreak");      // what an added line gets
 
     const QByteArray none;
-    const Form sjis{none, 1, false, QByteArray::fromHex("93fa967b8cea"),
-                    QByteArray::fromHex("95cf8d58")};
-    const Form euc{none, 1, false, QByteArray::fromHex("c6fccbdcb8ec"),
-                   QByteArray::fromHex("cad1b9b9")};
+    const Form sjis{none, 1, false, QByteArray::fromHex("93fa967b8cea"), QByteArray::fromHex("95cf8d58")};
+    const Form euc{none, 1, false, QByteArray::fromHex("c6fccbdcb8ec"), QByteArray::fromHex("cad1b9b9")};
     const Form jis{none, 1, false, QByteArray::fromHex("1b2442467c4b5c386c1b2842"),
                    QByteArray::fromHex("1b24424a5139391b2842")};
     const QByteArray utf8 = QByteArray::fromHex("e697a5e69cace8aa9e"),
                      utf8Edit = QByteArray::fromHex("e5a489e69bb4");
-    const QByteArray le16 = QByteArray::fromHex("e5652c679e8a"),
-                     le16Edit = QByteArray::fromHex("0959f466");
-    const QByteArray be16 = QByteArray::fromHex("65e5672c8a9e"),
-                     be16Edit = QByteArray::fromHex("590966f4");
+    const QByteArray le16 = QByteArray::fromHex("e5652c679e8a"), le16Edit = QByteArray::fromHex("0959f466");
+    const QByteArray be16 = QByteArray::fromHex("65e5672c8a9e"), be16Edit = QByteArray::fromHex("590966f4");
     const QByteArray le32 = QByteArray::fromHex("e56500002c6700009e8a0000");
     const QByteArray le32Edit = QByteArray::fromHex("09590000f4660000");
     const QByteArray be32 = QByteArray::fromHex("000065e50000672c00008a9e");
     const QByteArray be32Edit = QByteArray::fromHex("00005909000066f4");
-    const struct {
+    const struct
+    {
         const char *name;
         int codeSet;
         Form form;
@@ -613,16 +685,13 @@ void TestPreviewFile::saveNormalisedEveryLineBreak_data()
         {"UTF-16LE", CodeSet::Utf16Le, {none, 2, false, le16, le16Edit}},
         {"UTF-16LE BOM", CodeSet::Utf16Le, {QByteArray::fromHex("fffe"), 2, false, le16, le16Edit}},
         {"UTF-32BE", CodeSet::Utf32Be, {none, 4, true, be32, be32Edit}},
-        {"UTF-32BE BOM",
-         CodeSet::Utf32Be,
-         {QByteArray::fromHex("0000feff"), 4, true, be32, be32Edit}},
+        {"UTF-32BE BOM", CodeSet::Utf32Be, {QByteArray::fromHex("0000feff"), 4, true, be32, be32Edit}},
         {"UTF-32LE", CodeSet::Utf32Le, {none, 4, false, le32, le32Edit}},
-        {"UTF-32LE BOM",
-         CodeSet::Utf32Le,
-         {QByteArray::fromHex("fffe0000"), 4, false, le32, le32Edit}},
+        {"UTF-32LE BOM", CodeSet::Utf32Le, {QByteArray::fromHex("fffe0000"), 4, false, le32, le32Edit}},
     };
     const QByteArray cr("\r"), lf("\n"), crlf("\r\n");
-    const struct {
+    const struct
+    {
         const char *name;
         QList<QByteArray> breaks;
         QByteArray newBreak;
@@ -673,7 +742,8 @@ void TestPreviewFile::saveNormalisedEveryLineBreak()
 
     const QString path = work->filePath(QStringLiteral("form.txt"));
     const QByteArray originalBytes = formBytes(form, original);
-    const struct {
+    const struct
+    {
         QByteArray name;
         QByteArray expected;
     } edits[] = {
@@ -732,8 +802,7 @@ void TestPreviewFile::editedLinesKeepTheirBreaks_data()
     QTest::newRow("first line deleted")
         << QByteArray("a\rb\r\nc\n") << QStringLiteral("b\nc\n") << QByteArray("b\r\nc\n");
     QTest::newRow("line inserted at the top")
-        << QByteArray("a\rb\nc\nd\n") << QStringLiteral("x\na\nb\nc\nd\n")
-        << QByteArray("x\na\rb\nc\nd\n");
+        << QByteArray("a\rb\nc\nd\n") << QStringLiteral("x\na\nb\nc\nd\n") << QByteArray("x\na\rb\nc\nd\n");
     QTest::newRow("last line deleted, no final break")
         << QByteArray("a\r\nb\nc") << QStringLiteral("a\r\nb") << QByteArray("a\r\nb");
     QTest::newRow("final break removed")
@@ -741,16 +810,13 @@ void TestPreviewFile::editedLinesKeepTheirBreaks_data()
     QTest::newRow("final break added")
         << QByteArray("a\rb") << QStringLiteral("a\nb\n") << QByteArray("a\rb\r");
     QTest::newRow("lines appended after a last line without break")
-        << QByteArray("a\rb\rc\nd") << QStringLiteral("a\nb\nc\nd\ne")
-        << QByteArray("a\rb\rc\nd\r\ne");
+        << QByteArray("a\rb\rc\nd") << QStringLiteral("a\nb\nc\nd\ne") << QByteArray("a\rb\rc\nd\r\ne");
     QTest::newRow("a repeated line inserted once more")
-        << QByteArray("a\r\na\na\r\n") << QStringLiteral("a\na\na\na\n")
-        << QByteArray("a\r\na\na\r\na\r\n");
+        << QByteArray("a\r\na\na\r\n") << QStringLiteral("a\na\na\na\n") << QByteArray("a\r\na\na\r\na\r\n");
     QTest::newRow("every line replaced keeps the breaks in place")
         << QByteArray("a\rb\nc\r\n") << QStringLiteral("x\ny\nz\n") << QByteArray("x\ry\nz\r\n");
     QTest::newRow("everything deleted") << QByteArray("a\r\nb\n") << QString() << QByteArray();
-    QTest::newRow("empty file filled")
-        << QByteArray() << QStringLiteral("a\nb") << QByteArray("a\r\nb");
+    QTest::newRow("empty file filled") << QByteArray() << QStringLiteral("a\nb") << QByteArray("a\r\nb");
 
     // Edits far apart in a long file with alternating breaks: the diff
     // finds every unchanged line between them.
@@ -776,8 +842,7 @@ void TestPreviewFile::editedLinesKeepTheirBreaks_data()
         }
     }
     lines << QString();
-    QTest::newRow("edits far apart in a long file")
-        << file << lines.join(QLatin1Char('\n')) << expected;
+    QTest::newRow("edits far apart in a long file") << file << lines.join(QLatin1Char('\n')) << expected;
 }
 
 void TestPreviewFile::editedLinesKeepTheirBreaks()
@@ -839,8 +904,7 @@ void TestPreviewFile::saveThroughALinkReplacedTheLink()
         QVERIFY(QFile::link(real, middle));
         QVERIFY(QFile::link(middle, shown));
     } else {
-        QCOMPARE(::link(QFile::encodeName(real).constData(), QFile::encodeName(shown).constData()),
-                 0);
+        QCOMPARE(::link(QFile::encodeName(real).constData(), QFile::encodeName(shown).constData()), 0);
     }
     if (kind == "bak link")
         QVERIFY(QFile::link(real, backup));
@@ -889,8 +953,7 @@ void TestPreviewFile::writeBeyondTheFileSizeLimitKeepsTheOldFile()
     limited.rlim_cur = 1000;
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString error;
-    const PreviewFile::SaveResult result =
-        PreviewFile::save(loaded, QString(5000, QLatin1Char('x')), &error);
+    const PreviewFile::SaveResult result = PreviewFile::save(loaded, QString(5000, QLatin1Char('x')), &error);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previousHandler);
 
@@ -908,7 +971,8 @@ void TestPreviewFile::statusTextNamesEncodingAndLineBreak_data()
     QTest::addColumn<bool>("chosenBom");
     QTest::addColumn<QString>("expected");
 
-    const struct {
+    const struct
+    {
         const char *codec;
         const char *label;
         QByteArray mark;
@@ -922,7 +986,8 @@ void TestPreviewFile::statusTextNamesEncodingAndLineBreak_data()
         {"UTF-32BE", "UTF-32BE", QByteArray::fromHex("0000feff")},
         {"UTF-32LE", "UTF-32LE", QByteArray::fromHex("fffe0000")},
     };
-    const struct {
+    const struct
+    {
         const char *name;
         const char *text;
     } breaks[] = {{"CR", "\r"}, {"LF", "\n"}, {"CRLF", "\r\n"}};
@@ -935,34 +1000,31 @@ void TestPreviewFile::statusTextNamesEncodingAndLineBreak_data()
             if (!e.mark.isEmpty())
                 QTest::addRow("%s BOM %s", e.label, b.name)
                     << e.mark + body << int(CodeSet::Unknown) << false
-                    << QStringLiteral("%1 BOM · %2")
-                           .arg(QLatin1String(e.label), QLatin1String(b.name));
+                    << QStringLiteral("%1 BOM · %2").arg(QLatin1String(e.label), QLatin1String(b.name));
         }
     }
 
     const QByteArray eucShort = QByteArray("abc ") + QByteArray::fromHex("c6fccbdcb8ec") + "\r\n";
     QTest::newRow("mixed breaks") << QByteArray("a\r\nb\nc\rd\n") << int(CodeSet::Unknown) << false
                                   << QStringLiteral("Shift-JIS · 混在");
-    QTest::newRow("no line break") << QByteArray("abcdef") << int(CodeSet::Unknown) << false
-                                   << QStringLiteral("Shift-JIS · CRLF");
-    QTest::newRow("lossy decode") << QByteArray("abc\n\xe6\x97\xa5 \xff\n\n")
-                                  << int(CodeSet::Unknown) << false
-                                  << QStringLiteral("UTF-8 · LF · 破損あり");
-    QTest::newRow("binary file") << QByteArray("abc\0\0\0\0def", 11) << int(CodeSet::Unknown)
-                                 << false << QString();
+    QTest::newRow("no line break")
+        << QByteArray("abcdef") << int(CodeSet::Unknown) << false << QStringLiteral("Shift-JIS · CRLF");
+    QTest::newRow("lossy decode") << QByteArray("abc\n\xe6\x97\xa5 \xff\n\n") << int(CodeSet::Unknown)
+                                  << false << QStringLiteral("UTF-8 · LF · 破損あり");
+    QTest::newRow("binary file")
+        << QByteArray("abc\0\0\0\0def", 11) << int(CodeSet::Unknown) << false << QString();
     // Too short for the EUC-JP rule; read as Shift-JIS it does not come back.
-    QTest::newRow("short EUC-JP, detected") << eucShort << int(CodeSet::Unknown) << false
-                                            << QStringLiteral("Shift-JIS · CRLF · 破損あり");
+    QTest::newRow("short EUC-JP, detected")
+        << eucShort << int(CodeSet::Unknown) << false << QStringLiteral("Shift-JIS · CRLF · 破損あり");
     QTest::newRow("short EUC-JP, chosen")
         << eucShort << int(CodeSet::EucJp) << false << QStringLiteral("EUC-JP (指定) · CRLF");
-    QTest::newRow("UTF-8 chosen with a mark") << QByteArray("abc\ndef\n") << int(CodeSet::Utf8)
-                                              << true << QStringLiteral("UTF-8 BOM (指定) · LF");
+    QTest::newRow("UTF-8 chosen with a mark")
+        << QByteArray("abc\ndef\n") << int(CodeSet::Utf8) << true << QStringLiteral("UTF-8 BOM (指定) · LF");
     QTest::newRow("chosen UTF-16LE finds the mark")
         << QByteArray::fromHex("fffe61000d000a00") << int(CodeSet::Utf16Le) << false
         << QStringLiteral("UTF-16LE BOM (指定) · CRLF");
-    QTest::newRow("lossy after a choice")
-        << QByteArray("abc\x93\xfa\r\n") << int(CodeSet::Utf8) << false
-        << QStringLiteral("UTF-8 (指定) · CRLF · 破損あり");
+    QTest::newRow("lossy after a choice") << QByteArray("abc\x93\xfa\r\n") << int(CodeSet::Utf8) << false
+                                          << QStringLiteral("UTF-8 (指定) · CRLF · 破損あり");
 }
 
 void TestPreviewFile::statusTextNamesEncodingAndLineBreak()
@@ -974,9 +1036,8 @@ void TestPreviewFile::statusTextNamesEncodingAndLineBreak()
 
     const QString path = work->filePath(QStringLiteral("status.txt"));
     writeBytes(path, bytes);
-    const PreviewFileState state =
-        chosen < 0 ? PreviewFile::load(path, settings)
-                   : PreviewFile::loadAs(path, PreviewEncoding{chosen, chosenBom});
+    const PreviewFileState state = chosen < 0 ? PreviewFile::load(path, settings)
+                                              : PreviewFile::loadAs(path, PreviewEncoding{chosen, chosenBom});
     QCOMPARE(PreviewFile::statusText(state), expected);
 }
 
@@ -989,33 +1050,31 @@ void TestPreviewFile::chosenEncodingRoundTrips_data()
     QTest::addColumn<QByteArray>("unedited"); // the bytes an unedited save writes
     QTest::addColumn<QByteArray>("edited");   // after line 1 became "abc 変更"
 
-    const auto row = [](const char *name, const QByteArray &mark, const QByteArray &abc,
-                        const QByteArray &nihongo, const QByteArray &henkou, const QByteArray &rest,
-                        int codeSet, bool bom) {
-        QTest::newRow(name) << mark + abc + nihongo + rest << codeSet << bom
-                            << QStringLiteral("abc 日本語\ndef\n") << mark + abc + nihongo + rest
-                            << mark + abc + henkou + rest;
-    };
+    const auto row
+        = [](const char *name, const QByteArray &mark, const QByteArray &abc, const QByteArray &nihongo,
+             const QByteArray &henkou, const QByteArray &rest, int codeSet, bool bom) {
+              QTest::newRow(name)
+                  << mark + abc + nihongo + rest << codeSet << bom << QStringLiteral("abc 日本語\ndef\n")
+                  << mark + abc + nihongo + rest << mark + abc + henkou + rest;
+          };
     const QByteArray crlfRest("\r\ndef\r\n"), lfRest("\ndef\n");
     row("EUC-JP taken for Shift-JIS", {}, "abc ", QByteArray::fromHex("c6fccbdcb8ec"),
         QByteArray::fromHex("cad1b9b9"), crlfRest, CodeSet::EucJp, false);
     row("UTF-8 taken for Shift-JIS", {}, "abc ", QByteArray::fromHex("e697a5e69cace8aa9e"),
         QByteArray::fromHex("e5a489e69bb4"), crlfRest, CodeSet::Utf8, false);
-    row("Shift-JIS", {}, "abc ", QByteArray::fromHex("93fa967b8cea"),
-        QByteArray::fromHex("95cf8d58"), lfRest, CodeSet::ShiftJis, false);
+    row("Shift-JIS", {}, "abc ", QByteArray::fromHex("93fa967b8cea"), QByteArray::fromHex("95cf8d58"), lfRest,
+        CodeSet::ShiftJis, false);
     row("ISO-2022-JP", {}, "abc ", QByteArray::fromHex("1b2442467c4b5c386c1b2842"),
         QByteArray::fromHex("1b24424a5139391b2842"), crlfRest, CodeSet::Iso2022Jp, false);
     row("UTF-8 with its mark", QByteArray::fromHex("efbbbf"), "abc ",
-        QByteArray::fromHex("e697a5e69cace8aa9e"), QByteArray::fromHex("e5a489e69bb4"), lfRest, 4,
-        false);
+        QByteArray::fromHex("e697a5e69cace8aa9e"), QByteArray::fromHex("e5a489e69bb4"), lfRest, 4, false);
     row("UTF-16LE", {}, wide("abc ", 2, false), QByteArray::fromHex("e5652c679e8a"),
         QByteArray::fromHex("0959f466"), wide("\r\ndef\r\n", 2, false), CodeSet::Utf16Le, false);
     row("UTF-16BE with its mark", QByteArray::fromHex("feff"), wide("abc ", 2, true),
-        QByteArray::fromHex("65e5672c8a9e"), QByteArray::fromHex("590966f4"),
-        wide("\ndef\n", 2, true), CodeSet::Utf16Be, false);
+        QByteArray::fromHex("65e5672c8a9e"), QByteArray::fromHex("590966f4"), wide("\ndef\n", 2, true),
+        CodeSet::Utf16Be, false);
     row("UTF-32LE", {}, wide("abc ", 4, false), QByteArray::fromHex("e56500002c6700009e8a0000"),
-        QByteArray::fromHex("09590000f4660000"), wide("\ndef\n", 4, false), CodeSet::Utf32Le,
-        false);
+        QByteArray::fromHex("09590000f4660000"), wide("\ndef\n", 4, false), CodeSet::Utf32Le, false);
     row("UTF-32BE with its mark", QByteArray::fromHex("0000feff"), wide("abc ", 4, true),
         QByteArray::fromHex("000065e50000672c00008a9e"), QByteArray::fromHex("00005909000066f4"),
         wide("\r\ndef\r\n", 4, true), CodeSet::Utf32Be, false);
@@ -1066,9 +1125,9 @@ void TestPreviewFile::chosenEncodingThatLosesDataIsRefused_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expectedError");
 
-    const QString lossy = QStringLiteral(
-        "%1\nは %2 として読み込んだときに文字に変換できないバイト列がありました。\n"
-        "保存すると編集していない部分まで元の内容が失われるため、保存しませんでした。");
+    const QString lossy
+        = QStringLiteral("%1\nは %2 として読み込んだときに文字に変換できないバイト列がありました。\n"
+                         "保存すると編集していない部分まで元の内容が失われるため、保存しませんでした。");
     QTest::newRow("Shift-JIS read as UTF-8")
         << QByteArray("abc\x93\xfa\r\n") << int(CodeSet::Utf8) << QStringLiteral("x")
         << lossy.arg(QStringLiteral("%1"), QStringLiteral("UTF-8"));
@@ -1115,12 +1174,12 @@ void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis_data()
     QTest::addColumn<int>("codeSet");
     QTest::addColumn<int>("kind");
 
-    QTest::newRow("EUC-JP, LF") << QByteArray("EUC-JP") << QByteArray("\n") << int(CodeSet::EucJp)
-                                << int(LineBreak::Lf);
-    QTest::newRow("ISO-2022-JP, LF") << QByteArray("ISO-2022-JP") << QByteArray("\n")
-                                     << int(CodeSet::Iso2022Jp) << int(LineBreak::Lf);
-    QTest::newRow("UTF-8, CRLF") << QByteArray("UTF-8") << QByteArray("\r\n") << int(CodeSet::Utf8)
-                                 << int(LineBreak::CrLf);
+    QTest::newRow("EUC-JP, LF")
+        << QByteArray("EUC-JP") << QByteArray("\n") << int(CodeSet::EucJp) << int(LineBreak::Lf);
+    QTest::newRow("ISO-2022-JP, LF")
+        << QByteArray("ISO-2022-JP") << QByteArray("\n") << int(CodeSet::Iso2022Jp) << int(LineBreak::Lf);
+    QTest::newRow("UTF-8, CRLF")
+        << QByteArray("UTF-8") << QByteArray("\r\n") << int(CodeSet::Utf8) << int(LineBreak::CrLf);
     QTest::newRow("ASCII to its end, LF")
         << QByteArray() << QByteArray("\n") << int(CodeSet::Utf8) << int(LineBreak::Lf);
 }
@@ -1154,4 +1213,137 @@ void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis()
     QCOMPARE(loaded.lineBreak, kind);
     QVERIFY(!loaded.lossy);
     QVERIFY(loaded.displayText().contains(tail));
+}
+
+void TestPreviewFile::namesInSystemBytesWereNotPreviewed_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shownName");
+
+    // "日本語.txt" in Shift-JIS bytes, as archives made on Windows hold it.
+    QTest::newRow("Shift-JIS name")
+        << QByteArray("\x93\xfa\x96\x7b\x8c\xea.txt") << QStringLiteral("\\x93\\xfa\\x96{\\x8c\\xea.txt");
+    QTest::newRow("name holding a newline")
+        << QByteArray("a\n      9:    9:fake.txt") << QStringLiteral("a\\x0a      9:    9:fake.txt");
+    QTest::newRow("name holding a backslash")
+        << QByteArray("back\\x41slash.txt") << QStringLiteral("back\\\\x41slash.txt");
+}
+
+// The preview opened the shown form of a name as if it were the name: a file
+// whose name is not UTF-8 or holds a control character could not be
+// previewed. It is read and written by its own bytes: an unedited save gives
+// the identical bytes, an edit changes only the edited line, the ".bak"
+// sits beside it under its name, and no file of another name appears.
+void TestPreviewFile::namesInSystemBytesWereNotPreviewed()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shownName);
+
+    const QByteArray folder = QFile::encodeName(work->path());
+    const QByteArray native = folder + '/' + name;
+    const QByteArray oldBytes("first\r\nsecond\nthird\n");
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    const auto removeFiles = qScopeGuard([native] {
+        ::unlink(native.constData());
+        ::unlink((native + ".bak").constData());
+    });
+    writeNative(native, oldBytes);
+    const QString shown = NativePath::toDisplay(folder) + QLatin1Char('/') + shownName;
+    QCOMPARE(NativePath::toNative(shown), native);
+
+    PreviewFileState loaded = PreviewFile::load(shown, settings);
+    QVERIFY(loaded.shown);
+    QVERIFY(!loaded.lossy);
+    QCOMPARE(loaded.displayText(), QStringLiteral("first\nsecond\nthird\n"));
+    QCOMPARE(loaded.attributes, quint32(0644));
+
+    QString error;
+    QCOMPARE(PreviewFile::save(loaded, loaded.displayText(), &error), PreviewFile::Saved);
+    QCOMPARE(readNative(native), oldBytes);
+    QCOMPARE(readNative(native + ".bak"), oldBytes);
+
+    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("first\nsecond edited\nthird\n"), &error),
+             PreviewFile::Saved);
+    QCOMPARE(readNative(native), QByteArray("first\r\nsecond edited\nthird\n"));
+    QCOMPARE(readNative(native + ".bak"), oldBytes);
+    QCOMPARE(entriesOf(folder), (QList<QByteArray>{name, name + ".bak"}));
+
+    const PreviewFileState chosen = PreviewFile::loadAs(shown, {CodeSet::Utf8, false});
+    QVERIFY(chosen.shown);
+    QCOMPARE(chosen.displayText(), QStringLiteral("first\nsecond edited\nthird\n"));
+}
+
+// Writing opened a fifo the preview had read as a file (one swapped in after
+// the load) and waited for a reader for ever, with the window frozen. A fifo
+// is never read, and a save onto one fails at once and leaves no ".bak".
+void TestPreviewFile::saveOntoAFifoBlocked()
+{
+    const QString fifo = work->filePath(QStringLiteral("fifo.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+
+    QVERIFY(!PreviewFile::load(fifo, settings).shown);
+    QVERIFY(!PreviewFile::loadAs(fifo, {CodeSet::Utf8, false}).shown);
+
+    PreviewFileState swapped = utf8State(fifo);
+    QString error;
+    QCOMPARE(PreviewFile::save(swapped, QStringLiteral("text\n"), &error), PreviewFile::OpenFailed);
+    QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
+    QVERIFY(!QFile::exists(fifo + QStringLiteral(".bak")));
+}
+
+// A hit deeper than the system's path-length limit (the search reaches it
+// piece by piece) could not be previewed or saved: both work on the long
+// path as on any other.
+void TestPreviewFile::fileBeyondThePathLengthLimitWasNotPreviewed()
+{
+    const QByteArray folderName(200, 'd');
+    const int depth = PATH_MAX / folderName.size() + 2;
+    QByteArray path = QFile::encodeName(work->path());
+    // Each folder is made inside the one before, through descriptors.
+    int parent = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(parent >= 0);
+    QList<int> folders{parent};
+    for (int level = 0; level < depth; ++level) {
+        QCOMPARE(::mkdirat(parent, folderName.constData(), 0755), 0);
+        parent = ::openat(parent, folderName.constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(parent >= 0);
+        folders << parent;
+        path += '/' + folderName;
+    }
+    const auto removeTree = qScopeGuard([&folders, folderName] {
+        ::unlinkat(folders.last(), "deep.txt", 0);
+        ::unlinkat(folders.last(), "deep.txt.bak", 0);
+        for (int level = folders.size() - 1; level > 0; --level) {
+            ::close(folders.at(level));
+            ::unlinkat(folders.at(level - 1), folderName.constData(), AT_REMOVEDIR);
+        }
+        ::close(folders.first());
+    });
+    auto readDeep = [&folders](const char *name) {
+        const int fd = ::openat(folders.last(), name, O_RDONLY);
+        QByteArray bytes;
+        char buffer[256];
+        ssize_t n;
+        while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, int(n));
+        if (fd >= 0)
+            ::close(fd);
+        return bytes;
+    };
+    const int file = ::openat(folders.last(), "deep.txt", O_WRONLY | O_CREAT, 0644);
+    QVERIFY(file >= 0);
+    QCOMPARE(::write(file, "deep\nline two\n", 14), ssize_t(14));
+    ::close(file);
+    const QString shown = NativePath::toDisplay(path + "/deep.txt");
+    QVERIFY(shown.size() > PATH_MAX);
+
+    PreviewFileState loaded = PreviewFile::load(shown, settings);
+    QVERIFY(loaded.shown);
+    QCOMPARE(loaded.displayText(), QStringLiteral("deep\nline two\n"));
+    QCOMPARE(loaded.attributes, quint32(0644));
+    QString error;
+    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("deep edited\nline two\n"), &error),
+             PreviewFile::Saved);
+    QCOMPARE(readDeep("deep.txt"), QByteArray("deep edited\nline two\n"));
+    QCOMPARE(readDeep("deep.txt.bak"), QByteArray("deep\nline two\n"));
 }

@@ -1,0 +1,67 @@
+#ifndef NATIVEFILE_H
+#define NATIVEFILE_H
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// The file operations a save needs, on paths in the system's bytes (see
+// NativePath), so that a file whose name is not UTF-8 or holds control
+// characters is written, linked and backed up like any other. Paths longer
+// than the system's limit work too: the operation then runs relative to the
+// file's folder, opened piece by piece (FileOpen::openNative).
+//
+// Stateless; any thread.
+class NativeFile
+{
+public:
+    enum Type {
+        Missing, // nothing there, or it cannot be examined
+        Regular,
+        Other, // a folder, fifo, socket or device
+    };
+
+    // What path names, links followed.
+    static Type type(const QByteArray &path);
+    // True for a symbolic link itself, also one that points at nothing.
+    static bool isSymLink(const QByteArray &path);
+
+    // The file path names once every symbolic link on the way is followed,
+    // also when the last one points at nothing (the file a write creates).
+    // A relative link target counts from the link's folder.
+    static QByteArray resolvedPath(const QByteArray &path);
+
+    // Reads a regular file whole without ever blocking (FileOpen); false for
+    // anything else or when it cannot be read.
+    static bool read(const QByteArray &path, QByteArray *bytes);
+
+    // Writes bytes to the file path opens (through a link, its target),
+    // truncating it but keeping its inode, or creating it (permissions 0666
+    // less the umask). The open does not block, so a fifo without a reader
+    // fails at once. True when all bytes reached the file and it closed
+    // without error.
+    static bool writeInPlace(const QByteArray &path, const QByteArray &bytes);
+    // Writes bytes to a new file at path; false, touching nothing, when
+    // anything (also a dangling link) is already there. A file this call
+    // made but could not fill is removed again.
+    static bool writeNew(const QByteArray &path, const QByteArray &bytes);
+
+    // Writes bytes to a new hidden file beside path (".name.XXXXXX"), reads
+    // them back and removes it again: the file system took them.
+    enum Probe {
+        Fits,
+        DoesNotFit,
+        NoTemporary, // no file can be made there (a folder the user may not write to)
+    };
+    static Probe probeSpace(const QByteArray &path, const QByteArray &bytes);
+
+    // Removes the entry at path (a link is removed, not followed).
+    static bool remove(const QByteArray &path);
+
+    // The permission bits (0777) of the file path names, links followed, or
+    // InvalidFileAttributes (platform/fileattributes.h) when it cannot be
+    // examined; setPermissions sets them to bits & 0777.
+    static quint32 permissions(const QByteArray &path);
+    static bool setPermissions(const QByteArray &path, quint32 bits);
+};
+
+#endif
