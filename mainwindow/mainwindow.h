@@ -22,6 +22,7 @@ class Prompter;
 class QAction;
 class QComboBox;
 class QCompleter;
+class ResultFinder;
 class SearchController;
 class SearchToggles;
 class StatusNotice;
@@ -123,7 +124,7 @@ private:
 
     QString appDir;
     QString logDir;
-    QString version;
+    QString version; // the build's version, as the application carries it
     QString startKeyword;
 
     // Result history (grows with the search logs).
@@ -142,6 +143,7 @@ private:
     std::unique_ptr<PreviewController> previewer;
     std::unique_ptr<SearchController> search;
     std::unique_ptr<KeyFilter> keys;
+    std::unique_ptr<ResultFinder> finder;
 };
 
 #endif

@@ -4,8 +4,14 @@
 //   2. a real search in the window that ends with 200,000 hit lines: the
 //      length of the end-of-search pass;
 //   3. a real search producing 1,000,000 hit lines: the longest time the
-//      event loop was blocked, measured with a 1 ms timer.
-// Usage: morfind_uibench [--quick] [--screenshot file.png]
+//      event loop was blocked, measured with a 1 ms timer;
+//   4. find in a result view of 1,000,000 hit lines: from the first line to
+//      the only match on the last line, and backwards from the end to the
+//      only match on the first line, as plain text and as an expression;
+//      the time to the selected match and the longest stall meanwhile, for
+//      the first find in the view (which copies its text) and a later one.
+// Usage: morfind_uibench [--quick] [--find] [--screenshot file.png]
+// --find runs step 4 only.
 // --quick divides the sizes by ten; --screenshot saves the window after the
 // search of step 2 instead of running the benchmark.
 #include <QApplication>
@@ -16,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,7 +30,9 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/resultappender.h"
+#include "mainwindow/resultfinder.h"
 #include "mainwindow/startupsteps.h"
+#include "mainwindow/statusnotice.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
@@ -146,6 +155,90 @@ SearchFigures runSearch(MainWindow &w, const QString &root)
     return fig;
 }
 
+struct FindFigures {
+    qint64 total = 0;  // find() called to the match selected
+    qint64 maxGap = 0; // longest interval between two 1 ms timer calls
+    bool found = false;
+};
+
+FindFigures timeFind(GrepEditor &view, ResultFinder &finder, bool backward)
+{
+    QTextCursor start(view.document());
+    start.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+    view.setTextCursor(start);
+    QCoreApplication::processEvents();
+
+    FindFigures fig;
+    bool done = false;
+    QObject::connect(&finder, &ResultFinder::finished, [&](bool found) {
+        done = true;
+        fig.found = found;
+    });
+    QElapsedTimer clock;
+    qint64 last = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&]() {
+        const qint64 now = clock.elapsed();
+        fig.maxGap = qMax(fig.maxGap, now - last);
+        last = now;
+    });
+    clock.start();
+    ticker.start();
+    finder.find(backward);
+    fig.maxGap = qMax(fig.maxGap, clock.elapsed());
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    fig.total = clock.elapsed();
+    ticker.stop();
+    QObject::disconnect(&finder, &ResultFinder::finished, nullptr, nullptr);
+    return fig;
+}
+
+void benchFind(int hits)
+{
+    QVector<QString> lines = resultLines(hits);
+    lines.first() = "::/home/user/src/first/needle_first.cpp";
+    lines.last() = "  99999:    1:the only needle_last( in the result";
+    GrepEditor view(true);
+    QStatusBar bar;
+    StatusNotice notice(&bar);
+    view.resize(1000, 600);
+    view.show();
+    for (int i = 0; i < lines.size(); i += 10000)
+        ResultAppender::append(&view, lines, i, qMin(i + 10000, lines.size()));
+    QCoreApplication::processEvents();
+
+    ConfigStore &store = ConfigStore::instance();
+    store.find_case = false;
+    store.find_word = false;
+    const struct {
+        const char *label;
+        const char *text;
+        bool regexp;
+        bool backward;
+    } runs[] = {
+        {"plain text, forwards  ", "needle_last(", false, false},
+        {"plain text, backwards ", "needle_first", false, true},
+        {"expression, forwards  ", "needle_l[a-z]+\\(", true, false},
+        {"expression, backwards ", "needle_f[a-z]+\\.", true, true},
+    };
+    for (const auto &run : runs) {
+        store.find_regexp = run.regexp;
+        ResultFinder finder(&notice);
+        finder.setView(&view);
+        finder.setFindText(QString::fromLatin1(run.text));
+        for (const char *when : {"first", "again"}) {
+            const FindFigures f = timeFind(view, finder, run.backward);
+            std::printf("find in %d result lines, %s %s: %lld ms to the match%s, "
+                        "longest stall %lld ms\n",
+                        lines.size(), run.label, when, static_cast<long long>(f.total),
+                        f.found ? "" : " (NOT FOUND)", static_cast<long long>(f.maxGap));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -180,6 +273,11 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (args.contains("--find")) {
+        benchFind(1000000 / scale);
+        return 0;
+    }
+
     const QVector<QString> lines = resultLines(200000 / scale);
     std::printf("append %d result lines (%d hits), per line:   %lld ms\n", lines.size(),
                 200000 / scale, static_cast<long long>(appendPerLine(lines)));
@@ -210,5 +308,6 @@ int main(int argc, char *argv[])
                     static_cast<long long>(f.endPass), static_cast<long long>(f.maxGap),
                     static_cast<long long>(f.maxGapEnd), f.blocks);
     }
+    benchFind(1000000 / scale);
     return 0;
 }
