@@ -379,7 +379,7 @@ void MainWindow::SetCompleter(QComboBox *le_keyword, QCompleter *completer)
 
 void MainWindow::onBoradCastMessage(uint thid, uint cmd)
 {
-    qDebug() << QString("BoradCastMessage %1 %2").arg(thid).arg(cmd);
+    qDebug().noquote() << QString("BoradCastMessage %1 %2").arg(thid).arg(cmd);
     histories->reloadKeywordHistory();
 }
 
