@@ -1,7 +1,7 @@
 #include <QApplication>
-#include <QIcon>
 #include <QStyleFactory>
 
+#include "appstartup.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startupsteps.h"
 #include "settings/appfolder.h"
@@ -11,12 +11,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // Plug-ins beside the executable are found before the system's.
-    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
+    AppStartup::prepare(app);
     const QString appDir = appFolder();
-
-    QApplication::setApplicationName("morfind");
-    QApplication::setWindowIcon(QIcon(":/icon/morfind.png"));
 
     ConfigStore &store = ConfigStore::instance();
     store.readSettings(appDir);
@@ -25,9 +21,14 @@ int main(int argc, char *argv[])
     QApplication::setPalette(StartupSteps::buildPalette(store));
     StartupSteps::installStyleSheet(appDir);
 
-    const HandOff start = StartupSteps::readHandOff(appDir);
-    auto *window = new MainWindow(start.pathlist, start.mask, start.findword);
+    // A search path and a keyword on the command line (a second instance
+    // started from a selected word) take the place of the last search's.
+    const StartInputs start
+        = StartupSteps::startInputs(StartupSteps::readHandOff(appDir), app.arguments().mid(1), store.regexp);
+    auto *window = new MainWindow(start.handOff.pathlist, start.handOff.mask, start.handOff.findword);
     window->show();
+    if (start.searchAtOnce)
+        QMetaObject::invokeMethod(window, "GrepDummy", Qt::QueuedConnection);
     const int code = app.exec();
     delete window;
     return code;

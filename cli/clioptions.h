@@ -1,41 +1,32 @@
 #ifndef CLIOPTIONS_H
 #define CLIOPTIONS_H
 
-#include "engine/scansettings.h"
+#include "engine/searchrequest.h"
 
 #include <QString>
 #include <QStringList>
 
-// Everything the command line of morfind-grep decides: the ten scan
-// parameters, the settings a search reads, and what is printed at the end.
-struct CliOptions
-{
-    QStringList pathlist;
-    QString mask = QStringLiteral("*.*");
-    QString keyword1;
-    QString keyword2;
-    QString keyword3;
-    int plusline = 10;
-    int flg = 0;
-    bool fnameflg = false;
-    bool subdir = true;
-    bool linecount = false;
+// Everything the command line of morfind-grep decides: the search itself
+// (with the settings it reads) and what is printed at the end.
+struct CliOptions {
+    SearchRequest request;
 
-    bool hasKeyword2 = false;   // --keyword2 was given
-    bool hasKeyword3 = false;   // --exclude-keyword was given
+    bool hasKeyword2 = false; // --keyword2 was given
+    bool hasKeyword3 = false; // --exclude-keyword was given
     bool summary = false;
     bool warnings = false;
-
-    ScanSettings settings;
 };
 
 class CliOptionParser
 {
 public:
-    enum Result { Run, Help, Error };
+    // Refused: the command line is well formed, but the search cannot run
+    // (a search path that does not exist, an invalid regular expression).
+    enum Result { Run, Help, Error, Refused };
 
     // Reads the arguments (program name first). On Error, *message holds a
-    // one-line description; on Help, *message holds the usage text.
+    // one-line description; on Refused, one line per fault; on Help, the
+    // usage text.
     static Result parse(const QStringList &arguments, CliOptions *options, QString *message);
 };
 

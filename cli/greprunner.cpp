@@ -1,18 +1,19 @@
 #include "greprunner.h"
 
 #include "engine/searchreport.h"
-#include "engine/signalspool.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Written by the signal handler, read by the notifier on the main thread.
 int interruptPipe[2] = {-1, -1};
@@ -33,23 +34,13 @@ constexpr int kProgressIntervalMs = 150;
 } // namespace
 
 GrepRunner::GrepRunner(const CliOptions &options, QObject *parent)
-    : QObject(parent)
-    , m_options(options)
-    , m_out(STDOUT_FILENO)
-    , m_err(STDERR_FILENO)
+    : QObject(parent), m_options(options), m_out(STDOUT_FILENO), m_err(STDERR_FILENO)
 {
 }
 
 GrepRunner::~GrepRunner()
 {
-    if (m_spoolThread) {
-        if (m_spool)
-            m_spool->abortSearch();
-        m_spoolThread->exit(0);
-        m_spoolThread->wait();
-    }
-    delete m_spool;
-    delete m_spoolThread;
+    m_session.shutdown();
 }
 
 void GrepRunner::start()
@@ -65,15 +56,9 @@ void GrepRunner::start()
         std::signal(SIGTERM, onInterruptSignal);
     }
 
-    m_spool = new SignalSpool(this);
-    m_spool->setScanSettings(m_options.settings);
-    connect(m_spool, &SignalSpool::finished, this, &GrepRunner::searchFinished);
-    connect(m_spool, &SignalSpool::lcntFinished, this, &GrepRunner::linecntFinished);
-    connect(m_spool, &SignalSpool::linecntAt, this, &GrepRunner::showLinecntResult);
-
-    m_spoolThread = new QThread;
-    m_spoolThread->start(QThread::InheritPriority);
-    m_spool->moveToThread(m_spoolThread);
+    connect(&m_session, &SearchSession::finished, this, &GrepRunner::searchFinished);
+    connect(&m_session, &SearchSession::lineCountFinished, this, &GrepRunner::linecntFinished);
+    connect(&m_session, &SearchSession::lineCountAt, this, &GrepRunner::showLinecntResult);
 
     m_drainTimer = new QTimer(this);
     connect(m_drainTimer, &QTimer::timeout, this, &GrepRunner::drain);
@@ -85,18 +70,12 @@ void GrepRunner::start()
         m_progressTimer->start(kProgressIntervalMs);
     }
 
-    const CliOptions &o = m_options;
-    QMetaObject::invokeMethod(m_spool, "scan", Qt::QueuedConnection,
-                              Q_ARG(QStringList, o.pathlist), Q_ARG(QString, o.mask),
-                              Q_ARG(QString, o.keyword1), Q_ARG(QString, o.keyword2),
-                              Q_ARG(QString, o.keyword3), Q_ARG(int, o.plusline),
-                              Q_ARG(int, o.flg), Q_ARG(bool, o.fnameflg),
-                              Q_ARG(bool, o.subdir), Q_ARG(bool, o.linecount));
+    m_session.start(m_options.request);
 }
 
 void GrepRunner::drain()
 {
-    if (!m_spool || m_spool->takeResults(&m_drained, 0) == 0)
+    if (m_session.takeResults(&m_drained) == 0)
         return;
     if (m_progressShown && m_out.isTerminal())
         clearProgress();
@@ -108,12 +87,11 @@ void GrepRunner::drain()
 
 void GrepRunner::showProgress()
 {
-    if (!m_spool)
-        return;
+    const SearchProgress p = m_session.progress();
     const QByteArray text = QStringLiteral("\r\x1b[Kdir %L1  file %L2  scanned %L3")
-                                .arg(m_spool->dirQueueCount())
-                                .arg(m_spool->fileQueueCount())
-                                .arg(m_spool->filesScanned())
+                                .arg(p.dirQueue)
+                                .arg(p.fileQueue)
+                                .arg(p.filesScanned)
                                 .toUtf8();
     const ssize_t n = ::write(STDERR_FILENO, text.constData(), static_cast<size_t>(text.size()));
     (void)n;
@@ -139,24 +117,25 @@ void GrepRunner::searchFinished(bool aborted)
     clearProgress();
     drain();
 
+    const SearchProgress p = m_session.progress();
     if (m_options.summary) {
         SearchSummary s;
         s.aborted = aborted;
         s.showKeyword2 = m_options.hasKeyword2;
-        s.keyword2 = m_options.keyword2;
-        s.plusline = m_options.plusline;
+        s.keyword2 = m_options.request.keyword2;
+        s.plusline = m_options.request.window;
         s.showKeyword3 = m_options.hasKeyword3;
-        s.keyword3 = m_options.keyword3;
-        s.hitFiles = m_spool->hitFiles();
-        s.filesScanned = m_spool->filesScanned();
-        s.hitLines = m_spool->hitLines();
+        s.keyword3 = m_options.request.keyword3;
+        s.hitFiles = p.hitFiles;
+        s.filesScanned = p.filesScanned;
+        s.hitLines = p.hitLines;
         s.elapsedMs = elapsed;
         for (const QString &line : SearchReport::summaryLines(s))
             m_out.line(line);
     }
     writeBlocks();
 
-    int status = m_spool->hitLines() > 0 ? 0 : 1;
+    int status = p.hitLines > 0 ? 0 : 1;
     if (aborted && m_interrupted)
         status = 130;
     finish(status);
@@ -189,37 +168,60 @@ void GrepRunner::linecntFinished(bool aborted)
 void GrepRunner::writeBlocks()
 {
     if (m_options.warnings) {
-        QVector<QString> warnings;
-        m_spool->copyWarnings(&warnings);
-        for (const QString &line : SearchReport::skippedBlock(warnings))
+        for (const QString &line : SearchReport::skippedBlock(m_session.warnings()))
             m_out.line(line);
     }
     m_out.flush();
 
-    QVector<QString> errors;
-    m_spool->copyErrors(&errors);
-    for (const QString &line : SearchReport::readErrorBlock(errors))
+    for (const QString &line : SearchReport::readErrorBlock(m_session.errors()))
         m_err.line(line);
     m_err.flush();
 }
 
+// Ctrl+C or SIGTERM: the search is aborted and ends as usual, with the
+// abort banner. Should its end not come within the bound the window also
+// gives a search at its close, the program ends without it.
 void GrepRunner::interrupted()
 {
     char c;
     const ssize_t n = ::read(interruptPipe[0], &c, 1);
     (void)n;
+    if (m_interrupted)
+        return;
     m_interrupted = true;
-    if (m_spool)
-        m_spool->abortSearch();
+    m_session.abort();
+    QTimer::singleShot(SearchSession::defaultShutdownMs, this, &GrepRunner::interruptTimedOut);
 }
 
+void GrepRunner::interruptTimedOut()
+{
+    if (!m_session.isRunning())
+        return;
+    if (m_options.request.lineCount)
+        linecntFinished(true);
+    else
+        searchFinished(true);
+}
+
+// The search has ended, or was given up after its abort (then the session
+// is still running and is shut down without a further wait).
 void GrepRunner::finish(int status)
 {
-    m_spoolThread->exit(0);
-    m_spoolThread->wait();
-    delete m_spool;
-    m_spool = nullptr;
-    delete m_spoolThread;
-    m_spoolThread = nullptr;
+    m_out.flush();
+    if (!m_out.ok()) {
+        m_err.line(QStringLiteral("morfind-grep: cannot write the results: %1")
+                       .arg(QString::fromLocal8Bit(std::strerror(m_out.error()))));
+        m_err.flush();
+        status = 2;
+    }
+    if (!m_session.shutdown(m_session.isRunning() ? 0 : SearchSession::defaultShutdownMs)) {
+        // Threads of the search are still running: the program must not run
+        // its exit handlers under them. Everything written is flushed.
+        m_err.line(QStringLiteral("morfind-grep: the search did not stop within %1 s of the "
+                                  "interrupt; ending without it")
+                       .arg(SearchSession::defaultShutdownMs / 1000));
+        m_err.flush();
+        std::_Exit(status);
+    }
     QCoreApplication::exit(status);
 }

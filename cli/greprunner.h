@@ -5,25 +5,25 @@
 #include "outputwriter.h"
 
 #include "engine/linecountgroups.h"
+#include "engine/searchsession.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QVector>
 
 class QSocketNotifier;
-class QThread;
 class QTimer;
-class SignalSpool;
 
-// Drives one search the way the main window does: the spool on a thread of
-// its own, a timer draining its result buffer, and the closing texts at the
-// end. Lives on the main thread; every slot runs there.
+// Drives one search through a search session: a timer draining its result
+// buffer, the progress line on a terminal, and the closing texts at the end.
+// Lives on the main thread; every slot runs there.
 class GrepRunner : public QObject
 {
     Q_OBJECT
 
 public:
     explicit GrepRunner(const CliOptions &options, QObject *parent = nullptr);
+    // Shuts a running search down through the session (abort, bounded wait).
     ~GrepRunner() override;
 
     // Starts the search; the application's event loop then runs it, and
@@ -37,6 +37,7 @@ private slots:
     void showLinecntResult(const QString &filename, int cnt);
     void linecntFinished(bool aborted);
     void interrupted();
+    void interruptTimedOut();
 
 private:
     void clearProgress();
@@ -46,8 +47,7 @@ private:
     CliOptions m_options;
     OutputWriter m_out;
     OutputWriter m_err;
-    SignalSpool *m_spool = nullptr;
-    QThread *m_spoolThread = nullptr;
+    SearchSession m_session;
     QTimer *m_drainTimer = nullptr;
     QTimer *m_progressTimer = nullptr;
     QSocketNotifier *m_interruptNotifier = nullptr;

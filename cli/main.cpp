@@ -7,10 +7,13 @@
 
 #include <cstdio>
 
+#include "morfindversion.h"
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morfind-grep"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MORFIND_VERSION));
     // The engine's debug traces are not part of the output; QT_LOGGING_RULES
     // still turns them on.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
@@ -23,6 +26,10 @@ int main(int argc, char *argv[])
         return 0;
     case CliOptionParser::Error:
         std::fprintf(stderr, "morfind-grep: %s (see --help)\n", message.toUtf8().constData());
+        return 2;
+    case CliOptionParser::Refused:
+        for (const QString &line : message.split(QLatin1Char('\n')))
+            std::fprintf(stderr, "morfind-grep: %s\n", line.toUtf8().constData());
         return 2;
     case CliOptionParser::Run:
         break;

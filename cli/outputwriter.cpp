@@ -67,6 +67,7 @@ void OutputWriter::flush()
             if (errno == EINTR)
                 continue;
             m_ok = false;
+            m_error = errno;
             break;
         }
         p += n;

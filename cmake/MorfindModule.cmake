@@ -2,6 +2,9 @@
 # of the project is built the same way.
 function(morfind_apply_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(MORFIND_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(MORFIND_SANITIZE STREQUAL "address")
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
@@ -58,4 +61,18 @@ function(morfind_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MORFIND_SOURCE_DIR=${CMAKE_SOURCE_DIR};MORFIND_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
     LABELS "${ARG_LABELS}"
     TIMEOUT 600)
+endfunction()
+
+# morfind_install_program(<target>)
+# Installs an executable into the application folder and links it into bin/,
+# so a started program still finds its folder (the link is resolved).
+function(morfind_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${MORFIND_INSTALL_APPDIR})
+  file(RELATIVE_PATH link_target /${CMAKE_INSTALL_BINDIR} /${MORFIND_INSTALL_APPDIR}/${target})
+  install(CODE "
+    set(bin_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    file(MAKE_DIRECTORY \"\${bin_dir}\")
+    message(STATUS \"Linking: \${bin_dir}/${target} -> ${link_target}\")
+    file(CREATE_LINK \"${link_target}\" \"\${bin_dir}/${target}\" SYMBOLIC)
+  ")
 endfunction()

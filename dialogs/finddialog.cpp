@@ -6,12 +6,13 @@
 
 #include "settings/configstore.h"
 
-namespace
-{
+namespace {
 const int historyLimit = 50;
 }
 
-findDialog::findDialog(QWidget *parent) : QDialog(parent), ui(new Ui::findDialog)
+findDialog::findDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::findDialog)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

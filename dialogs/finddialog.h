@@ -4,8 +4,7 @@
 #include <QDialog>
 #include <QString>
 
-namespace Ui
-{
+namespace Ui {
 class findDialog;
 }
 

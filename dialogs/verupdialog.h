@@ -5,8 +5,7 @@
 #include <QPixmap>
 #include <QString>
 
-namespace Ui
-{
+namespace Ui {
 class verupdialog;
 }
 
@@ -18,8 +17,7 @@ class verupdialog : public QDialog
     Q_OBJECT
 
 public:
-    verupdialog(const QString &name, const QString &version, const QPixmap &icon,
-                QWidget *parent = nullptr);
+    verupdialog(const QString &name, const QString &version, const QPixmap &icon, QWidget *parent = nullptr);
     ~verupdialog() override;
 
 private slots:

@@ -25,6 +25,20 @@ bool isImplausible(uint value);
 // allocates nothing: safe on any thread.
 int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize);
 
+// The detector on a file's bytes rather than on its first ones alone: data
+// holds the file's first size bytes, of which the first headLength (the
+// codechksize sample) are the usual sample. When that sample holds no byte
+// above 0x7F, no ESC and no zero byte, it says nothing about the encoding;
+// the detector then runs on the stretch that decides: the headLength bytes
+// before the first byte above 0x7F or ESC and the headLength bytes from it
+// (fewer at the ends of data). The stretch depends only on the bytes around
+// that first byte, so a caller that reads a file in windows can hand over
+// just those. When data is ASCII to its end, or the sample decides, this is
+// autoDetectCode on the sample. Same outputs and thread safety as
+// autoDetectCode.
+int autoDetectCodePastAscii(const uchar *data, qsizetype size, uint headLength, int *lineBreak, bool *bom,
+                            int detectsize);
+
 // True when length > 3 and the sample holds four zero bytes in a row.
 bool hasZeroRun(const uchar *sample, uint length);
 

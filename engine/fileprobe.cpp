@@ -1,11 +1,12 @@
 #include "fileprobe.h"
 
 #include <QFile>
-#include <QVarLengthArray>
 
 #include <cstring>
 
 #include "engine/encodingdetection.h"
+#include "engine/searchtypes.h"
+#include "platform/fileopen.h"
 
 uint probeLength(qint64 fileSize, const ScanSettings &settings)
 {
@@ -13,29 +14,24 @@ uint probeLength(qint64 fileSize, const ScanSettings &settings)
     return uint(qMin(fileSize, limit));
 }
 
-int probeFileHead(qint64 fileSize, const uchar *head, uint length, const ScanSettings &settings)
-{
-    if (fileSize > qint64(settings.bigsize) * 1048576)
-        return -2;
-    // Without a single zero byte there is no zero run; memchr finds that out
-    // faster than the run test.
-    if (memchr(head, 0, length) && isBinarySample(head, length, settings.newfile_detectsize))
-        return -2;
-    int lineBreak = 2;
-    bool bom = false;
-    return autoDetectCode(head, length, &lineBreak, &bom, settings.newfile_detectsize);
-}
-
 int getFileCode(const QString &path, const ScanSettings &settings)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const qint64 size = file.size();
-    if (size > qint64(settings.bigsize) * 1048576)
-        return -2;
-    QVarLengthArray<uchar, 4096> head(int(probeLength(size, settings)));
-    const qint64 got = head.size() > 0 ? file.read(reinterpret_cast<char *>(head.data()), head.size()) : 0;
+    FileOpen source;
+    if (source.open(path) != FileOpen::Opened)
+        return CodeSet::Default;
+    QFile &file = source.file();
+    if (file.size() > qint64(settings.bigsize) * 1048576)
+        return CodeSet::Binary;
+    const QByteArray bytes = file.read(scanWindow);
     file.close();
-    return probeFileHead(size, head.constData(), uint(qMax<qint64>(got, 0)), settings);
+    const uchar *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const uint head = probeLength(bytes.size(), settings);
+    // Without a single zero byte there is no zero run; memchr finds that out
+    // faster than the run test.
+    if (memchr(data, 0, head) && isBinarySample(data, head, settings.newfile_detectsize))
+        return CodeSet::Binary;
+    int lineBreak = LineBreak::CrLf;
+    bool bom = false;
+    return autoDetectCodePastAscii(data, bytes.size(), head, &lineBreak, &bom,
+                                   settings.newfile_detectsize);
 }

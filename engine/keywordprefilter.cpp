@@ -99,7 +99,13 @@ void KeywordPrefilter::build(TextDecoder::Form form) const
     int bestLen = 0, runLen = 0;
     for (int i = 0; i <= chars.size(); ++i) {
         bool caseless = false;
-        const QByteArray bytes = i < chars.size() ? charBytes(chars.at(i), cs, form, &caseless) : QByteArray();
+        // In the wide forms a "?" may also be read from a surrogate without
+        // its partner, which has other bytes.
+        const bool readFromOthers =
+            i < chars.size() && chars.at(i) == '?' && TextDecoder::unitSize(form) > 1;
+        const QByteArray bytes = i < chars.size() && !readFromOthers
+                                     ? charBytes(chars.at(i), cs, form, &caseless)
+                                     : QByteArray();
         if (bytes.isEmpty()) {
             if (runLen > bestLen) {
                 best = run;

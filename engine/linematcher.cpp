@@ -7,17 +7,18 @@
 
 #include "engine/bytefinder.h"
 #include "engine/keywordprefilter.h"
+#include "engine/resultline.h"
 #include "engine/textdecoder.h"
 #include "platform/threadcalls.h"
 
-namespace {
+namespace
+{
 
 // How candidate lines are found in a decoded text.
 enum class Find { Plain, Regexp, EveryLine };
 
 // Lines of a decoded text.
-struct TextSource
-{
+struct TextSource {
     const QString &text;
     Find find;
     const QString &keyword1;
@@ -58,72 +59,75 @@ struct TextSource
         const int e = text.indexOf(QLatin1Char('\n'), int(from));
         return e < 0 ? text.size() : e;
     }
-    QString line(qsizetype from, qsizetype end) const { return text.mid(int(from), int(end - from)); }
+    QString line(qsizetype from, qsizetype end) const
+    {
+        return text.mid(int(from), int(end - from));
+    }
 };
 
 // Lines of raw bytes in a form whose lines are cut at 0x0A.
-struct ByteSource
-{
-    const QByteArray &bytes;
+struct ByteSource {
+    const char *data;
+    qsizetype bytes;
     QTextCodec *codec;
     const ByteFinder &finder;
+    bool atStart;
 
-    qsizetype size() const { return bytes.size(); }
-    qsizetype findCandidate(qsizetype from) const { return finder.find(bytes.constData(), bytes.size(), from); }
+    qsizetype size() const { return bytes; }
+    qsizetype findCandidate(qsizetype from) const { return finder.find(data, bytes, from); }
     qsizetype lineStart(qsizetype pos, qsizetype floor) const
     {
         if (pos <= floor)
             return floor;
-        const void *nl = memrchr(bytes.constData() + floor, '\n', size_t(pos - floor));
-        return nl ? (static_cast<const char *>(nl) - bytes.constData()) + 1 : floor;
+        const void *nl = memrchr(data + floor, '\n', size_t(pos - floor));
+        return nl ? (static_cast<const char *>(nl) - data) + 1 : floor;
     }
     int countBreaks(qsizetype from, qsizetype to) const
     {
-        const char *d = bytes.constData();
-        return int(std::count(d + from, d + to, '\n'));
+        int breaks = 0;
+        for (const char *p = data + from, *end = data + to;; ++breaks, ++p) {
+            p = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+            if (!p)
+                return breaks;
+        }
     }
     qsizetype lineEnd(qsizetype from) const
     {
-        const void *nl = memchr(bytes.constData() + from, '\n', size_t(bytes.size() - from));
-        return nl ? static_cast<const char *>(nl) - bytes.constData() : bytes.size();
+        const void *nl = memchr(data + from, '\n', size_t(bytes - from));
+        return nl ? static_cast<const char *>(nl) - data : bytes;
     }
     QString line(qsizetype from, qsizetype end) const
     {
         // The line feed goes with the line, so that a sequence cut off by
         // it decodes as it does in the whole text.
-        const qsizetype stop = end < bytes.size() ? end + 1 : end;
-        return TextDecoder::decodeLine(codec, bytes.constData() + from, stop - from, from == 0);
+        const qsizetype stop = end < bytes ? end + 1 : end;
+        return TextDecoder::decodeLine(codec, data + from, stop - from, atStart && from == 0);
     }
 };
-
-void appendNumber(QString &out, int n)
-{
-    const QString digits = QString::number(n);
-    for (int k = digits.size(); k < 5; ++k)
-        out += QLatin1Char(' ');
-    out += digits;
-}
 
 } // namespace
 
 LineMatcher::LineMatcher(const Config &config)
-    : cfg(config),
-      rx1(config.keyword1, config.cs, QRegExp::RegExp),
+    : cfg(config), rx1(config.keyword1, config.cs, QRegExp::RegExp),
       rx2(config.keyword2, config.cs, QRegExp::RegExp),
       rx3(config.keyword3, config.cs, QRegExp::RegExp),
       wordEdge(QStringLiteral("\\b"), Qt::CaseSensitive, QRegExp::RegExp),
-      literalRegexp(config.useRegexp && (KeywordPrefilter::isPlainPattern(config.keyword1)
-                                         || !KeywordPrefilter::requiredLiteral(config.keyword1, true).isEmpty()))
+      literalRegexp(config.useRegexp &&
+                    (KeywordPrefilter::isPlainPattern(config.keyword1) ||
+                     !KeywordPrefilter::requiredLiteral(config.keyword1, true).isEmpty()))
 {
 }
 
 int LineMatcher::displayColumn(const QString &line, int pos, int tabcolm)
 {
+    return int(advanceColumn(0, line.constData(), std::min(pos, line.size()), tabcolm)) + 1;
+}
+
+qint64 LineMatcher::advanceColumn(qint64 column, const QChar *text, qsizetype n, int tabcolm)
+{
     const int tab = std::max(tabcolm, 1);
-    int column = 0;
-    const int end = std::min(pos, line.size());
-    for (int k = 0; k < end; ++k) {
-        const ushort c = line.at(k).unicode();
+    for (qsizetype k = 0; k < n; ++k) {
+        const ushort c = text[k].unicode();
         if (c > 0x7F)
             column += 2;
         else if (c == '\t')
@@ -131,20 +135,12 @@ int LineMatcher::displayColumn(const QString &line, int pos, int tabcolm)
         else
             column += 1;
     }
-    return column + 1;
+    return column;
 }
 
-QString LineMatcher::hitLine(int lineNo, int column, const QString &text)
+QString LineMatcher::hitLine(int lineNo, qint64 column, const QString &text)
 {
-    QString out;
-    out.reserve(text.size() + 16);
-    out += QLatin1String("  ");
-    appendNumber(out, lineNo);
-    out += QLatin1Char(':');
-    appendNumber(out, column);
-    out += QLatin1Char(':');
-    out += text;
-    return out;
+    return ResultLine::hitLine(lineNo, column, text);
 }
 
 int LineMatcher::keyword1Pos(const QString &line)
@@ -179,26 +175,55 @@ bool LineMatcher::holdsKeyword3(const QString &line)
     return cfg.useRegexp ? rx3.indexIn(line) >= 0 : line.indexOf(cfg.keyword3, 0, cfg.cs) >= 0;
 }
 
-template <class Source>
-QStringList *LineMatcher::run(Source &source)
+bool LineMatcher::matchLine(const QString &line, qint64 column, bool mayHit)
 {
-    QStringList *list = nullptr;
-    int hitLineNo = -1;
-    int hitPos = -1;
-    QString pending;
+    const int pos = mayHit ? keyword1Pos(line) : -1;
+    if (pos >= 0) {
+        hitPos = pos;
+        hitLineNo = lineNo;
+        hitColumn = column;
+        pending = line;
+    }
+    const bool report =
+        cfg.hasKeyword2
+            ? (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo && holdsKeyword2(line))
+            : hitLineNo > 0;
+    if (pos >= 0 && cfg.hasKeyword3 && holdsKeyword3(pending)) {
+        pending.clear();
+    } else if (report && !pending.isEmpty()) {
+        if (!list)
+            list = new QStringList;
+        const qint64 at = advanceColumn(hitColumn, pending.constData(), hitPos, cfg.tabcolm) + 1;
+        list->append(hitLine(hitLineNo, at, pending));
+        hitLineNo = -1;
+        hitPos = -1;
+        pending.clear();
+    }
+    return pos >= 0;
+}
+
+template <class Source> void LineMatcher::run(Source &source, bool last)
+{
     const qsizetype size = source.size();
     qsizetype start = 0; // start of line lineNo
-    int lineNo = 1;
     for (;;) {
+        // The text after a block's last break is the next block's.
+        if (!last && start >= size)
+            break;
         // Between a waiting keyword-1 line and the end of its keyword-2
         // window every line counts; elsewhere only lines that may hold
         // keyword 1 change anything.
-        const bool inWindow = cfg.hasKeyword2 && !pending.isEmpty()
-                              && qint64(hitLineNo) + cfg.plusline >= lineNo;
+        const bool inWindow =
+            cfg.hasKeyword2 && !pending.isEmpty() && qint64(hitLineNo) + cfg.plusline >= lineNo;
         if (!inWindow) {
             const qsizetype candidate = source.findCandidate(start);
-            if (candidate < 0)
+            if (candidate < 0) {
+                // The next block begins with the line after this block's
+                // last break.
+                if (!last)
+                    lineNo += source.countBreaks(start, size);
                 break;
+            }
             const qsizetype lineBegin = source.lineStart(candidate, start);
             lineNo += source.countBreaks(start, lineBegin);
             start = lineBegin;
@@ -206,43 +231,68 @@ QStringList *LineMatcher::run(Source &source)
         const qsizetype end = source.lineEnd(start);
         const QString line = source.line(start, end);
         yieldThread();
-
-        const int pos = keyword1Pos(line);
-        if (pos >= 0) {
-            hitPos = pos;
-            hitLineNo = lineNo;
-            pending = line;
-        }
-        const bool report = cfg.hasKeyword2
-                                ? (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo && holdsKeyword2(line))
-                                : hitLineNo > 0;
-        if (pos >= 0 && cfg.hasKeyword3 && holdsKeyword3(pending)) {
-            pending.clear();
-        } else if (report && !pending.isEmpty()) {
-            if (!list)
-                list = new QStringList;
-            list->append(hitLine(hitLineNo, displayColumn(pending, hitPos, cfg.tabcolm), pending));
-            hitLineNo = -1;
-            hitPos = -1;
-            pending.clear();
-        }
+        matchLine(line, 0, true);
         if (end >= size)
             break;
         start = end + 1;
         ++lineNo;
     }
-    return list;
 }
 
-QStringList *LineMatcher::matchText(const QString &text)
+void LineMatcher::beginFile()
 {
-    const Find find = !cfg.useRegexp ? Find::Plain : (literalRegexp ? Find::Regexp : Find::EveryLine);
+    lineNo = 1;
+    hitLineNo = -1;
+    hitPos = -1;
+    hitColumn = 0;
+    pending.clear();
+    list = nullptr;
+    longTail.clear();
+    longColumn = 0;
+    longTaken = false;
+}
+
+void LineMatcher::feedText(const QString &text, bool last)
+{
+    const Find find =
+        !cfg.useRegexp ? Find::Plain : (literalRegexp ? Find::Regexp : Find::EveryLine);
     TextSource source{text, find, cfg.keyword1, cfg.cs, rx1};
-    return run(source);
+    run(source, last);
 }
 
-QStringList *LineMatcher::matchBytes(const QByteArray &bytes, QTextCodec *codec, const ByteFinder &finder)
+void LineMatcher::feedBytes(const char *data, qsizetype size, QTextCodec *codec,
+                            const ByteFinder &finder, bool atStart, bool last)
 {
-    ByteSource source{bytes, codec, finder};
-    return run(source);
+    ByteSource source{data, size, codec, finder, atStart};
+    run(source, last);
+}
+
+void LineMatcher::feedLongPart(const QString &part, bool lineEnds)
+{
+    const QString window = longTail + part;
+    yieldThread();
+    // A line reports its first hit only: the windows after it are looked
+    // at for keyword 2 alone.
+    const bool mayHit = !longTaken;
+    if (matchLine(window, longColumn, mayHit))
+        longTaken = true;
+    if (lineEnds) {
+        longTail.clear();
+        longColumn = 0;
+        longTaken = false;
+        ++lineNo;
+        return;
+    }
+    const int keep = std::min<int>(overlap, window.size());
+    longColumn = advanceColumn(longColumn, window.constData(), window.size() - keep, cfg.tabcolm);
+    longTail = window.right(keep);
+}
+
+QStringList *LineMatcher::endFile()
+{
+    QStringList *out = list;
+    list = nullptr;
+    pending.clear();
+    longTail.clear();
+    return out;
 }

@@ -13,12 +13,16 @@ class QTextCodec;
 // It owns its regular expressions, which are never shared between threads.
 // Lines that cannot hold keyword 1 and lie outside every keyword-2 window
 // are skipped without being built; every line it reports, and every line
-// number, is the one a line-by-line scan of the decoded text gives.
+// number, is the one a line-by-line scan of the decoded text gives. A line
+// too long to be held whole is the exception: it is matched in windows that
+// overlap by a fixed number of characters (see feedLongPart): a match
+// longer than the overlap can be missed, keyword 3 is looked for in the hit's
+// window only, keyword 2 in each window of the line, and the hit is shown
+// with its window's text.
 class LineMatcher
 {
 public:
-    struct Config
-    {
+    struct Config {
         QString keyword1, keyword2, keyword3; // keyword1 already wrapped for a whole-word regexp
         bool hasKeyword2 = false, hasKeyword3 = false;
         bool useRegexp = false, wholeWord = false;
@@ -29,31 +33,68 @@ public:
 
     explicit LineMatcher(const Config &config);
 
-    // Hit lines of a decoded text (carriage returns already removed), or
-    // null when there are none; the caller owns the list.
-    QStringList *matchText(const QString &text);
-    // The same on the raw bytes of a file whose lines can be cut at 0x0A,
-    // looking for candidate lines with finder and decoding only those and
-    // the lines of keyword-2 windows.
-    QStringList *matchBytes(const QByteArray &bytes, QTextCodec *codec, const ByteFinder &finder);
+    // One file is matched in blocks of whole lines, in file order, between
+    // beginFile() and endFile(). Every block but the last ends with a line
+    // break; the last holds the text after the file's last break.
+    void beginFile();
+    // A block of decoded text, prepared by TextDecoder (every break "\n").
+    void feedText(const QString &text, bool last);
+    // A block of raw bytes of a form whose lines can be cut at 0x0A and that
+    // holds no lone CR, looking for candidate lines with finder and decoding
+    // only those and the lines of keyword-2 windows. atStart: the block
+    // begins the file.
+    void feedBytes(const char *data, qsizetype size, QTextCodec *codec, const ByteFinder &finder,
+                   bool atStart, bool last);
+    // The next part of a line too long to be held whole (decoded, prepared,
+    // no break in it). Each part is matched together with the end of the
+    // part before it (overlap characters), so that a hit across the seam is
+    // found; the line's hit is reported with the window that holds it and
+    // the display column counted from the line's start. lineEnds: this part
+    // is the line's last.
+    void feedLongPart(const QString &part, bool lineEnds);
+    // Hit lines of the file, or null when there are none; the caller owns
+    // the list.
+    QStringList *endFile();
+
+    // Characters of a long line's part matched again with the next part.
+    static constexpr int overlap = 65536;
 
     // The 1-based display column of position pos in line: a character above
     // U+007F takes two columns, a tab runs to the next multiple of tabcolm.
     static int displayColumn(const QString &line, int pos, int tabcolm);
+    // The column count after the first n characters of text, starting from
+    // column (0-based): the count displayColumn adds 1 to.
+    static qint64 advanceColumn(qint64 column, const QChar *text, qsizetype n, int tabcolm);
     // "  %1:%2:" + text, both numbers right-aligned in 5 characters.
-    static QString hitLine(int lineNo, int column, const QString &text);
+    static QString hitLine(int lineNo, qint64 column, const QString &text);
 
 private:
-    template <class Source>
-    QStringList *run(Source &source);
+    template <class Source> void run(Source &source, bool last);
+    // One line (or window of a long line) in the keyword rules; column is
+    // the display column count before line's first character. True when
+    // keyword 1 was found in it (looked for only when mayHit).
+    bool matchLine(const QString &line, qint64 column, bool mayHit);
     int keyword1Pos(const QString &line);
     bool holdsKeyword2(const QString &line);
     bool holdsKeyword3(const QString &line);
 
     Config cfg;
     QRegExp rx1, rx2, rx3;
-    QRegExp wordEdge;      // "\b", to split a line into words and gaps
-    bool literalRegexp;    // keyword 1 is a regexp without operators, or a whole-word one
+    QRegExp wordEdge;   // "\b", to split a line into words and gaps
+    bool literalRegexp; // keyword 1 is a regexp without operators, or a whole-word one
+
+    // The file in hand (one loader thread).
+    int lineNo = 1; // number of the line the next block begins with
+    int hitLineNo = -1;
+    int hitPos = -1;
+    qint64 hitColumn = 0; // display columns before pending's first character
+    QString pending;      // keyword-1 line waiting for keyword 2
+    QStringList *list = nullptr;
+    // The long line in hand: its last overlap characters, the display
+    // columns before them, and whether its hit was already taken.
+    QString longTail;
+    qint64 longColumn = 0;
+    bool longTaken = false;
 };
 
 #endif

@@ -1,9 +1,24 @@
 #include "searchsession.h"
 
-#include <QMetaObject>
 #include <QThread>
 
 #include "engine/signalspool.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+// Set by the spool thread as the search's end is signalled, so shutdown()
+// can wait for it without running an event loop (nothing of the front end
+// runs meanwhile). A search given up by shutdown() is marked abandoned: its
+// end then stops the spool thread, which takes the spool with it.
+struct SearchSession::EndState {
+    std::mutex mutex;
+    std::condition_variable changed; // notified under mutex when ended is set
+    bool ended = false;              // guarded by mutex
+    bool abandoned = false;          // guarded by mutex
+    QThread *thread = nullptr;       // the spool thread; set before the search starts
+};
 
 SearchSession::SearchSession(QObject *parent) : QObject(parent) {}
 
@@ -22,14 +37,19 @@ bool SearchSession::start(const SearchRequest &request)
 
     const unsigned id = ++searchId;
     running = true;
-    spool = new SignalSpool(this);
+    spool = new SignalSpool(nullptr);
     spool->setScanSettings(request.settings);
-    ended = std::make_shared<QSemaphore>();
-    // Spool thread, as the end is signalled: shutdown() waits on this
-    // without an event loop, so nothing of the front end runs meanwhile.
-    auto release = [sem = ended](bool) { sem->release(); };
-    connect(spool, &SignalSpool::finished, release);
-    connect(spool, &SignalSpool::lcntFinished, release);
+    endState = std::make_shared<EndState>();
+    // Spool thread, as the end is signalled.
+    auto ended = [state = endState](bool) {
+        std::lock_guard<std::mutex> locker(state->mutex);
+        state->ended = true;
+        state->changed.notify_all();
+        if (state->abandoned)
+            state->thread->quit();
+    };
+    connect(spool, &SignalSpool::finished, ended);
+    connect(spool, &SignalSpool::lcntFinished, ended);
     connect(spool, &SignalSpool::finished, this,
             [this, id](bool aborted) { spoolEnded(id, aborted, false); });
     connect(spool, &SignalSpool::lcntFinished, this,
@@ -40,18 +60,15 @@ bool SearchSession::start(const SearchRequest &request)
     });
 
     spoolThread = new QThread;
+    endState->thread = spoolThread;
     spool->moveToThread(spoolThread);
     spoolThread->start(QThread::InheritPriority);
-    // The one place a search is started: queued to the spool's thread.
-    SignalSpool *target = spool;
-    QMetaObject::invokeMethod(
-        spool,
-        [target, request] {
-            target->scan(request.paths, request.mask, request.keyword1, request.keyword2,
-                         request.keyword3, request.window, request.flags, request.namesOnly,
-                         request.subfolders, request.lineCount);
-        },
-        Qt::QueuedConnection);
+    // The one place a search is started: queued to the spool's thread, the
+    // connection checking the signature.
+    connect(this, &SearchSession::scanQueued, spool, &SignalSpool::scan, Qt::QueuedConnection);
+    emit scanQueued(request.paths, request.mask, request.keyword1, request.keyword2,
+                    request.keyword3, request.window, request.flags, request.namesOnly,
+                    request.subfolders, request.lineCount, QPrivateSignal());
     return true;
 }
 
@@ -85,27 +102,30 @@ bool SearchSession::shutdown(int timeoutMs)
     Q_ASSERT(timeoutMs >= 0);
     if (!spool)
         return true;
-    bool endedInTime = true;
     if (running) {
+        running = false; // its end, queued to this thread, is dropped
         spool->abortSearch();
-        endedInTime = ended->tryAcquire(1, timeoutMs);
-        // Its end, queued to this thread, is dropped.
-        running = false;
+        std::unique_lock<std::mutex> locker(endState->mutex);
+        if (!endState->changed.wait_for(locker, std::chrono::milliseconds(timeoutMs),
+                                        [this] { return endState->ended; })) {
+            // Deleting the spool now would wait for its engine without a
+            // bound, and a thread must not be destroyed while it runs. The
+            // thread can finish only once the end sees the mark, so these
+            // connections are in place before it does.
+            disconnect(spool, nullptr, this, nullptr);
+            disconnect(this, nullptr, spool, nullptr);
+            connect(spoolThread, &QThread::finished, spool, &QObject::deleteLater);
+            connect(spoolThread, &QThread::finished, spoolThread, &QObject::deleteLater);
+            endState->abandoned = true;
+            locker.unlock();
+            spool = nullptr;
+            spoolThread = nullptr;
+            endState.reset();
+            return false;
+        }
     }
-    if (endedInTime) {
-        takeDown();
-        return true;
-    }
-    // Deleting the spool would wait for its engine without a bound, and a
-    // thread must not be destroyed while it runs: both are left to end on
-    // their own, disconnected from this session.
-    qWarning("The search did not end within %d ms of its abort; its threads are left running.",
-             timeoutMs);
-    disconnect(spool, nullptr, this, nullptr);
-    spool = nullptr;
-    spoolThread = nullptr;
-    ended.reset();
-    return false;
+    takeDown();
+    return true;
 }
 
 // The spool's search has ended (or never started): its thread only runs
@@ -120,7 +140,7 @@ void SearchSession::takeDown()
     spool = nullptr;
     delete spoolThread;
     spoolThread = nullptr;
-    ended.reset();
+    endState.reset();
 }
 
 int SearchSession::takeResults(QVector<QString> *out, int max)
@@ -132,6 +152,7 @@ int SearchSession::takeResults(QVector<QString> *out, int max)
 
 SearchProgress SearchSession::progress() const
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     SearchProgress p;
     if (!spool)
         return p;
@@ -147,11 +168,13 @@ SearchProgress SearchSession::progress() const
 
 QHash<int, int> SearchSession::threadCounts() const
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     return spool ? spool->threadCounts() : QHash<int, int>();
 }
 
 QVector<QString> SearchSession::errors() const
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     QVector<QString> out;
     if (spool)
         spool->copyErrors(&out);
@@ -160,6 +183,7 @@ QVector<QString> SearchSession::errors() const
 
 QVector<QString> SearchSession::warnings() const
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     QVector<QString> out;
     if (spool)
         spool->copyWarnings(&out);

@@ -3,7 +3,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QSemaphore>
 #include <QString>
 #include <QVector>
 
@@ -56,8 +55,9 @@ public:
     // Aborts a running search and waits at most timeoutMs for it to end,
     // then takes the spool and its thread down; no end signal is emitted for
     // that search. True when the search had ended (or nothing ran) within
-    // the bound. A search that did not end is left to wind down on its own
-    // threads: they are never destroyed while they run.
+    // the bound. A search that did not end is left to end on its own: its
+    // threads are never destroyed while they run, and they and the spool are
+    // freed once it ends (the thread object on this thread's event loop).
     bool shutdown(int timeoutMs = defaultShutdownMs);
 
     // Moves the oldest result lines (at most max when max >= 1, else all)
@@ -73,6 +73,10 @@ signals:
     void finished(bool aborted);
     void lineCountAt(const QString &filename, int count);
     void lineCountFinished(bool aborted);
+    // The search handed to the current spool (only the session emits it).
+    void scanQueued(QStringList paths, QString mask, QString keyword1, QString keyword2,
+                    QString keyword3, int window, int flags, bool namesOnly, bool subfolders,
+                    bool lineCount, QPrivateSignal);
 
 private:
     void spoolEnded(unsigned searchId, bool aborted, bool lineCount);
@@ -80,10 +84,10 @@ private:
 
     SignalSpool *spool = nullptr;
     QThread *spoolThread = nullptr;
-    // Released by the spool thread when the search's end is signalled, so
-    // shutdown() can wait for it without running an event loop. One per
-    // spool: the spool keeps a pointer to it.
-    std::shared_ptr<QSemaphore> ended;
+    // How the spool's search ended, shared with the spool thread (see the
+    // source); one per spool.
+    struct EndState;
+    std::shared_ptr<EndState> endState;
     // Counts the searches started; an end or a line count queued by an
     // earlier, shut down search carries an older number and is dropped.
     unsigned searchId = 0;

@@ -1,11 +1,11 @@
 #include "signalspool.h"
 
-#include <QMetaObject>
 #include <QThread>
 
 #include "engine/textgrepcore.h"
 
-SignalSpool::SignalSpool(QObject *owner) : QObject(nullptr), owner(owner)
+SignalSpool::SignalSpool(QObject *owner)
+    : QObject(nullptr), owner(owner)
 {
     qRegisterMetaType<QStringList *>("QStringList*");
 }
@@ -121,10 +121,8 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     connect(core, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport);
     connect(core, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile);
     connect(core, &TextGrepCore::foundAtList, this, &SignalSpool::showSearchResultList);
-    connect(core, &TextGrepCore::progressFileSemaphoreCount, this,
-            &SignalSpool::onFileSemaphoreCount);
-    connect(core, &TextGrepCore::progressDirSemaphoreCount, this,
-            &SignalSpool::onDirSemaphoreCount);
+    connect(core, &TextGrepCore::progressFileSemaphoreCount, this, &SignalSpool::onFileSemaphoreCount);
+    connect(core, &TextGrepCore::progressDirSemaphoreCount, this, &SignalSpool::onDirSemaphoreCount);
     // Scanned files are counted by the engine itself (scannedFileCount):
     // a queued call per file would make every loader wait on Qt's event queue.
     connect(core, &TextGrepCore::ErrorMsg, this, &SignalSpool::onErrorMsg);
@@ -136,14 +134,12 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     }
     thread->start(QThread::InheritPriority);
     core->moveToThread(thread);
-    QMetaObject::invokeMethod(
-        core,
-        [core, pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg, subdir,
-         linecount] {
-            core->scan(pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg,
-                       subdir, linecount);
-        },
-        Qt::QueuedConnection);
+    // Queued to the engine's thread; the connection checks the signature.
+    connect(this, &SignalSpool::engineScanQueued, core, &TextGrepCore::scan, Qt::QueuedConnection);
+    connect(this, &SignalSpool::engineAbortQueued, core, &TextGrepCore::abort,
+            Qt::QueuedConnection);
+    emit engineScanQueued(pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg,
+                          subdir, linecount, QPrivateSignal());
     // The engine is published only now, so every abort it receives is queued
     // behind its scan(); one asked for while it was being set up is passed on.
     std::lock_guard<std::mutex> locker(engineMutex);
@@ -160,9 +156,7 @@ void SignalSpool::abortEngine()
     engine->abort();
     // The engine's scan() clears an abort that arrives before it runs; this
     // queued one reaches the engine after it, on its own thread.
-    TextGrepCore *core = engine;
-    QMetaObject::invokeMethod(
-        core, [core] { core->abort(); }, Qt::QueuedConnection);
+    emit engineAbortQueued(QPrivateSignal());
 }
 
 void SignalSpool::slotThreadCount(int threadid, int cnt)

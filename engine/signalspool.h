@@ -56,6 +56,12 @@ signals:
     void finished(bool);
     void linecntAt(QString filename, int linecnt);
     void lcntFinished(bool);
+    // The hand-off to the current engine, queued to its thread (only the
+    // spool emits them).
+    void engineScanQueued(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
+                          QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
+                          bool linecount, QPrivateSignal);
+    void engineAbortQueued(QPrivateSignal);
 
 private slots:
     // Spool thread: the engine's signals, queued.

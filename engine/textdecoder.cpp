@@ -7,11 +7,11 @@
 
 #include "engine/encodingdetection.h"
 
-namespace {
+namespace
+{
 
 // Codec lookups take a global lock in Qt; resolve them once.
-struct Codecs
-{
+struct Codecs {
     QTextCodec *byCode[9] = {};
     QTextCodec *locale = nullptr;
     QTextCodec *utf8 = nullptr, *utf16be = nullptr, *utf16le = nullptr, *utf32be = nullptr,
@@ -102,19 +102,53 @@ int TextDecoder::unitSize(Form form)
     }
 }
 
-QString TextDecoder::decode(QTextCodec *codec, const char *data, qsizetype size)
+QString TextDecoder::decode(QTextCodec *codec, const char *data, qsizetype size, bool atStart)
 {
-    QTextCodec::ConverterState state;
+    // Inside the file a U+FEFF is text, not a byte-order mark.
+    QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion
+                                             : QTextCodec::IgnoreHeader);
     QString text = codec->toUnicode(data, int(size), &state);
-    if (text.contains(QLatin1Char('\r')))
-        text.remove(QLatin1Char('\r'));
+    prepareText(text);
     return text;
+}
+
+void TextDecoder::prepareText(QString &text)
+{
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    replaceLoneSurrogates(text);
+}
+
+void TextDecoder::replaceLoneSurrogates(QString &text)
+{
+    const ushort *d = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+    // Most text holds no surrogate at all: find the first without detaching.
+    while (k < n && !QChar::isSurrogate(d[k]))
+        ++k;
+    if (k == n)
+        return;
+    QChar *w = text.data();
+    for (; k < n; ++k) {
+        const ushort c = w[k].unicode();
+        if (!QChar::isSurrogate(c))
+            continue;
+        if (QChar::isHighSurrogate(c) && k + 1 < n && QChar::isLowSurrogate(w[k + 1].unicode())) {
+            ++k;
+            continue;
+        }
+        w[k] = QLatin1Char('?');
+    }
 }
 
 QString TextDecoder::decodeLine(QTextCodec *codec, const char *data, qsizetype size, bool atStart)
 {
     // Inside the file a U+FEFF is text, not a byte-order mark.
-    QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
+    QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion
+                                             : QTextCodec::IgnoreHeader);
     QString line = codec->toUnicode(data, int(size), &state);
     if (line.endsWith(QLatin1Char('\n')))
         line.chop(1);
@@ -153,7 +187,8 @@ bool TextDecoder::hasLoneCr(Form form, const char *data, qsizetype size)
         if (offset % unit != 0 && form != Utf16BE && form != Utf32BE)
             continue;
         // In the big-endian forms the 0x0D byte is the last of its unit.
-        const qsizetype index = (form == Utf16BE || form == Utf32BE) ? (offset - (unit - 1)) : offset;
+        const qsizetype index =
+            (form == Utf16BE || form == Utf32BE) ? (offset - (unit - 1)) : offset;
         if (index < 0 || index % unit != 0)
             continue;
         const qsizetype u = index / unit;
@@ -165,10 +200,29 @@ bool TextDecoder::hasLoneCr(Form form, const char *data, qsizetype size)
     return false;
 }
 
-int TextDecoder::countLines(QTextCodec *codec, const char *data, qsizetype size)
+qint64 TextDecoder::countByteBreaks(const char *data, qsizetype size)
+{
+    qint64 breaks = 0;
+    for (const char *p = data, *end = data + size;; ++breaks, ++p) {
+        p = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+        if (!p)
+            break;
+    }
+    for (const char *p = data, *end = data + size;;) {
+        p = static_cast<const char *>(memchr(p, '\r', size_t(end - p)));
+        if (!p)
+            break;
+        ++p;
+        if (p == end || *p != '\n')
+            ++breaks;
+    }
+    return breaks;
+}
+
+qint64 TextDecoder::countBreaks(QTextCodec *codec, const char *data, qsizetype size, bool atStart)
 {
     if (linesCutInBytes(formOf(codec)))
-        return int(std::count(data, data + size, '\n')) + 1;
-    const QString text = decode(codec, data, size);
-    return int(std::count(text.constBegin(), text.constEnd(), QLatin1Char('\n'))) + 1;
+        return countByteBreaks(data, size);
+    const QString text = decode(codec, data, size, atStart);
+    return std::count(text.constBegin(), text.constEnd(), QLatin1Char('\n'));
 }

@@ -6,11 +6,13 @@
 
 class QTextCodec;
 
-// Decodes file bytes exactly as a QTextStream on a file opened with
-// QIODevice::Text would: the stream's codec set from the code set, replaced
-// by the codec of a byte-order mark at the start, the whole file converted
-// with one converter state (an incomplete sequence at the end is dropped),
-// and every carriage return removed. Safe on any thread.
+// Decodes file bytes as a QTextStream would with the stream's codec set from
+// the code set, replaced by the codec of a byte-order mark at the start: the
+// file converted with one converter state (an incomplete sequence at the end
+// is dropped). The text is then made ready for matching: every line break
+// (CRLF, a lone CR, LF) becomes one line feed, and a surrogate without its
+// partner (malformed UTF-16 or UTF-32) becomes "?", as a round trip through
+// UTF-8 writes it. Safe on any thread.
 class TextDecoder
 {
 public:
@@ -25,21 +27,34 @@ public:
     // every 0x0D byte to a carriage return of its own, whatever surrounds
     // them, and the decoder starts afresh after a line feed: lines can be
     // cut in the raw bytes and decoded one by one.
-    static bool linesCutInBytes(Form form) { return form == Utf8 || form == ShiftJis || form == EucJp; }
+    static bool linesCutInBytes(Form form)
+    {
+        return form == Utf8 || form == ShiftJis || form == EucJp;
+    }
     // Bytes per code unit of a form (1 for the byte forms).
     static int unitSize(Form form);
 
-    // The whole text of a file, carriage returns removed.
-    static QString decode(QTextCodec *codec, const char *data, qsizetype size);
+    // The text of whole lines of a file, ready for matching. atStart: data
+    // begins the file (a byte-order mark there is dropped).
+    static QString decode(QTextCodec *codec, const char *data, qsizetype size, bool atStart = true);
+    // Makes decoded text ready for matching (see above), in place.
+    static void prepareText(QString &text);
+    // Replaces every surrogate without its partner by "?", in place.
+    static void replaceLoneSurrogates(QString &text);
     // One line of a form whose lines are cut in the bytes: data..data+size
     // holds the line and, unless it is the last line, its 0x0A. atStart: the
     // line begins the file (a byte-order mark there is dropped).
     static QString decodeLine(QTextCodec *codec, const char *data, qsizetype size, bool atStart);
     // True when a carriage return occurs other than right before a line
-    // feed; its removal would join text that is apart in the bytes.
+    // feed: such a return ends a line of its own, which the lines cut at
+    // 0x0A bytes would miss.
     static bool hasLoneCr(Form form, const char *data, qsizetype size);
-    // Number of lines the decoded text splits into at "\n".
-    static int countLines(QTextCodec *codec, const char *data, qsizetype size);
+    // Number of line breaks (CRLF, a lone CR, LF) in whole lines of a
+    // file; a file has one line more than it has breaks.
+    static qint64 countBreaks(QTextCodec *codec, const char *data, qsizetype size,
+                              bool atStart = true);
+    // The same on raw bytes of a form whose lines are cut in the bytes.
+    static qint64 countByteBreaks(const char *data, qsizetype size);
 };
 
 #endif

@@ -6,8 +6,7 @@
 #include "settings/configstore.h"
 #include "settings/keywordhistory.h"
 
-namespace
-{
+namespace {
 // A writer's burst (truncate, write, close, or write and rename) is over
 // when the file has been quiet this long.
 const int quietMs = 150;
@@ -22,13 +21,15 @@ QByteArray fileBytes(const QString &path)
 
 bool sameEntry(const KeywordHistory::Entry &a, const KeywordHistory::Entry &b)
 {
-    return a.text == b.text && a.ignoreCase == b.ignoreCase && a.wholeWord == b.wholeWord &&
-           a.regexp == b.regexp;
+    return a.text == b.text && a.ignoreCase == b.ignoreCase && a.wholeWord == b.wholeWord
+           && a.regexp == b.regexp;
 }
 } // namespace
 
 BroadcastLink::BroadcastLink(const QString &folder, QObject *parent)
-    : QObject(parent), folder(folder), path(KeywordHistory(0, folder).filePath())
+    : QObject(parent)
+    , folder(folder)
+    , path(KeywordHistory(0, folder).filePath())
 {
     quiet.setSingleShot(true);
     connect(&quiet, &QTimer::timeout, this, &BroadcastLink::settle);

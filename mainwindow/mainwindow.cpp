@@ -17,6 +17,7 @@
 
 #include "dialogs/verupdialog.h"
 #include "mainwindow/broadcastlink.h"
+#include "mainwindow/formlayout.h"
 #include "mainwindow/inputhistories.h"
 #include "mainwindow/keyfilter.h"
 #include "mainwindow/lineedit.h"
@@ -33,26 +34,29 @@
 #include "mainwindow/windowchrome.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "views/editorlaunch.h"
 #include "views/grepeditor.h"
 
-MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask,
-                       const QString &keyword, QWidget *parent)
+#include "morfindversion.h"
+
+MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
+                       QWidget *parent)
     : MainWindow(startPaths, startMask, keyword, nullptr, parent)
 {
 }
 
-MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask,
-                       const QString &keyword, Prompter *givenPrompter, QWidget *parent)
-    : QMainWindow(parent), version(QCoreApplication::applicationVersion()),
-      ownPrompter(givenPrompter ? nullptr : new MessageBoxPrompter(this)),
-      prompter(givenPrompter ? givenPrompter : ownPrompter.get())
+MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
+                       Prompter *givenPrompter, QWidget *parent)
+    : QMainWindow(parent)
+    , version(QStringLiteral(MORFIND_VERSION))
+    , ownPrompter(givenPrompter ? nullptr : new MessageBoxPrompter(this))
+    , prompter(givenPrompter ? givenPrompter : ownPrompter.get())
 {
     // The sibling tools' broadcast message and the watch on their shared
     // history file both end in onBoradCastMessage.
     auto *filter = new NativeEventFilter(this);
     QCoreApplication::instance()->installNativeEventFilter(filter);
-    connect(filter, SIGNAL(BoradCastMessage(uint, uint)), this,
-            SLOT(onBoradCastMessage(uint, uint)));
+    connect(filter, SIGNAL(BoradCastMessage(uint, uint)), this, SLOT(onBoradCastMessage(uint, uint)));
     StartupSteps::applyLoggingRule();
     startKeyword = StartupSteps::unquoteStartKeyword(keyword);
 
@@ -117,7 +121,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     views.reset(new ViewHost(this, ui->verticalLayout));
     chrome.reset(new WindowChrome(this));
     progress.reset(new ProgressDisplay(this, ui->progressLayout, ui->lblThreadCnt));
-    previewer.reset(new PreviewController(views.get(), prompter, status.get()));
+    previewer.reset(new PreviewController(views.get(), prompter, status.get(), statusBar()));
     search.reset(
         new SearchController({this, ui, views.get(), progress.get(), histories.get(),
                               previewer.get(), toggles.get(), prompter, status.get(), appDir},
@@ -125,6 +129,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     finder.reset(new ResultFinder(status.get()));
     connectParts();
+    previewer->installSaveKey(this);
 
     logHistoryPos = 0;
     views->build();
@@ -162,6 +167,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
 
     ui->groupBox->hide();
     ui->grpExclusive->hide();
+    formLayout.reset(new FormLayout(ui));
 }
 
 void MainWindow::connectParts()
@@ -172,6 +178,16 @@ void MainWindow::connectParts()
     connect(views.get(), &ViewHost::resultCursorMoved, this, &MainWindow::previewFile);
     connect(views.get(), &ViewHost::backRequested, this, &MainWindow::arrowBack);
     connect(views.get(), &ViewHost::forwardRequested, this, &MainWindow::arrowForward);
+    connect(views.get(), &ViewHost::keyword1Picked, this, [this](const QString &word) {
+        setKeyword1Text(word);
+        refreshFindMarks();
+    });
+    connect(views.get(), &ViewHost::keyword2Picked, this, [this](const QString &word) {
+        setKeyword2Text(word);
+        refreshFindMarks();
+    });
+    connect(views.get(), &ViewHost::secondInstanceRequested, this,
+            [this](const QString &word) { startSecondInstance(appDir, firstSearchPath(), word); });
     connect(previewer.get(), &PreviewController::previewed, this, &MainWindow::markPreview);
     connect(search.get(), &SearchController::marksWanted, this, &MainWindow::refreshFindMarks);
     connect(search.get(), &SearchController::started, this, [this] { logHistoryPos = 0; });
@@ -230,7 +246,7 @@ void MainWindow::updateHistoryButtons()
     chrome->setHistoryButtons(logHistoryPos < logHistory.size() - 1, logHistoryPos >= 1);
 }
 
-// ---------------------------------------------------------------- host interface, marks
+// ---------------------------------------------------------------- picked words, marks
 
 void MainWindow::setKeyword1Text(const QString &text)
 {
@@ -248,9 +264,11 @@ void MainWindow::refreshFindMarks()
     markPreview();
 }
 
+// The first path of the last search, with its final "/", as the results
+// in view were searched (at start: the start paths).
 QString MainWindow::firstSearchPath() const
 {
-    return ui->pltePath->toPlainText().section('\n', 0, 0);
+    return search->searchPaths().value(0);
 }
 
 void MainWindow::markResultView()
@@ -271,7 +289,7 @@ void MainWindow::markView(GrepEditor *view)
     const QString t2 = ui->le_keyword2->currentText();
     const bool second = ui->btnKeyword2->isChecked() && ui->groupBox->isChecked() && !t2.isEmpty();
     search->setMarkedKeywords(t1, second ? t2 : QString());
-    views->markView(view, t1, second ? t2 : QString());
+    views->markView(view, t1, second ? t2 : QString(), toggles->flags());
 }
 
 // ---------------------------------------------------------------- forwards
@@ -406,8 +424,8 @@ void MainWindow::help()
 
 void MainWindow::regexphelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                                  "/doc/morfind/morfind_regexp.html"));
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/morfind/morfind_regexp.html"));
 }
 
 void MainWindow::findnext()

@@ -6,13 +6,11 @@
 #include <QStringList>
 #include <memory>
 
-#include "views/grepeditorhost.h"
-
-namespace Ui
-{
+namespace Ui {
 class MainWindow;
 }
 
+class FormLayout;
 class GrepEditor;
 class InputHistories;
 class KeyFilter;
@@ -36,7 +34,7 @@ class WindowChrome;
 // histories, the three toggles and the key handling. The slots below are the
 // window's named entry points; each hands its work to one of those parts.
 // Main thread only.
-class MainWindow : public QMainWindow, public GrepEditorHost
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -50,11 +48,12 @@ public:
                Prompter *prompter, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // GrepEditorHost: the views' word pick and second-instance launch.
-    void setKeyword1Text(const QString &text) override;
-    void setKeyword2Text(const QString &text) override;
-    void refreshFindMarks() override;
-    QString firstSearchPath() const override;
+    // What the views ask for: a picked word, the marks again, the first
+    // search path of a second instance.
+    void setKeyword1Text(const QString &text);
+    void setKeyword2Text(const QString &text);
+    void refreshFindMarks();
+    QString firstSearchPath() const;
 
     // The search-word marks of one view from the keyword fields.
     void markResultView();
@@ -124,7 +123,7 @@ private:
 
     QString appDir;
     QString logDir;
-    QString version; // the build's version, as the application carries it
+    QString version; // the build's one version number
     QString startKeyword;
 
     // Result history (grows with the search logs).
@@ -144,6 +143,7 @@ private:
     std::unique_ptr<SearchController> search;
     std::unique_ptr<KeyFilter> keys;
     std::unique_ptr<ResultFinder> finder;
+    std::unique_ptr<FormLayout> formLayout;
 };
 
 #endif

@@ -4,8 +4,9 @@
 #include "platform/windowmessages.h"
 
 NativeEventFilter::NativeEventFilter(QObject *parent)
-    : QObject(parent), messageId(registerWindowMessage("moredit broadcast message")),
-      ownThreadId(static_cast<quint32>(currentThreadId()))
+    : QObject(parent)
+    , messageId(registerWindowMessage("moredit broadcast message"))
+    , ownThreadId(static_cast<quint32>(currentThreadId()))
 {
 }
 
@@ -18,7 +19,6 @@ bool NativeEventFilter::nativeEventFilter(const QByteArray &eventType, void *mes
         return false;
     if (msg->wParam == quint64(ownThreadId))
         return false;
-    emit BoradCastMessage(uint(msg->wParam & 0xFFFFFFFFu),
-                          uint(quint64(msg->lParam) & 0xFFFFFFFFu));
+    emit BoradCastMessage(uint(msg->wParam & 0xFFFFFFFFu), uint(quint64(msg->lParam) & 0xFFFFFFFFu));
     return true;
 }

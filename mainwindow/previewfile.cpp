@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include "engine/encodingdetection.h"
+#include "engine/encodingfacts.h"
 
 namespace {
 
@@ -32,18 +33,18 @@ bool isUnicode(int codeSet)
     return codeSet >= CodeSet::Utf8 && codeSet <= CodeSet::Utf32Le;
 }
 
-// The preview's one encoding detection, on the bytes it has just read: the
-// binary test and the detector on the first codechksize bytes, as the
-// engine's probe makes them. The detection that looks past a long ASCII
-// start belongs here, in place of this body, so that the preview and the
-// search read a file alike.
+// The preview's one encoding detection, on the bytes it has just read, by
+// the loader's rule: the binary test on the first codechksize bytes, and the
+// detector on them unless they are plain ASCII, in which case it looks on to
+// the first byte that decides. The preview and the search read a file alike.
 int detectEncoding(const QByteArray &bytes, const ScanSettings &settings, int *lineBreak, bool *bom)
 {
     const uint length = uint(qBound<qint64>(0, settings.codechksize, bytes.size()));
-    const uchar *sample = reinterpret_cast<const uchar *>(bytes.constData());
-    if (isBinarySample(sample, length, settings.newfile_detectsize))
+    const uchar *data = reinterpret_cast<const uchar *>(bytes.constData());
+    if (isBinarySample(data, length, settings.newfile_detectsize))
         return CodeSet::Binary;
-    return autoDetectCode(sample, length, lineBreak, bom, settings.newfile_detectsize);
+    return autoDetectCodePastAscii(data, bytes.size(), length, lineBreak, bom,
+                                   settings.newfile_detectsize);
 }
 
 // Decodes bytes that hold no byte-order mark (the caller strips it). Bytes
@@ -80,7 +81,7 @@ QByteArray byteOrderMark(QTextCodec *codec, int codeSet)
 {
     if (!isUnicode(codeSet))
         return QByteArray();
-    const QString mark(QChar(QChar::ByteOrderMark));
+    const QString mark{QChar(QChar::ByteOrderMark)};
     return encodeLine(codec, codeSet, mark, nullptr);
 }
 
@@ -508,26 +509,11 @@ void decodeInto(PreviewFileState &state, const QByteArray &bytes, bool hasMark, 
     state.shown = true;
 }
 
-const char *const lineBreakNames[3] = {"CR", "LF", "CRLF"};
-
 } // namespace
 
 QString PreviewEncoding::label() const
 {
-    QString name;
-    switch (codeSet) {
-    case CodeSet::Iso2022Jp:
-        name = QStringLiteral("ISO-2022-JP");
-        break;
-    default:
-        if (codeSet > CodeSet::Default && codeSet <= CodeSet::Utf32Le)
-            name = QString::fromLatin1(codeNames[codeSet]);
-        else
-            name = QString::number(codeSet);
-    }
-    if (bom && isUnicode(codeSet))
-        name += QStringLiteral(" BOM");
-    return name;
+    return EncodingFacts::codeSetLabel(codeSet, bom);
 }
 
 QString PreviewFileState::displayText() const
@@ -673,18 +659,14 @@ QString PreviewFile::statusText(const PreviewFileState &state)
 {
     if (!state.shown)
         return QString();
-    QString text = PreviewEncoding{state.codeSet, state.bom}.label();
-    if (state.codeSetChosen)
-        text += QStringLiteral(" (指定)");
-    text += QStringLiteral(" · ");
-    if (state.mixedLineBreaks())
-        text += QStringLiteral("混在");
-    else
-        text += QLatin1String(
-            lineBreakNames[qBound<int>(LineBreak::Cr, state.lineBreak, LineBreak::CrLf)]);
-    if (state.lossy)
-        text += QStringLiteral(" · 破損あり");
-    return text;
+    EncodingFacts facts;
+    facts.codeSet = state.codeSet;
+    facts.bom = state.bom;
+    facts.lineBreak = state.lineBreak;
+    facts.mixedLineBreaks = state.mixedLineBreaks();
+    facts.chosen = state.codeSetChosen;
+    facts.lossy = state.lossy;
+    return facts.text();
 }
 
 QString PreviewFile::documentText(const QTextDocument *document)

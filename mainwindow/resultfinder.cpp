@@ -10,8 +10,7 @@
 #include "settings/configstore.h"
 #include "views/findregexp.h"
 
-namespace
-{
+namespace {
 // How long one slice may keep the event loop waiting.
 const int sliceMs = 20;
 // Lines searched between two looks at the clock.
@@ -19,30 +18,12 @@ const int linesPerClockCheck = 1024;
 
 const QString lineEndEscape = QStringLiteral("\\n");
 
-// The search-word pattern of text with the given options. Its function reads
-// the options from the store's search toggles, so they are set to the find
-// options for the call and put back.
-QRegExp searchWordPattern(const QString &text, bool ignoreCase, bool wholeWord,
-                          bool regularExpression)
-{
-    ConfigStore &store = ConfigStore::instance();
-    const bool savedCase = store.caseinsensitive;
-    const bool savedWord = store.wordFlag;
-    const bool savedRegexp = store.regexp;
-    store.caseinsensitive = ignoreCase;
-    store.wordFlag = wholeWord;
-    store.regexp = regularExpression;
-    const QRegExp pattern = makeFindRegExp(text);
-    store.caseinsensitive = savedCase;
-    store.wordFlag = savedWord;
-    store.regexp = savedRegexp;
-    return pattern;
-}
-
 const QChar lineSeparator = QChar::ParagraphSeparator;
 } // namespace
 
-ResultFinder::ResultFinder(StatusNotice *status, QObject *parent) : QObject(parent), status(status)
+ResultFinder::ResultFinder(StatusNotice *status, QObject *parent)
+    : QObject(parent)
+    , status(status)
 {
     nextSlice.setSingleShot(true);
     nextSlice.setInterval(0);
@@ -69,7 +50,7 @@ QRegExp ResultFinder::findPattern(const QString &findText, bool ignoreCase, bool
         // The pattern function leaves backslashes as they are.
         pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     }
-    QRegExp expr = searchWordPattern(pattern, ignoreCase, wholeWord, regularExpression);
+    QRegExp expr = makeFindRegExp(pattern, {ignoreCase, wholeWord, regularExpression});
     if (atLineEnd)
         expr.setPattern(expr.pattern() + QLatin1Char('$'));
     return expr;
@@ -122,8 +103,7 @@ void ResultFinder::takeCopy()
     if (document != copied) {
         disconnect(copyWatch);
         copied = document;
-        copyWatch = connect(document, &QTextDocument::contentsChange, this,
-                            &ResultFinder::onContentsChange);
+        copyWatch = connect(document, &QTextDocument::contentsChange, this, &ResultFinder::onContentsChange);
         copyFresh = false;
     }
     if (copyFresh)

@@ -22,8 +22,7 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-namespace
-{
+namespace {
 
 const int progressInterval = 150;
 const int portionLines = 100;
@@ -34,14 +33,16 @@ const int endPassChunk = 800;
 
 SearchController::SearchController(const Parts &parts, const QStringList &startPaths,
                                    const QString &startMask)
-    : parts(parts), session(new SearchSession(this)), paths(startPaths), mask(startMask)
+    : parts(parts)
+    , session(new SearchSession(this))
+    , paths(startPaths)
+    , mask(startMask)
 {
     searchClock.start();
     progressTimer.setInterval(progressInterval);
     connect(&progressTimer, &QTimer::timeout, this, &SearchController::onTick);
     connect(session, &SearchSession::finished, this, &SearchController::onSearchFinished);
-    connect(session, &SearchSession::lineCountFinished, this,
-            &SearchController::onLineCountFinished);
+    connect(session, &SearchSession::lineCountFinished, this, &SearchController::onLineCountFinished);
     connect(session, &SearchSession::lineCountAt, this, &SearchController::onLineCountAt);
 }
 
@@ -76,20 +77,20 @@ void SearchController::requestSearch()
     if (ui->groupBox->isChecked() && !ui->le_keyword2->currentText().isEmpty())
         keyword2 = ui->le_keyword2->currentText();
     const bool regexp = parts.toggles->flags() & SearchFlag::Regexp;
-    if ((regexp && !checkPattern(keyword1, tr("キーワード１"))) ||
-        (ui->groupBox->isChecked() && ui->btnKeyword2->isChecked() &&
-         !checkPattern(keyword2, tr("キーワード２"))) ||
-        (ui->grpExclusive->isChecked() &&
-         !checkPattern(ui->le_keyword3->currentText(), tr("キーワード３"))))
+    if ((regexp && !checkPattern(keyword1, tr("キーワード１")))
+        || (ui->groupBox->isChecked() && ui->btnKeyword2->isChecked()
+            && !checkPattern(keyword2, tr("キーワード２")))
+        || (ui->grpExclusive->isChecked()
+            && !checkPattern(ui->le_keyword3->currentText(), tr("キーワード３"))))
         return;
-    if (mask == "*.*" &&
-        parts.prompter->ask(QMessageBox::Question,
-                            tr("マスクが(*.*)で指定されると、テキストファイル以外も対象になります。"
-                               "\nよろしいですか？。"),
-                            QMessageBox::Yes | QMessageBox::No,
-                            QMessageBox::Yes) != QMessageBox::Yes)
+    if (mask == "*.*"
+        && parts.prompter->ask(QMessageBox::Question,
+                               tr("マスクが(*.*)で指定されると、テキストファイル以外も対象になります。"
+                                  "\nよろしいですか？。"),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+               != QMessageBox::Yes)
         return;
-    parts.preview->forgetPath();
+    parts.preview->clearForNewSearch();
     start();
     parts.views->results()->setFocus();
 }
@@ -100,7 +101,7 @@ void SearchController::requestLineCount()
         return;
     if (!takePathAndMask())
         return;
-    parts.preview->forgetPath();
+    parts.preview->clearForNewSearch();
     lineCountMode = true;
     {
         QMutexLocker lock(&countMutex);
@@ -152,8 +153,7 @@ bool SearchController::checkPattern(const QString &keyword, const QString &which
     const QRegExp pattern(keyword, Qt::CaseSensitive, QRegExp::RegExp);
     if (pattern.isValid())
         return true;
-    parts.status->refuse(
-        tr("%1の正規表現が正しくありません: %2").arg(which, pattern.errorString()));
+    parts.status->refuse(tr("%1の正規表現が正しくありません: %2").arg(which, pattern.errorString()));
     return false;
 }
 

@@ -3,13 +3,15 @@
 #include <QBoxLayout>
 #include <QSplitter>
 
+#include "engine/searchtypes.h"
+#include "mainwindow/viewsettingsfromstore.h"
+#include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/findregexp.h"
 #include "views/grepeditor.h"
 #include "views/highlighter.h"
 
-namespace
-{
+namespace {
 
 QString viewStyleSheet(const ConfigStore &store)
 {
@@ -21,7 +23,11 @@ QString viewStyleSheet(const ConfigStore &store)
 
 } // namespace
 
-ViewHost::ViewHost(QWidget *window, QBoxLayout *layout) : window(window), layout(layout) {}
+ViewHost::ViewHost(QWidget *window, QBoxLayout *layout)
+    : window(window)
+    , layout(layout)
+{
+}
 
 ViewHost::~ViewHost()
 {
@@ -32,31 +38,32 @@ void ViewHost::build()
 {
     ConfigStore &store = ConfigStore::instance();
     const QString sheet = viewStyleSheet(store);
+    const ViewSettings settings = viewSettingsFromStore(store, appFolder());
 
     viewSplitter = new QSplitter(Qt::Vertical, window);
-    // The views are created with the window as parent so they find their host.
-    resultView = new GrepEditor(true, window);
+    resultView = new GrepEditor(true, settings, window);
     resultView->setObjectName("resultView");
-    resultView->setStyleSheet(sheet);
-    // setEditorFont also sets the tab stops and the font the marks are
-    // measured with, but it records its font as the store's text font, which
-    // belongs to the preview.
-    const QFont textFont = store.textFont;
-    resultView->setEditorFont(store.resultFont, true);
-    store.textFont = textFont;
-    connect(resultView, &GrepEditor::BackButton, this, &ViewHost::backRequested);
-    connect(resultView, &GrepEditor::ForwardButton, this, &ViewHost::forwardRequested);
-
-    previewView = new GrepEditor(false, window);
+    previewView = new GrepEditor(false, settings, window);
     previewView->setObjectName("previewView");
-    previewView->setStyleSheet(sheet);
-    previewView->setEditorFont(store.textFont, true);
-    connect(previewView, &GrepEditor::BackButton, this, &ViewHost::backRequested);
-    connect(previewView, &GrepEditor::ForwardButton, this, &ViewHost::forwardRequested);
+    for (GrepEditor *view : {resultView, previewView}) {
+        view->setStyleSheet(sheet);
+        connect(view, &GrepEditor::BackButton, this, &ViewHost::backRequested);
+        connect(view, &GrepEditor::ForwardButton, this, &ViewHost::forwardRequested);
+        connect(view, &GrepEditor::keyword1Picked, this, &ViewHost::keyword1Picked);
+        connect(view, &GrepEditor::keyword2Picked, this, &ViewHost::keyword2Picked);
+        connect(view, &GrepEditor::secondInstanceRequested, this, &ViewHost::secondInstanceRequested);
+    }
+    // Each view's zoom is kept as its own font for the next start.
+    connect(resultView, &GrepEditor::fontZoomed, this,
+            [](const QFont &font) { ConfigStore::instance().resultFont = font; });
+    connect(previewView, &GrepEditor::fontZoomed, this,
+            [](const QFont &font) { ConfigStore::instance().textFont = font; });
 
     viewSplitter->addWidget(resultView);
     viewSplitter->addWidget(previewView);
-    viewSplitter->setStretchFactor(1, 1);
+    // The result list gets the larger share of the height.
+    viewSplitter->setStretchFactor(0, 3);
+    viewSplitter->setStretchFactor(1, 2);
     previewView->setCenterOnScroll(true);
     layout->addWidget(viewSplitter);
     connect(resultView, &QPlainTextEdit::cursorPositionChanged, this, &ViewHost::resultCursorMoved);
@@ -79,14 +86,21 @@ void ViewHost::rebuild()
     build();
 }
 
-void ViewHost::markView(GrepEditor *view, const QString &keyword1, const QString &keyword2)
+void ViewHost::markView(GrepEditor *view, const QString &keyword1, const QString &keyword2, int flags)
 {
-    const QRegExp p1 = makeFindRegExp(keyword1);
+    FindOptions options;
+    options.ignoreCase = flags & SearchFlag::IgnoreCase;
+    options.wholeWord = flags & SearchFlag::WholeWord;
+    options.regularExpression = flags & SearchFlag::Regexp;
+    const QRegExp p1 = makeFindRegExp(keyword1, options);
     Highlighter *highlighter = view->syntaxHighlighter();
-    if (!keyword2.isEmpty())
-        highlighter->setFindWords(p1, makeFindRegExp(keyword2));
-    else
+    if (!keyword2.isEmpty()) {
+        // The search finds keyword 2 anywhere on a line, inside a word too.
+        options.wholeWord = false;
+        highlighter->setFindWords(p1, makeFindRegExp(keyword2, options));
+    } else {
         highlighter->setFindWord(p1);
+    }
 }
 
 void ViewHost::setPreviewLanguage(const QString &suffix)

@@ -17,8 +17,7 @@ class ViewHost : public QObject
 {
     Q_OBJECT
 public:
-    // window: the views' parent while they are built (they find their host
-    // there); layout receives the splitter.
+    // window: the views' parent; layout receives the splitter.
     ViewHost(QWidget *window, QBoxLayout *layout);
     ~ViewHost() override;
 
@@ -34,8 +33,9 @@ public:
     QSplitter *splitter() const { return viewSplitter; }
 
     // Marks keyword1 in the first search-word colour and, unless it is
-    // empty, keyword2 in the second, following the store's toggles.
-    void markView(GrepEditor *view, const QString &keyword1, const QString &keyword2);
+    // empty, keyword2 in the second, as a search with the SearchFlag values
+    // flags matches them.
+    void markView(GrepEditor *view, const QString &keyword1, const QString &keyword2, int flags);
     // The preview's syntax rules for a file suffix.
     void setPreviewLanguage(const QString &suffix);
     // Whether an editor is configured to open hits in.
@@ -47,6 +47,11 @@ signals:
     void backRequested();
     void forwardRequested();
     void resultCursorMoved();
+    // F5 / F6 in either view: the word for keyword 1 or 2.
+    void keyword1Picked(const QString &word);
+    void keyword2Picked(const QString &word);
+    // A second instance on the selected text.
+    void secondInstanceRequested(const QString &selectedText);
 
 private:
     QWidget *window;

@@ -8,7 +8,8 @@
 // "windows_generic_MSG" with a message laid out as below; the windowing
 // systems of this machine deliver none, so the tools meet through the
 // history file instead and this is what the filter's rules are written for.
-struct WindowMessage {
+struct WindowMessage
+{
     void *hwnd;
     quint32 message;
     quint64 wParam;

@@ -2,8 +2,11 @@
 # Installs what building, running and testing morfind needs on Debian.
 # Idempotent: packages already present are not fetched again.
 set -euo pipefail
+# qttranslations5-l10n: Qt's own Japanese texts for the standard buttons;
+# clang-format, clang-tidy: the checks of .ci/run; imagemagick: screenshots.
 pkgs=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
-      fonts-ipafont-gothic xvfb xauth)
+      fonts-ipafont-gothic xvfb xauth qttranslations5-l10n
+      clang-format clang-tidy imagemagick)
 if [ "${1:-}" = "--bench" ]; then
   pkgs+=(ripgrep ugrep hyperfine grep coreutils python3)
 fi

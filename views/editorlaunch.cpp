@@ -1,5 +1,6 @@
 #include "editorlaunch.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QProcess>
 
@@ -21,8 +22,8 @@ bool splitPath(const QString &path, QString &folder, QString &name)
     return true;
 }
 
-QStringList expandEditorTemplate(const QString &parameterTemplate, const QString &path,
-                                 int line, int column)
+QStringList expandEditorTemplate(const QString &parameterTemplate, const QString &path, int line,
+                                 int column)
 {
     const QString nativePath = QDir::toNativeSeparators(path);
     const QString lineText = QStringLiteral("%1").arg(line);
@@ -99,4 +100,14 @@ bool startLaunchCommand(const LaunchCommand &command)
     if (!command.folder.isEmpty())
         QDir::setCurrent(command.folder);
     return QProcess::startDetached(command.program, command.arguments);
+}
+
+bool startSecondInstance(const QString &appDir, const QString &firstSearchPath,
+                         const QString &selectedText)
+{
+    const LaunchCommand command = secondInstanceCommand(appDir, firstSearchPath, selectedText);
+    const bool started = startLaunchCommand(command);
+    if (!started)
+        qDebug() << "second instance start error" << command.program << command.arguments;
+    return started;
 }

@@ -6,8 +6,7 @@
 
 // A program to start with its arguments, each handed over as it stands, and
 // the folder that becomes the current directory first (empty: keep it).
-struct LaunchCommand
-{
+struct LaunchCommand {
     QString program;
     QStringList arguments;
     QString folder;
@@ -26,8 +25,8 @@ bool splitPath(const QString &path, QString &folder, QString &name);
 // "%f" by the file path in native separators, "%l" by the line, "%b" and
 // "%c" by the column. Replaced text is not scanned again, so a path holding
 // "%l" stays intact, and every path stays one argument whatever it holds.
-QStringList expandEditorTemplate(const QString &parameterTemplate, const QString &path,
-                                 int line, int column);
+QStringList expandEditorTemplate(const QString &parameterTemplate, const QString &path, int line,
+                                 int column);
 
 // The editor command for a hit: the editor setting ("moredit.exe" alone
 // names the sibling editor in appDir) with the expanded template. Empty when
@@ -43,5 +42,10 @@ LaunchCommand secondInstanceCommand(const QString &appDir, const QString &firstS
 // Makes the command's folder the current directory (it stays so) and starts
 // the program detached. Returns whether it started.
 bool startLaunchCommand(const LaunchCommand &command);
+
+// Starts a second instance of this program (secondInstanceCommand); a
+// failure goes to the debug output only. Returns whether it started.
+bool startSecondInstance(const QString &appDir, const QString &firstSearchPath,
+                         const QString &selectedText);
 
 #endif

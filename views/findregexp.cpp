@@ -1,7 +1,5 @@
 #include "findregexp.h"
 
-#include "settings/configstore.h"
-
 QString escapeRegExp(const QString &text)
 {
     static const QString specials = QStringLiteral("()[]{}^.$*+?|");
@@ -15,17 +13,13 @@ QString escapeRegExp(const QString &text)
     return escaped;
 }
 
-QRegExp makeFindRegExp(const QString &text)
+QRegExp makeFindRegExp(const QString &text, const FindOptions &options)
 {
     if (text.isEmpty())
         return QRegExp();
-    const ConfigStore &store = ConfigStore::instance();
-    QString pattern = text;
-    if (store.regexp)
-        pattern.replace(QLatin1Char('|'), QLatin1String("\\|"));
-    else
-        pattern = escapeRegExp(pattern);
-    if (store.wordFlag)
+    QString pattern = options.regularExpression ? text : escapeRegExp(text);
+    if (options.wholeWord)
         pattern = QStringLiteral("\\b") + pattern + QStringLiteral("\\b");
-    return QRegExp(pattern, store.caseinsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive, QRegExp::RegExp);
+    return QRegExp(pattern, options.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive,
+                   QRegExp::RegExp);
 }

@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDebug>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,20 +15,11 @@
 #include <QTextLayout>
 #include <QWheelEvent>
 
-#include "settings/appfolder.h"
-#include "settings/configstore.h"
 #include "views/editorlaunch.h"
-#include "views/grepeditorhost.h"
 #include "views/highlighter.h"
 
-namespace {
-
-// A tab width of 0 or less in the settings would divide by zero in the
-// column arithmetic; such a width counts as one column.
-int tabColumns()
+namespace
 {
-    return qMax(1, ConfigStore::instance().tabcolm);
-}
 
 bool isWordDelimiter(QChar c)
 {
@@ -37,13 +27,41 @@ bool isWordDelimiter(QChar c)
     if (u < 0x20)
         return true; // also the null character
     switch (u) {
-    case 0x20: case 0x21: case 0x22: case 0x25: case 0x26: case 0x27:
-    case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2D: case 0x2E:
-    case 0x2F: case 0x3A: case 0x3B: case 0x3D: case 0x5B: case 0x5C:
-    case 0x5D: case 0x5E: case 0x5F: case 0x7C:
-    case 0x201D: case 0x3001: case 0x3002: case 0xFF03: case 0xFF04:
-    case 0xFF05: case 0xFF06: case 0xFF08: case 0xFF09: case 0x300C:
-    case 0x300D: case 0xFF0F: case 0x3000:
+    case 0x20:
+    case 0x21:
+    case 0x22:
+    case 0x25:
+    case 0x26:
+    case 0x27:
+    case 0x28:
+    case 0x29:
+    case 0x2A:
+    case 0x2B:
+    case 0x2D:
+    case 0x2E:
+    case 0x2F:
+    case 0x3A:
+    case 0x3B:
+    case 0x3D:
+    case 0x5B:
+    case 0x5C:
+    case 0x5D:
+    case 0x5E:
+    case 0x5F:
+    case 0x7C:
+    case 0x201D:
+    case 0x3001:
+    case 0x3002:
+    case 0xFF03:
+    case 0xFF04:
+    case 0xFF05:
+    case 0xFF06:
+    case 0xFF08:
+    case 0xFF09:
+    case 0x300C:
+    case 0x300D:
+    case 0xFF0F:
+    case 0x3000:
         return true;
     default:
         return false;
@@ -56,17 +74,65 @@ bool characterClass(QChar c)
     return c.unicode() >= 0x20 && c.unicode() <= 'z';
 }
 
+// What each mark means, drawn as a figure when the font cannot show the
+// mark's character.
+enum class MarkFigure { RightArrow, Square, DownArrow, LeftArrow };
+
+// One mark with its baseline at (x, y): the mark's character when the font
+// or one of its fallbacks has a glyph for it (hasGlyph, from inFont),
+// otherwise a figure of the same meaning in the pen's colour, sized to the
+// font. A font without the glyph would draw its missing-glyph box, which
+// covers the next letter and means nothing.
+void drawMark(QPainter &painter, const QFontMetrics &metrics, int x, int y, QChar mark,
+              bool hasGlyph, MarkFigure figure)
+{
+    if (hasGlyph) {
+        painter.drawText(x, y, QString(mark));
+        return;
+    }
+    const int w = qMax(4, metrics.horizontalAdvance(QLatin1Char(' ')));
+    const int head = qMax(1, w / 3);
+    const int middle = y - qMax(2, metrics.xHeight() / 2);
+    switch (figure) {
+    case MarkFigure::RightArrow: {
+        const int tip = x + w - 2;
+        painter.drawLine(x + 1, middle, tip, middle);
+        painter.drawLine(tip - head, middle - head, tip, middle);
+        painter.drawLine(tip - head, middle + head, tip, middle);
+        break;
+    }
+    case MarkFigure::LeftArrow: {
+        const int tip = x + 1;
+        painter.drawLine(tip, middle, x + w - 2, middle);
+        painter.drawLine(tip + head, middle - head, tip, middle);
+        painter.drawLine(tip + head, middle + head, tip, middle);
+        break;
+    }
+    case MarkFigure::DownArrow: {
+        const int centre = x + w / 2;
+        const int tip = y - 1;
+        painter.drawLine(centre, y - qMax(3, metrics.ascent() * 2 / 3), centre, tip);
+        painter.drawLine(centre - head, tip - head, centre, tip);
+        painter.drawLine(centre + head, tip - head, centre, tip);
+        break;
+    }
+    case MarkFigure::Square: {
+        const int side = qMax(3, qMin(2 * w - 4, metrics.ascent() * 2 / 3));
+        painter.drawRect(QRect(x, y - side, side - 1, side - 1));
+        break;
+    }
+    }
+}
+
 } // namespace
 
-GrepEditor::GrepEditor(bool isResultView, QWidget *parent)
-    : QPlainTextEdit(parent)
-    , isResultView(isResultView)
-    , mainWindow(dynamic_cast<GrepEditorHost *>(parent))
+GrepEditor::GrepEditor(bool isResultView, const ViewSettings &settings, QWidget *parent)
+    : QPlainTextEdit(parent), settings(settings), isResultView(isResultView)
 {
     setCursor(Qt::ArrowCursor);
-    setEditorFont(ConfigStore::instance().textFont, true);
+    setEditorFont(isResultView ? settings.resultFont : settings.textFont, true);
 
-    highlighter = new Highlighter(document());
+    highlighter = new Highlighter(document(), settings);
     highlighter->setGrepMode(isResultView);
     if (isResultView)
         highlighter->setLanguage(QString(), QString());
@@ -82,8 +148,6 @@ void GrepEditor::setEditorFont(const QFont &font, bool remember)
     setFont(font);
     viewport()->setFont(font);
     document()->setDefaultFont(font);
-    ConfigStore &store = ConfigStore::instance();
-    store.textFont = font;
     // The same integer space width the marks advance by, so marks and text
     // keep to the same tab stops.
     setTabStopDistance(tabColumns() * QFontMetrics(font).horizontalAdvance(QLatin1Char(' ')));
@@ -101,7 +165,16 @@ void GrepEditor::zoomBy(float step)
         font.setPointSizeF(size);
         setEditorFont(font, true);
     }
-    QCoreApplication::postEvent(viewport(), new QResizeEvent(viewport()->size(), viewport()->size()));
+    emit fontZoomed(editorFont);
+    QCoreApplication::postEvent(viewport(),
+                                new QResizeEvent(viewport()->size(), viewport()->size()));
+}
+
+// A tab width of 0 or less would divide by zero in the column arithmetic;
+// such a width counts as one column.
+int GrepEditor::tabColumns() const
+{
+    return qMax(1, settings.tabColumns);
 }
 
 QString GrepEditor::currentLineText() const
@@ -119,8 +192,8 @@ QString GrepEditor::fileLineText() const
 {
     const QTextDocument *doc = document();
     auto isFileLine = [doc](const QTextCursor &at) {
-        return doc->characterAt(at.position()) == QLatin1Char(':')
-            && doc->characterAt(at.position() + 1) == QLatin1Char(':');
+        return doc->characterAt(at.position()) == QLatin1Char(':') &&
+               doc->characterAt(at.position() + 1) == QLatin1Char(':');
     };
 
     QTextCursor cursor = textCursor();
@@ -200,7 +273,6 @@ void GrepEditor::setHitLocation(const QString &path, int line, int column)
 
 void GrepEditor::openInEditor()
 {
-    const ConfigStore &store = ConfigStore::instance();
     int line = hitLine;
     int column = hitColumn;
     if (!isResultView) {
@@ -208,8 +280,8 @@ void GrepEditor::openInEditor()
         line = cursor.blockNumber() + 1;
         column = displayColumn(cursor);
     }
-    const LaunchCommand command =
-        editorCommand(store.editor, store.editor_para, hitPath, line, column, appFolder());
+    const LaunchCommand command = editorCommand(settings.editor, settings.editorParameters, hitPath,
+                                                line, column, settings.appDir);
     if (command.isEmpty())
         return;
     startLaunchCommand(command);
@@ -220,10 +292,7 @@ void GrepEditor::othergrep()
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection())
         return;
-    const QString firstPath = mainWindow ? mainWindow->firstSearchPath() : QString();
-    const LaunchCommand command = secondInstanceCommand(appFolder(), firstPath, cursor.selectedText());
-    if (!startLaunchCommand(command))
-        qDebug() << "second instance start error" << command.program << command.arguments;
+    emit secondInstanceRequested(cursor.selectedText());
 }
 
 void GrepEditor::highlightCurrentLine()
@@ -244,9 +313,8 @@ void GrepEditor::paintEvent(QPaintEvent *event)
 // viewport (negative x after horizontal scrolling) is not drawn.
 void GrepEditor::paintMarks(QPaintEvent *event)
 {
-    const ConfigStore &store = ConfigStore::instance();
-    const bool anyMark = store.tab || store.zenspc || store.cr;
-    if (!anyMark && !store.cursorback)
+    const bool anyMark = settings.showTabs || settings.showFullWidthSpaces || settings.showLineEnds;
+    if (!anyMark && !settings.showCursorRule)
         return;
 
     QPainter painter(viewport());
@@ -262,6 +330,10 @@ void GrepEditor::paintMarks(QPaintEvent *event)
     const QRect area = event->rect();
     const QTextBlock lastBlock = document()->lastBlock();
     const QTextCursor cursor = textCursor();
+    const bool tabGlyph = metrics.inFont(settings.tabMark);
+    const bool spaceGlyph = metrics.inFont(settings.fullWidthSpaceMark);
+    const bool lineEndGlyph = metrics.inFont(settings.lineEndMark);
+    const bool endGlyph = metrics.inFont(settings.endOfTextMark);
     bool lastBlockPainted = false;
 
     QTextBlock block = firstVisibleBlock();
@@ -276,7 +348,7 @@ void GrepEditor::paintMarks(QPaintEvent *event)
 
             if (anyMark && layout->lineCount() > 0) {
                 painter.save();
-                painter.setPen(store.ctrlcolor);
+                painter.setPen(settings.markColour);
                 int x = offsetX;
                 for (int i = 0; i < layout->lineCount(); ++i) {
                     const QTextLine line = layout->lineAt(i);
@@ -286,33 +358,38 @@ void GrepEditor::paintMarks(QPaintEvent *event)
                     for (int p = line.textStart(); p < end; ++p) {
                         const QChar ch = text.at(p);
                         if (ch == QLatin1Char('\t')) {
-                            if (store.tab && x >= 0)
-                                painter.drawText(x + 6, baseline - q, QString(store.tabMark));
+                            if (settings.showTabs && x >= 0)
+                                drawMark(painter, metrics, x + 6, baseline - q, settings.tabMark,
+                                         tabGlyph, MarkFigure::RightArrow);
                             const int column = qAbs(x - offsetX) / s;
                             x += (tabs - column % tabs) * s;
                         } else {
-                            if (store.zenspc && ch.unicode() == 0x3000 && x >= 0)
-                                painter.drawText(x + 4, baseline - d, QString(store.zenspcMark));
+                            if (settings.showFullWidthSpaces && ch.unicode() == 0x3000 && x >= 0)
+                                drawMark(painter, metrics, x + 4, baseline - d,
+                                         settings.fullWidthSpaceMark, spaceGlyph,
+                                         MarkFigure::Square);
                             x += metrics.horizontalAdvance(ch);
                         }
                     }
                 }
-                if (store.cr && block != lastBlock && x >= 0) {
+                if (settings.showLineEnds && block != lastBlock && x >= 0) {
                     const QTextLine first = layout->lineAt(0);
                     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-                    const int endX = int(int(first.cursorToX(first.textStart() + first.textLength())) + offset.x());
+                    const int endX = int(
+                        int(first.cursorToX(first.textStart() + first.textLength())) + offset.x());
                     const int y = int(top + last.y() + h) - d;
-                    painter.drawText(endX, y, QString(store.crMark));
+                    drawMark(painter, metrics, endX, y, settings.lineEndMark, lineEndGlyph,
+                             MarkFigure::DownArrow);
                 }
                 painter.restore();
             }
 
-            if (store.cursorback && block == cursor.block()) {
+            if (settings.showCursorRule && block == cursor.block()) {
                 int y = int(top + h);
                 const QTextLine cursorLine = layout->lineForTextPosition(cursor.positionInBlock());
                 if (cursorLine.isValid())
                     y += h * cursorLine.lineNumber();
-                painter.setPen(store.cursorcolor);
+                painter.setPen(settings.cursorRuleColour);
                 painter.drawLine(0, y - 1, viewport()->width() - 1, y - 1);
             }
         }
@@ -320,21 +397,26 @@ void GrepEditor::paintMarks(QPaintEvent *event)
         top = bottom;
     }
 
-    if (store.cr && lastBlockPainted) {
+    if (settings.showLineEnds && lastBlockPainted) {
         QTextCursor end(document());
         end.movePosition(QTextCursor::End);
         const QRect r = cursorRect(end);
-        painter.setPen(store.ctrlcolor);
-        painter.drawText(r.left(), r.bottom() - 2, QString(store.eofMark));
+        painter.setPen(settings.markColour);
+        drawMark(painter, metrics, r.left(), r.bottom() - 2, settings.endOfTextMark, endGlyph,
+                 MarkFigure::LeftArrow);
     }
 }
 
 void GrepEditor::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("(&C)コピー") + QStringLiteral("\tCtrl+C"), this, &QPlainTextEdit::copy);
-    menu.addAction(QStringLiteral("(&A)全て選択") + QStringLiteral("\tCtrl+A"), this, &QPlainTextEdit::selectAll);
-    menu.addAction(QStringLiteral("(&G)morfnid起動") + QStringLiteral("\tAlt+G"), this, &GrepEditor::othergrep);
+    menu.addAction(QStringLiteral("(&C)コピー") + QStringLiteral("\tCtrl+C"), this,
+                   &QPlainTextEdit::copy);
+    menu.addAction(QStringLiteral("(&A)全て選択") + QStringLiteral("\tCtrl+A"), this,
+                   &QPlainTextEdit::selectAll);
+    menu.addAction(QStringLiteral("(&G)morfnid起動") + QStringLiteral("\tAlt+G"), this,
+                   &GrepEditor::othergrep);
+    emit contextMenuAboutToShow(&menu);
     menu.exec(event->globalPos());
 }
 
@@ -352,18 +434,12 @@ void GrepEditor::keyPressEvent(QKeyEvent *event)
     case Qt::Key_F5:
         ++pickCount1;
         pickedWord = pickWord(int(pickCount1));
-        if (mainWindow) {
-            mainWindow->setKeyword1Text(pickedWord);
-            mainWindow->refreshFindMarks();
-        }
+        emit keyword1Picked(pickedWord);
         break;
     case Qt::Key_F6:
         ++pickCount2;
         pickedWord = pickWord(int(pickCount2));
-        if (mainWindow) {
-            mainWindow->setKeyword2Text(pickedWord);
-            mainWindow->refreshFindMarks();
-        }
+        emit keyword2Picked(pickedWord);
         break;
     case Qt::Key_Escape:
         break;
@@ -411,6 +487,6 @@ void GrepEditor::wheelEvent(QWheelEvent *event)
         event->accept();
         return;
     }
-    QAbstractScrollArea::wheelEvent(event);
-    updateMicroFocus();
+    // Ctrl was handled above, so the text edit's own handler only scrolls.
+    QPlainTextEdit::wheelEvent(event);
 }

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QTextCursor>
 
-class GrepEditorHost;
+#include "views/viewsettings.h"
+
 class Highlighter;
 class QContextMenuEvent;
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 class QPaintEvent;
 class QWheelEvent;
@@ -17,23 +19,25 @@ class QWheelEvent;
 // The plain-text view used twice by the main window: as the result view
 // (hit lines of a search or a loaded log) and as the preview of the current
 // hit's file. It paints marks over tabs, full-width spaces and line ends,
-// reads the result format back, picks words into the keyword fields and
-// starts the external editor or a second instance. Main thread only.
+// reads the result format back, picks words for the keyword fields and
+// starts the external editor. What it asks of the window (a picked word, a
+// second instance, a zoomed font to keep) it emits. Main thread only.
 class GrepEditor : public QPlainTextEdit
 {
     Q_OBJECT
 
 public:
-    // The parent is asked for a GrepEditorHost (the main window); with any
-    // other parent the host calls are skipped.
-    explicit GrepEditor(bool isResultView, QWidget *parent = nullptr);
+    // The view starts in the settings' result font (result view) or text
+    // font (preview); its highlighter takes the colours and languages.
+    GrepEditor(bool isResultView, const ViewSettings &settings, QWidget *parent = nullptr);
 
-    // Sets the font on the widget, its viewport and the document, stores it
-    // as the text font of the settings store and sets the tab stops; with
-    // remember on, the marks are measured with it from now on.
+    // Sets the font on the widget, its viewport and the document and sets
+    // the tab stops; with remember on, the marks are measured with it from
+    // now on.
     void setEditorFont(const QFont &font, bool remember);
     // Grows or shrinks the document font by step points; 0 returns to the
-    // remembered font. A size of 0 or less is refused.
+    // remembered font. A size of 0 or less is refused. Emits fontZoomed with
+    // the new font.
     void zoomBy(float step);
 
     // The text of the visual line that holds the cursor.
@@ -42,7 +46,8 @@ public:
     // cursor is not moved.
     QString fileLineText() const;
     // Display column of the cursor in its line from 0: tabs advance to the
-    // next multiple of tabcolm, wide characters count 2, half-width katakana 1.
+    // next multiple of the tab width, wide characters count 2, half-width
+    // katakana 1.
     int displayColumn(const QTextCursor &cursor) const;
     // The text from the cursor over count words; the view's cursor and
     // selection stay as they are.
@@ -67,12 +72,24 @@ public:
 signals:
     void BackButton();
     void ForwardButton();
+    // F5 and F6: the word picked for keyword 1 or 2. The window puts it into
+    // the keyword field and marks the search words again.
+    void keyword1Picked(const QString &word);
+    void keyword2Picked(const QString &word);
+    // The user zoomed: the font the view shows now, for the window to keep.
+    void fontZoomed(const QFont &font);
+    // A second instance of this program is asked for on the selected text;
+    // the window adds its first search path (startSecondInstance).
+    void secondInstanceRequested(const QString &selectedText);
+    // The context menu is about to open: the window may add entries of its
+    // own to menu, which lives only until the menu closes.
+    void contextMenuAboutToShow(QMenu *menu);
 
 public slots:
     // Resets both pick counts and repaints (the rule under the cursor line).
     void highlightCurrentLine();
-    // Starts a second instance of this program on the first search path and
-    // the selected text (escaped as a pattern); nothing without a selection.
+    // Asks for a second instance on the selected text; nothing without a
+    // selection.
     void othergrep();
 
 protected:
@@ -85,7 +102,9 @@ protected:
 
 private:
     void paintMarks(QPaintEvent *event);
+    int tabColumns() const;
 
+    ViewSettings settings;
     Highlighter *highlighter = nullptr; // owned through the document's object tree
     QString pickedWord;
     QString hitPath;
@@ -96,7 +115,6 @@ private:
     int hitColumn = 0;
     bool isResultView;
     bool wordClass = false;
-    GrepEditorHost *mainWindow = nullptr;
 };
 
 #endif

@@ -8,9 +8,10 @@
 
 #include "languageconfig.h"
 #include "languagedefinition.h"
-#include "settings/configstore.h"
+#include "viewsettings.h"
 
-namespace {
+namespace
+{
 
 const QChar doubleQuote = QLatin1Char('"');
 const QChar apostrophe = QLatin1Char('\'');
@@ -28,78 +29,120 @@ QTextCharFormat colourFormat(const QColor &foreground, const QColor &background)
     return format;
 }
 
-// The comment stack as it stands at the end of a block. The next block
-// starts from it, so re-highlighting any block after an edit gives what a
-// pass from the first block gives.
+// The comment stack a block was highlighted from and the one it ended
+// with. The next block starts from the end, so re-highlighting any block
+// after an edit gives what a pass from the first block gives; the start
+// tells whether a block is still up to date with the block above it.
 class CommentStackData : public QTextBlockUserData
 {
 public:
-    explicit CommentStackData(const QVector<int> &stack)
-        : stack(stack)
-    {
-    }
-    QVector<int> stack;
+    CommentStackData(const QVector<int> &start, const QVector<int> &end) : start(start), end(end) {}
+    QVector<int> start;
+    QVector<int> end;
 };
 
-// Lengths of zero would let the comment loop stand still on a delimiter
-// pattern that matches an empty string; a delimiter always covers at least
-// one character.
-int delimiterLength(const QRegExp &rx)
+// A word character as a regular expression's word boundary sees it.
+bool isWordCharacter(QChar c)
 {
-    return qMax(1, rx.matchedLength());
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+               u == '_';
+    return c.isLetterOrNumber() || c.isMark();
+}
+
+// The word of a case-sensitive pattern "\bword\b" whose word is made of
+// word characters only: it matches exactly the runs of word characters that
+// equal the word. Empty for every other pattern.
+QString plainWholeWord(const QRegExp &rx)
+{
+    if (rx.patternSyntax() != QRegExp::RegExp || rx.caseSensitivity() != Qt::CaseSensitive)
+        return QString();
+    const QString p = rx.pattern();
+    const QLatin1String edge("\\b");
+    if (p.size() < 5 || !p.startsWith(edge) || !p.endsWith(edge))
+        return QString();
+    const QString word = p.mid(2, p.size() - 4);
+    for (const QChar c : word) {
+        if (!isWordCharacter(c))
+            return QString();
+    }
+    return word;
+}
+
+// The block state for a comment depth. The toolkit highlights the block
+// below an edit only when the edited block's state changed, and a block made
+// by a split starts at the toolkit's default state: each depth therefore has
+// a second value, used when the state must change for the block below to be
+// highlighted again.
+int blockState(int depth, bool alternate)
+{
+    if (alternate)
+        return -2 - depth;
+    return depth == 0 ? -1 : depth;
 }
 
 } // namespace
 
-Highlighter::Highlighter(QTextDocument *document)
-    : QSyntaxHighlighter(document)
-    , quoteRx(rulePattern(QStringLiteral("\"[^\"]*")))
-    , apostropheRx(rulePattern(QStringLiteral("'[^']*")))
+Highlighter::Highlighter(QTextDocument *document, const ViewSettings &settings)
+    : QSyntaxHighlighter(document), languages(settings.languages)
 {
-    const ConfigStore &store = ConfigStore::instance();
-    const QColor back = store.backcolor;
-    multiLineCommentFormat = colourFormat(store.commentcolor, back);
-    singleLineCommentFormat = colourFormat(store.commentcolor, back);
-    literalFormat = colourFormat(store.reteralcolor, back);
-    keywordFormat = colourFormat(store.keywordcolor, back);
-    reserveFormat = colourFormat(store.reservecolor, back);
-    valueFormat = colourFormat(store.valuecolor, back);
-    fileNameFormat = colourFormat(store.fnamecolor, back);
+    const QColor back = settings.background;
+    multiLineCommentFormat = colourFormat(settings.comment, back);
+    singleLineCommentFormat = colourFormat(settings.comment, back);
+    literalFormat = colourFormat(settings.literal, back);
+    keywordFormat = colourFormat(settings.keyword, back);
+    reserveFormat = colourFormat(settings.reserved, back);
+    valueFormat = colourFormat(settings.value, back);
+    fileNameFormat = colourFormat(settings.fileName, back);
     fileNameFormat.setFontWeight(QFont::Bold);
-    find1Format = colourFormat(store.findcolor1, back);
-    find2Format = colourFormat(store.findcolor2, back);
+    find1Format = colourFormat(settings.find1, back);
+    find2Format = colourFormat(settings.find2, back);
+    scanner.setPatterns(&singleLineRx, &multiStartRx, &multiEndRx, commentHasApostrophe);
+}
+
+void Highlighter::clearComments()
+{
+    singleLineRx = QRegExp();
+    commentHasApostrophe = false;
+    multiStartRx = QRegExp();
+    multiEndRx = QRegExp();
+    multiLine = false;
+    commentStack.clear();
+    scanner.setPatterns(&singleLineRx, &multiStartRx, &multiEndRx, commentHasApostrophe);
 }
 
 void Highlighter::setLanguage(const QString &suffix, const QString &name)
 {
     rules.clear();
+    wordTableDirty = true;
     enabled = true;
 
-    const QString valuePattern = QStringLiteral("\\btrue\\b|\\bfalse\\b|\\b[0-9]+\\b|\\b0x[0-9A-Fa-f]+\\b");
+    const QString valuePattern =
+        QStringLiteral("\\btrue\\b|\\bfalse\\b|\\b[0-9]+\\b|\\b0x[0-9A-Fa-f]+\\b");
     if (grepMode) {
         setRule(QStringLiteral("Grep"), rulePattern(QStringLiteral("^::[^\n]*")), fileNameFormat);
         setRule(QStringLiteral("Value"), rulePattern(valuePattern), valueFormat);
     }
-    if (suffix.isEmpty() && name.isEmpty())
+    // A file without a suffix or without a definition shows no comments of
+    // the language shown before it.
+    if (suffix.isEmpty() && name.isEmpty()) {
+        clearComments();
         return;
+    }
 
-    const LanguageDefinition *d = LanguageConfig::instance().definitionFor(suffix, name);
+    const LanguageDefinition *d = LanguageConfig::instance().definitionFor(languages, suffix, name);
     if (!d) {
         qDebug() << suffix << name << "LanguageOption Readfile error";
-        // A file without a definition shows no comments of the language
-        // shown before it.
-        singleLineRx = QRegExp();
-        commentHasApostrophe = false;
-        multiStartRx = QRegExp();
-        multiEndRx = QRegExp();
-        multiLine = false;
+        clearComments();
         return;
     }
 
     int i = 0;
     for (const QString &e : d->wordReserve) {
         if (!e.isEmpty())
-            setRule(QStringLiteral("Reserve_%1").arg(i++), rulePattern("\\b" + e + "\\b"), reserveFormat);
+            setRule(QStringLiteral("Reserve_%1").arg(i++), rulePattern("\\b" + e + "\\b"),
+                    reserveFormat);
     }
     for (const QString &e : d->reserve) {
         if (!e.isEmpty())
@@ -108,7 +151,8 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
     i = 0;
     for (const QString &e : d->wordKeywords) {
         if (!e.isEmpty())
-            setRule(QStringLiteral("KeyWord_%1").arg(i++), rulePattern("\\b" + e + "\\b"), keywordFormat);
+            setRule(QStringLiteral("KeyWord_%1").arg(i++), rulePattern("\\b" + e + "\\b"),
+                    keywordFormat);
     }
     for (const QString &e : d->keywords) {
         if (!e.isEmpty())
@@ -137,6 +181,7 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
         multiEndRx = rulePattern(d->multiLineEnd);
         multiLine = true;
     }
+    scanner.setPatterns(&singleLineRx, &multiStartRx, &multiEndRx, commentHasApostrophe);
 
     commentStack.clear();
     rehighlight();
@@ -144,8 +189,8 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
 
 void Highlighter::setFindWords(const QRegExp &pattern1, const QRegExp &pattern2)
 {
-    rules.remove(QStringLiteral("zFind_1"));
-    rules.remove(QStringLiteral("zFind_2"));
+    setRule(QStringLiteral("zFind_1"), QRegExp(), find1Format);
+    setRule(QStringLiteral("zFind_2"), QRegExp(), find2Format);
     setRule(QStringLiteral("zFind_1"), pattern1, find1Format);
     setRule(QStringLiteral("zFind_2"), pattern2, find2Format);
     commentStack.clear();
@@ -154,20 +199,63 @@ void Highlighter::setFindWords(const QRegExp &pattern1, const QRegExp &pattern2)
 
 void Highlighter::setFindWord(const QRegExp &pattern1)
 {
-    rules.remove(QStringLiteral("zFind_1"));
-    rules.remove(QStringLiteral("zFind_2"));
+    setRule(QStringLiteral("zFind_1"), QRegExp(), find1Format);
+    setRule(QStringLiteral("zFind_2"), QRegExp(), find2Format);
     setRule(QStringLiteral("zFind_1"), pattern1, find1Format);
     commentStack.clear();
     rehighlight();
 }
 
-void Highlighter::setRule(const QString &name, const QRegExp &pattern, const QTextCharFormat &format)
+void Highlighter::setRule(const QString &name, const QRegExp &pattern,
+                          const QTextCharFormat &format)
 {
+    wordTableDirty = true;
     if (pattern.isEmpty()) {
         rules.remove(name);
         return;
     }
-    rules.insert(name, HighlightRule{pattern, format});
+    rules.insert(name, HighlightRule{pattern, format, -1});
+}
+
+void Highlighter::buildWordTable()
+{
+    wordIds.clear();
+    for (HighlightRule &rule : rules) {
+        const QString word = plainWholeWord(rule.pattern);
+        rule.word = -1;
+        if (word.isEmpty())
+            continue;
+        rule.word = wordIds.value(word, -1);
+        if (rule.word < 0) {
+            rule.word = wordIds.size();
+            wordIds.insert(word, rule.word);
+        }
+    }
+    wordStarts.resize(wordIds.size());
+    wordTableDirty = false;
+}
+
+void Highlighter::findWords(const QString &text)
+{
+    for (QVector<int> &starts : wordStarts)
+        starts.clear();
+    if (wordIds.isEmpty())
+        return;
+    const QChar *d = text.constData();
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        if (!isWordCharacter(d[i])) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < n && isWordCharacter(d[i]))
+            ++i;
+        const int id = wordIds.value(QString::fromRawData(d + start, i - start), -1);
+        if (id >= 0)
+            wordStarts[id].append(start);
+    }
 }
 
 void Highlighter::highlightBlock(const QString &text)
@@ -178,34 +266,53 @@ void Highlighter::highlightBlock(const QString &text)
     // Start from the stack the previous block ended with (empty at the top
     // of the document), whichever block the toolkit highlights first.
     const QTextBlock previous = currentBlock().previous();
-    const auto *carried = previous.isValid() ? static_cast<CommentStackData *>(previous.userData()) : nullptr;
-    commentStack = carried ? carried->stack : QVector<int>();
+    const auto *carried =
+        previous.isValid() ? static_cast<CommentStackData *>(previous.userData()) : nullptr;
+    const QVector<int> startStack = carried && multiLine ? carried->end : QVector<int>();
+    commentStack = startStack;
 
-    if (text.isEmpty()) {
-        setCurrentBlockState(multiLine && previousBlockState() >= 1 ? previousBlockState() : -1);
-        setCurrentBlockUserData(new CommentStackData(commentStack));
-        return;
+    // An empty line keeps the comment it lies in.
+    if (!text.isEmpty()) {
+        scanner.start(text);
+        applyRules(text, multiLine);
+        if (multiLine)
+            highlightComments(text);
+        scanner.release();
     }
+    finishBlock(startStack);
+}
 
-    setCurrentBlockState(-1);
-    if (!multiLine) {
-        applyRules(text, false);
-        setCurrentBlockUserData(new CommentStackData(commentStack));
-        return;
+// The state follows the stack as the block leaves it: a line that closes its
+// last open comment ends outside, even after passing through a nested close.
+// When the block below was highlighted from another stack than this block
+// ends with, the state changes, so that the toolkit highlights it again.
+void Highlighter::finishBlock(const QVector<int> &startStack)
+{
+    int state = blockState(commentStack.size(), false);
+    const QTextBlock next = currentBlock().next();
+    if (next.isValid()) {
+        const auto *below = static_cast<CommentStackData *>(next.userData());
+        const bool belowStale = !below || below->start != commentStack;
+        if (belowStale && state == currentBlockState())
+            state = blockState(commentStack.size(), true);
     }
+    setCurrentBlockState(state);
+    setCurrentBlockUserData(new CommentStackData(startStack, commentStack));
+}
 
-    applyRules(text, true);
+void Highlighter::highlightComments(const QString &text)
+{
     const int b = currentBlock().blockNumber() + 1;
     // A block that begins inside a comment is comment from its first
     // character, also when it holds an opening delimiter before the close.
     bool continuing = !commentStack.isEmpty();
 
-    int s = findCommentStart(text, 0);
+    int s = scanner.commentStart(0);
     int from = 0;
     if (commentStack.isEmpty() && s >= 0)
-        from = s + delimiterLength(multiStartRx);
+        from = s + scanner.startLength();
 
-    int e = findCommentEnd(text, from);
+    int e = scanner.commentEnd(from);
     if (s >= 0 && e < 0)
         commentStack.push_back(b);
     else if (e >= 0 && s > e)
@@ -216,19 +323,17 @@ void Highlighter::highlightBlock(const QString &text)
             break;
         const int r = s >= 0 && !continuing ? s : 0;
         continuing = false;
-        e = findCommentEnd(text, from);
+        e = scanner.commentEnd(from);
         int next = r;
         int start = 0;
         int length = 0;
-        if (e < 0 && commentStack.isEmpty()) {
-            next = r;
-        } else {
+        if (e >= 0 || !commentStack.isEmpty()) {
             if (e < 0) {
                 start = r;
                 length = text.length() - r;
-                next = r + delimiterLength(multiStartRx);
+                next = r + scanner.startLength();
             } else {
-                const int endLength = delimiterLength(multiEndRx);
+                const int endLength = scanner.endLength();
                 if (!commentStack.isEmpty())
                     commentStack.pop_back();
                 if (commentStack.isEmpty()) {
@@ -246,32 +351,33 @@ void Highlighter::highlightBlock(const QString &text)
         }
 
         if (commentStack.isEmpty()) {
-            s = findCommentStart(text, next);
+            s = scanner.commentStart(next);
             if (s < 0)
                 break;
             commentStack.push_back(b);
-            from = s + delimiterLength(multiStartRx);
+            from = s + scanner.startLength();
             continue;
         }
         if (e < 0)
             break;
     }
-
-    // The state is 1 inside one open comment; deeper nesting counts up, so a
-    // change of depth makes the toolkit carry on with the next block. It
-    // follows the stack as the block leaves it: a line that closes its last
-    // open comment ends outside, even after passing through a nested close.
-    if (!commentStack.isEmpty())
-        setCurrentBlockState(commentStack.size());
-    setCurrentBlockUserData(new CommentStackData(commentStack));
 }
 
 void Highlighter::applyRules(const QString &text, bool singleLineStep)
 {
     const int length = text.length();
+    if (wordTableDirty)
+        buildWordTable();
+    findWords(text);
     for (const HighlightRule &rule : qAsConst(rules)) {
         if (rule.pattern.isEmpty())
             continue;
+        if (rule.word >= 0) {
+            const int n = rule.pattern.pattern().size() - 4;
+            for (const int start : qAsConst(wordStarts.at(rule.word)))
+                setFormat(start, n, rule.format);
+            continue;
+        }
         int i = rule.pattern.indexIn(text, 0);
         while (i >= 0) {
             const int n = rule.pattern.matchedLength();
@@ -284,14 +390,14 @@ void Highlighter::applyRules(const QString &text, bool singleLineStep)
     }
 
     if (singleLineStep) {
-        const int c = findSingleLineComment(text, 0);
+        const int c = scanner.singleLineComment(0);
         if (c >= 0)
             setFormat(c, length - c, singleLineCommentFormat);
     }
 
-    markStrings(text, quoteRx, doubleQuote);
+    markStrings(text, doubleQuote);
     if (!commentHasApostrophe)
-        markStrings(text, apostropheRx, apostrophe);
+        markStrings(text, apostrophe);
 }
 
 bool Highlighter::isCommentAt(int position) const
@@ -300,15 +406,19 @@ bool Highlighter::isCommentAt(int position) const
     return given == singleLineCommentFormat || given == multiLineCommentFormat;
 }
 
-void Highlighter::markStrings(const QString &text, QRegExp &pattern, QChar quote)
+// A literal runs from a quote to its closing quote (see CommentScanner). A
+// quote inside a comment opens nothing: the search goes on after the quote
+// that follows it.
+void Highlighter::markStrings(const QString &text, QChar quote)
 {
-    int i = pattern.indexIn(text, 0);
+    int i = scanner.nextQuote(quote, 0);
     while (i >= 0) {
         int start;
         if (isCommentAt(i)) {
-            start = i + 1 + pattern.matchedLength();
+            const int following = scanner.nextQuote(quote, i + 1);
+            start = following < 0 ? text.length() + 1 : following + 1;
         } else {
-            const int c = findClosingQuote(text, i + 1, quote);
+            const int c = scanner.closingQuote(quote, i + 1);
             if (c < 0)
                 return;
             const int n = c - i + 1;
@@ -317,80 +427,6 @@ void Highlighter::markStrings(const QString &text, QRegExp &pattern, QChar quote
                 return;
             start = i + 1 + n;
         }
-        i = pattern.indexIn(text, start);
+        i = scanner.nextQuote(quote, start);
     }
-}
-
-int Highlighter::findClosingQuote(const QString &text, int from, QChar quote)
-{
-    for (int p = qMax(from, 0); p < text.length(); ++p) {
-        if (p == 0) {
-            if (text.at(0) == quote)
-                return 0;
-        } else if (p >= 2 && text.at(p) == quote && text.at(p - 1) != QLatin1Char('\\')) {
-            return p;
-        }
-    }
-    return -1;
-}
-
-int Highlighter::findSingleLineComment(const QString &text, int from)
-{
-    if (singleLineRx.isEmpty())
-        return -1;
-    const int c = singleLineRx.indexIn(text, from);
-    if (c < 0)
-        return c;
-
-    int p = from;
-    while (p < text.length()) {
-        int q = quoteRx.indexIn(text, p);
-        int k = findClosingQuote(text, q + 1, doubleQuote);
-        if (q < 0) {
-            if (commentHasApostrophe)
-                return c;
-            q = apostropheRx.indexIn(text, p);
-            k = findClosingQuote(text, q + 1, apostrophe);
-            if (q < 0)
-                return c;
-        }
-        if (k < 0)
-            return c;
-        if (q < c && c < k)
-            return -1;
-        p = k + 1;
-    }
-    return c;
-}
-
-int Highlighter::findCommentStart(const QString &text, int from)
-{
-    return findDelimiter(text, from, multiStartRx);
-}
-
-int Highlighter::findCommentEnd(const QString &text, int from)
-{
-    return findDelimiter(text, from, multiEndRx);
-}
-
-int Highlighter::findDelimiter(const QString &text, int from, QRegExp &delimiter)
-{
-    const int c = findSingleLineComment(text, from);
-    const int m = delimiter.indexIn(text, from);
-    if (c >= 0 && c < m)
-        return -1;
-    if (m < 0)
-        return -1;
-
-    int q = quoteRx.indexIn(text, from);
-    int k = findClosingQuote(text, q + 1, doubleQuote);
-    if (q < 0) {
-        if (commentHasApostrophe)
-            return m;
-        q = apostropheRx.indexIn(text, from);
-        k = findClosingQuote(text, q + 1, apostrophe);
-    }
-    if (q >= 0 && k >= 0 && q < k && ((q < m && m < k) || k < m))
-        return findDelimiter(text, k + 1, delimiter);
-    return m;
 }

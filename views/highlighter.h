@@ -1,6 +1,7 @@
 #ifndef HIGHLIGHTER_H
 #define HIGHLIGHTER_H
 
+#include <QHash>
 #include <QMap>
 #include <QRegExp>
 #include <QString>
@@ -8,13 +9,19 @@
 #include <QTextCharFormat>
 #include <QVector>
 
+#include "views/commentscanner.h"
+#include "views/languagelist.h"
+
 class QTextDocument;
+struct ViewSettings;
 
 // One colouring rule: every match of the pattern gets the format.
-struct HighlightRule
-{
+struct HighlightRule {
     QRegExp pattern;
     QTextCharFormat format;
+    // For a pattern that is one plain word between word boundaries: the
+    // word's index in the highlighter's word table, else -1.
+    int word = -1;
 };
 
 // Colours one text view's document: the language's reserved words, keywords,
@@ -26,13 +33,15 @@ class Highlighter : public QSyntaxHighlighter
     Q_OBJECT
 
 public:
-    // The formats take their colours from the settings store, read once here.
-    explicit Highlighter(QTextDocument *document);
+    // The formats take the settings' syntax colours; definitions are looked
+    // up in the settings' language list.
+    Highlighter(QTextDocument *document, const ViewSettings &settings);
 
     // Rebuilds the rule table for a file suffix (or a definition name, which
     // wins when not empty) and re-highlights the document. Two empty strings
-    // install only the result-view rules (in grep mode) and enable the
-    // highlighter without re-highlighting.
+    // install only the result-view rules (in grep mode), drop the comments of
+    // the language shown before and enable the highlighter without
+    // re-highlighting.
     void setLanguage(const QString &suffix, const QString &name);
 
     // The search-word rules "zFind_1" and "zFind_2"; an empty pattern removes
@@ -53,22 +62,30 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
+    void highlightComments(const QString &text);
+    void finishBlock(const QVector<int> &startStack);
     void applyRules(const QString &text, bool singleLineStep);
-    void markStrings(const QString &text, QRegExp &pattern, QChar quote);
-    static int findClosingQuote(const QString &text, int from, QChar quote);
-    int findSingleLineComment(const QString &text, int from);
-    int findCommentStart(const QString &text, int from);
-    int findCommentEnd(const QString &text, int from);
-    int findDelimiter(const QString &text, int from, QRegExp &delimiter);
+    void buildWordTable();
+    void findWords(const QString &text);
+    void markStrings(const QString &text, QChar quote);
     bool isCommentAt(int position) const;
+    void clearComments();
 
+    LanguageList languages;
     QRegExp multiStartRx;
     QRegExp multiEndRx;
     QMap<QString, HighlightRule> rules;
-    QRegExp quoteRx;
-    QRegExp apostropheRx;
+    // The plain words of the whole-word rules, found in one pass over each
+    // line instead of one regular-expression scan per rule; rebuilt after a
+    // rule change. wordStarts holds, per word, where it stands in the block
+    // being highlighted.
+    QHash<QString, int> wordIds;
+    QVector<QVector<int>> wordStarts;
+    bool wordTableDirty = true;
     QRegExp singleLineRx;
     bool commentHasApostrophe = false;
+    // The literal and comment scans of the block being highlighted.
+    CommentScanner scanner;
 
     QTextCharFormat multiLineCommentFormat;
     QTextCharFormat singleLineCommentFormat;
@@ -84,8 +101,8 @@ private:
     bool grepMode = false;
     bool enabled = false;
     // Block number + 1 of the block that opened each still-open multi-line
-    // comment, innermost last. Carried from block to block in the order the
-    // toolkit highlights them.
+    // comment, innermost last. Each block starts from the stack the block
+    // above it ended with.
     QVector<int> commentStack;
 };
 

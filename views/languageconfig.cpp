@@ -5,8 +5,7 @@
 #include <QTextStream>
 
 #include "languagedefinition.h"
-#include "settings/appfolder.h"
-#include "settings/configstore.h"
+#include "languagelist.h"
 
 LanguageConfig &LanguageConfig::instance()
 {
@@ -19,47 +18,32 @@ LanguageConfig::~LanguageConfig()
     qDeleteAll(definitions);
 }
 
-QString LanguageConfig::pathFor(const QString &name)
+LanguageDefinition *LanguageConfig::definitionFor(const LanguageList &languages,
+                                                  const QString &suffix, const QString &name)
 {
-    return appFolder() + QStringLiteral("list/") + name + QStringLiteral(".lst");
-}
-
-QString LanguageConfig::nameForSuffix(const QString &suffix) const
-{
-    const ConfigStore &store = ConfigStore::instance();
-    const int count = qMin(store.langNames.size(), store.langValues.size());
-    for (int i = 0; i < count; ++i) {
-        if (store.langValues.at(i).split(QLatin1Char('/')).contains(suffix))
-            return store.langNames.at(i);
-    }
-    return QString();
-}
-
-LanguageDefinition *LanguageConfig::definitionFor(const QString &suffix, const QString &name)
-{
-    const QString n = name.isEmpty() ? nameForSuffix(suffix) : name;
+    const QString n = name.isEmpty() ? languages.nameForSuffix(suffix) : name;
     if (n.isEmpty())
         return nullptr;
-    const QFileInfo file(pathFor(n));
+    const QString path = languages.pathFor(n);
+    const QFileInfo file(path);
     if (!file.exists())
         return nullptr;
 
-    const int index = names.indexOf(n);
+    const int index = paths.indexOf(path);
     if (index >= 0) {
         LanguageDefinition *cached = definitions.at(index);
         if (cached->lastModified >= file.lastModified())
             return cached;
-        names.removeAt(index);
+        paths.removeAt(index);
         definitions.removeAt(index);
         delete cached;
     }
-    load(n);
+    load(path);
     return definitions.last();
 }
 
-bool LanguageConfig::load(const QString &name)
+bool LanguageConfig::load(const QString &path)
 {
-    const QString path = pathFor(name);
     auto *definition = new LanguageDefinition;
     definition->lastModified = QFileInfo(path).lastModified();
 
@@ -69,7 +53,7 @@ bool LanguageConfig::load(const QString &name)
         definition->parse(stream.readAll());
         file.close();
     }
-    names.append(name);
+    paths.append(path);
     definitions.append(definition);
     return true;
 }

@@ -7,9 +7,10 @@
 #include <QStringList>
 
 struct LanguageDefinition;
+struct LanguageList;
 
-// Finds and caches the language definitions of the "list" folder. One object
-// for the process; main thread only (the two views' highlighters), no lock.
+// Reads and caches the language definition files. One object for the
+// process; main thread only (the two views' highlighters), no lock.
 class LanguageConfig : public QObject
 {
     Q_OBJECT
@@ -21,24 +22,22 @@ public:
     // suffix when name is empty; null when there is none or no file. A file
     // modified since it was read is read again, which deletes the earlier
     // definition: a pointer stays valid until then.
-    LanguageDefinition *definitionFor(const QString &suffix, const QString &name);
+    LanguageDefinition *definitionFor(const LanguageList &languages, const QString &suffix,
+                                      const QString &name);
 
-    // The first language list entry whose "/"-separated suffixes hold suffix
-    // exactly (case-sensitive); empty when none does.
-    QString nameForSuffix(const QString &suffix) const;
-
-    // Reads list/<name>.lst and appends it; a file that does not open gives
-    // an empty definition. Always true.
-    bool load(const QString &name);
+    // Reads the definition file at path and appends it; a file that does
+    // not open gives an empty definition. Always true.
+    bool load(const QString &path);
 
     ~LanguageConfig() override;
 
 private:
     LanguageConfig() = default;
-    static QString pathFor(const QString &name);
 
-    QStringList names;                       // in reading order
-    QList<LanguageDefinition *> definitions; // owned; same index as names
+    // Cached by file path, so that two folders' definitions of one name
+    // never answer for each other.
+    QStringList paths;                       // in reading order
+    QList<LanguageDefinition *> definitions; // owned; same index as paths
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "languagedefinition.h"
 
-namespace {
+namespace
+{
 
 // A file with CR LF line ends is split at CR LF; a short one (fewer than
 // four CR LF pairs) is split at LF, so its lines keep their CR.
@@ -65,9 +66,9 @@ void LanguageDefinition::parse(const QString &text)
             continue;
         }
         if (commentOpen) {
-            if (!takeValue(line, QStringLiteral("singleLine="), singleLine)
-                && !takeValue(line, QStringLiteral("multiLineStart="), multiLineStart)
-                && takeValue(line, QStringLiteral("multiLineEnd="), multiLineEnd))
+            if (!takeValue(line, QStringLiteral("singleLine="), singleLine) &&
+                !takeValue(line, QStringLiteral("multiLineStart="), multiLineStart) &&
+                takeValue(line, QStringLiteral("multiLineEnd="), multiLineEnd))
                 commentOpen = false;
         }
 

@@ -33,6 +33,7 @@
 #include "mainwindow/resultfinder.h"
 #include "mainwindow/startupsteps.h"
 #include "mainwindow/statusnotice.h"
+#include "mainwindow/viewsettingsfromstore.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
@@ -75,7 +76,7 @@ QVector<QString> resultLines(int count)
 // The append loop of the end of a search, as the per-line form runs it.
 qint64 appendPerLine(const QVector<QString> &lines)
 {
-    GrepEditor view(true);
+    GrepEditor view(true, viewSettingsFromStore(ConfigStore::instance(), appFolder()));
     QProgressBar bar;
     view.show();
     bar.show();
@@ -94,7 +95,7 @@ qint64 appendPerLine(const QVector<QString> &lines)
 
 qint64 appendInChunks(const QVector<QString> &lines)
 {
-    GrepEditor view(true);
+    GrepEditor view(true, viewSettingsFromStore(ConfigStore::instance(), appFolder()));
     QProgressBar bar;
     view.show();
     bar.show();
@@ -155,7 +156,8 @@ SearchFigures runSearch(MainWindow &w, const QString &root)
     return fig;
 }
 
-struct FindFigures {
+struct FindFigures
+{
     qint64 total = 0;  // find() called to the match selected
     qint64 maxGap = 0; // longest interval between two 1 ms timer calls
     bool found = false;
@@ -201,7 +203,7 @@ void benchFind(int hits)
     QVector<QString> lines = resultLines(hits);
     lines.first() = "::/home/user/src/first/needle_first.cpp";
     lines.last() = "  99999:    1:the only needle_last( in the result";
-    GrepEditor view(true);
+    GrepEditor view(true, viewSettingsFromStore(ConfigStore::instance(), appFolder()));
     QStatusBar bar;
     StatusNotice notice(&bar);
     view.resize(1000, 600);
@@ -213,7 +215,8 @@ void benchFind(int hits)
     ConfigStore &store = ConfigStore::instance();
     store.find_case = false;
     store.find_word = false;
-    const struct {
+    const struct
+    {
         const char *label;
         const char *text;
         bool regexp;

@@ -19,8 +19,7 @@
 #include "settings/configstore.h"
 #include "settings/keywordhistory.h"
 
-namespace
-{
+namespace {
 
 const QByteArray oldHistory = "[keyword]\n001=000old\n";
 const QByteArray newHistory = "[keyword]\n001=000alpha\n002=110beta\n";
@@ -28,8 +27,7 @@ const QByteArray newerHistory = "[keyword]\n001=001gamma\n002=000alpha\n003=110b
 
 // Rewrites the history file from another process: in place (truncated and
 // written) or by writing a file beside it and renaming it over the old one.
-void writeFromAnotherProcess(const QString &path, const QByteArray &bytes, bool byRename,
-                             int times = 1)
+void writeFromAnotherProcess(const QString &path, const QByteArray &bytes, bool byRename, int times = 1)
 {
     const QString write = byRename ? "printf '%s' \"$1\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\""
                                    : "printf '%s' \"$1\" > \"$2\"";
@@ -131,13 +129,13 @@ void tst_Broadcast::filterRules_data()
     QTest::addColumn<bool>("handled");
     QTest::addColumn<QString>("signal");
 
-    QTest::newRow("another tool's broadcast") << QByteArray("windows_generic_MSG") << id << other
-                                              << qint64(7) << true << QString("%1 7").arg(other);
+    QTest::newRow("another tool's broadcast") << QByteArray("windows_generic_MSG") << id << other << qint64(7)
+                                              << true << QString("%1 7").arg(other);
     QTest::newRow("own broadcast")
         << QByteArray("windows_generic_MSG") << id << own << qint64(7) << false << QString();
     QTest::newRow("own id in the low half only, compared on 64 bits")
-        << QByteArray("windows_generic_MSG") << id << ((quint64(1) << 32) | own) << qint64(-1)
-        << true << QString("%1 4294967295").arg(own);
+        << QByteArray("windows_generic_MSG") << id << ((quint64(1) << 32) | own) << qint64(-1) << true
+        << QString("%1 4294967295").arg(own);
     QTest::newRow("another message")
         << QByteArray("windows_generic_MSG") << id + 1 << other << qint64(7) << false << QString();
     QTest::newRow("this platform's events")

@@ -1,8 +1,8 @@
 #ifndef SEARCHHARNESS_H
 #define SEARCHHARNESS_H
 
-// Runs searches for the engine tests: through the spool as the window does,
-// or on a bare engine whose pool size a test chooses. Everything the search
+// Runs searches for the engine tests: through a search session as the front
+// ends do, or on a bare engine whose pool size a test chooses. Everything the search
 // reports is collected on the test thread through queued connections.
 
 #include <QtTest>
@@ -16,23 +16,21 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/signalspool.h"
+#include "engine/searchsession.h"
 #include "engine/textgrepcore.h"
 
-struct Search
-{
+struct Search {
     QStringList paths;
     QString mask = QStringLiteral("*.*");
     QString keyword1, keyword2, keyword3;
     int plusline = 0;
-    int flg = 0;
+    int flg = SearchFlag::None;
     bool fnameflg = false;
     bool subdir = true;
     bool linecount = false;
 };
 
-struct Outcome
-{
+struct Outcome {
     QVector<QString> results; // arrival order
     QStringList errors, warnings;
     QList<QPair<QString, int>> lineCounts;
@@ -76,53 +74,75 @@ public slots:
     }
 };
 
-inline void invokeScan(QObject *target, const Search &s)
+inline SearchRequest toRequest(const Search &s, const ScanSettings &settings)
 {
-    QMetaObject::invokeMethod(target, "scan", Qt::QueuedConnection, Q_ARG(QStringList, s.paths),
-                              Q_ARG(QString, s.mask), Q_ARG(QString, s.keyword1),
-                              Q_ARG(QString, s.keyword2), Q_ARG(QString, s.keyword3),
-                              Q_ARG(int, s.plusline), Q_ARG(int, s.flg), Q_ARG(bool, s.fnameflg),
-                              Q_ARG(bool, s.subdir), Q_ARG(bool, s.linecount));
+    SearchRequest r;
+    r.paths = s.paths;
+    r.mask = s.mask;
+    r.keyword1 = s.keyword1;
+    r.keyword2 = s.keyword2;
+    r.keyword3 = s.keyword3;
+    r.window = s.plusline;
+    r.flags = s.flg;
+    r.namesOnly = s.fnameflg;
+    r.subfolders = s.subdir;
+    r.lineCount = s.linecount;
+    r.settings = settings;
+    return r;
 }
 
-// A search through the spool; during (if given) runs on the test thread
-// right after the scan was invoked, with the spool.
+// A search through the spool, driven by a search session as every front
+// end drives it; during (if given) runs on the test thread right after the
+// search was started, with the session.
 inline Outcome runSpool(const Search &s, const ScanSettings &settings,
-                        const std::function<void(SignalSpool *)> &during = {}, int timeoutMs = 60000)
+                        const std::function<void(SearchSession *)> &during = {},
+                        int timeoutMs = 60000)
 {
-    QThread thread;
-    SignalSpool *spool = new SignalSpool(nullptr);
-    spool->setScanSettings(settings);
+    SearchSession session;
     Collector c;
-    QObject::connect(spool, &SignalSpool::finished, &c, &Collector::end);
-    QObject::connect(spool, &SignalSpool::lcntFinished, &c, &Collector::end);
-    QObject::connect(spool, &SignalSpool::linecntAt, &c, &Collector::count);
-    spool->moveToThread(&thread);
-    thread.start();
-    invokeScan(spool, s);
+    QObject::connect(&session, &SearchSession::finished, &c, &Collector::end);
+    QObject::connect(&session, &SearchSession::lineCountFinished, &c, &Collector::end);
+    QObject::connect(&session, &SearchSession::lineCountAt, &c, &Collector::count);
+    if (!session.start(toRequest(s, settings)))
+        return c.out;
     if (during)
-        during(spool);
+        during(&session);
     (void)QTest::qWaitFor([&] { return c.out.ended; }, timeoutMs);
     Outcome out = c.out;
-    spool->takeResults(&out.results, 0);
-    QVector<QString> v;
-    spool->copyErrors(&v);
-    out.errors = v.toList();
-    v.clear();
-    spool->copyWarnings(&v);
-    out.warnings = v.toList();
-    out.filesScanned = spool->filesScanned();
-    out.hitFiles = spool->hitFiles();
-    out.hitLines = spool->hitLines();
-    thread.quit();
-    thread.wait();
-    delete spool;
+    session.takeResults(&out.results);
+    out.errors = session.errors().toList();
+    out.warnings = session.warnings().toList();
+    const SearchProgress p = session.progress();
+    out.filesScanned = p.filesScanned;
+    out.hitFiles = p.hitFiles;
+    out.hitLines = p.hitLines;
     return out;
+}
+
+// The one way the tests start a bare engine's scan: queued to its thread
+// through a checked connection.
+class ScanStarter : public QObject
+{
+    Q_OBJECT
+signals:
+    void scanQueued(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
+                    QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
+                    bool linecount);
+};
+
+inline void invokeEngineScan(TextGrepCore *engine, const Search &s)
+{
+    ScanStarter starter;
+    QObject::connect(&starter, &ScanStarter::scanQueued, engine, &TextGrepCore::scan,
+                     Qt::QueuedConnection);
+    emit starter.scanQueued(s.paths, s.mask, s.keyword1, s.keyword2, s.keyword3, s.plusline, s.flg,
+                            s.fnameflg, s.subdir, s.linecount);
 }
 
 // A search on a bare engine with a pool of at most threads threads (0: the
 // engine's own choice); setup (if given) sees the engine before it starts.
-inline Outcome runEngine(const Search &s, const ScanSettings &settings, int threads = 0, int timeoutMs = 60000,
+inline Outcome runEngine(const Search &s, const ScanSettings &settings, int threads = 0,
+                         int timeoutMs = 60000,
                          const std::function<void(TextGrepCore *)> &setup = {})
 {
     QThread thread;
@@ -142,7 +162,7 @@ inline Outcome runEngine(const Search &s, const ScanSettings &settings, int thre
     QObject::connect(engine, &TextGrepCore::lcntFinished, &c, &Collector::end);
     engine->moveToThread(&thread);
     thread.start();
-    invokeScan(engine, s);
+    invokeEngineScan(engine, s);
     (void)QTest::qWaitFor([&] { return c.out.ended; }, timeoutMs);
     // Queued reports sent before the end signal are already delivered.
     thread.quit();
@@ -164,8 +184,9 @@ inline QString render(const QVector<QString> &lines, const QString &root)
     for (QStringList &b : blocks)
         if (b.first().startsWith(QLatin1String("::")))
             b.first().replace(0, 2 + root.size(), QStringLiteral("::"));
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [](const QStringList &a, const QStringList &b) { return a.first() < b.first(); });
+    std::stable_sort(blocks.begin(), blocks.end(), [](const QStringList &a, const QStringList &b) {
+        return a.first() < b.first();
+    });
     QString text;
     for (const QStringList &b : blocks)
         for (const QString &l : b)
@@ -198,8 +219,10 @@ inline QByteArray encode(const QString &text, const char *codecName, bool bom = 
     if (bom) {
         const QByteArray name(codecName);
         static const QHash<QByteArray, QByteArray> marks{
-            {"UTF-8", QByteArray::fromHex("efbbbf")},      {"UTF-16LE", QByteArray::fromHex("fffe")},
-            {"UTF-16BE", QByteArray::fromHex("feff")},     {"UTF-32LE", QByteArray::fromHex("fffe0000")},
+            {"UTF-8", QByteArray::fromHex("efbbbf")},
+            {"UTF-16LE", QByteArray::fromHex("fffe")},
+            {"UTF-16BE", QByteArray::fromHex("feff")},
+            {"UTF-32LE", QByteArray::fromHex("fffe0000")},
             {"UTF-32BE", QByteArray::fromHex("0000feff")},
         };
         bytes.prepend(marks.value(name));

@@ -9,6 +9,8 @@
 #include "engine/encodingdetection.h"
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
+#include "engine/linematcher.h"
+#include "engine/searchtypes.h"
 #include "searchharness.h"
 
 namespace {
@@ -36,14 +38,18 @@ QStringList referenceHits(const QString &path, const Search &s, const ScanSettin
     if (r < 0)
         return {};
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!f.open(QIODevice::ReadOnly))
         return {};
     QTextStream stream(&f);
     if (r > 0)
         stream.setCodec(QTextCodec::codecForName(codeNames[r]));
-    const QStringList lines = stream.readAll().split(QLatin1Char('\n'), Qt::KeepEmptyParts);
-    const Qt::CaseSensitivity cs = (s.flg & 0x100) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const bool word = s.flg & 0x10, re = s.flg & 0x1;
+    // Every break ends a line, a lone CR too; a surrogate without its
+    // partner reads as a UTF-8 round trip writes it.
+    QString text = QString::fromUtf8(stream.readAll().toUtf8());
+    text.replace("\r\n", "\n").replace('\r', '\n');
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    const Qt::CaseSensitivity cs = (s.flg & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool word = s.flg & SearchFlag::WholeWord, re = s.flg & SearchFlag::Regexp;
     const QString k1 = (word && re) ? "\\b" + s.keyword1 + "\\b" : s.keyword1;
     QRegExp r1(k1, cs), r2(s.keyword2, cs), r3(s.keyword3, cs);
     auto holds = [&](QRegExp &rx, const QString &k, const QString &line) {
@@ -337,8 +343,8 @@ private slots:
         QTest::newRow("numbers above five digits widen the field")
             << numbered(100001, {{100001, "foo"}}) << "foo" << "" << "" << 0 << 0 << 4 << "  100001:    1:foo\n";
         QTest::newRow("whole word plain reports the first plain occurrence")
-            << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << 0x10 << 4 << "      1:    1:foobar foo\n";
-        QTest::newRow("whole word regexp reports the word") << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << 0x11
+            << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << int(SearchFlag::WholeWord) << 4 << "      1:    1:foobar foo\n";
+        QTest::newRow("whole word regexp reports the word") << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << int(SearchFlag::WholeWord | SearchFlag::Regexp)
                                                             << 4 << "      1:    8:foobar foo\n";
         QTest::newRow("keyword 2 inside the window")
             << numbered(14, {{10, "k1 here"}, {12, "k2 here"}}) << "k1" << "k2" << "" << 2 << 0 << 4
@@ -353,27 +359,26 @@ private slots:
             << numbered(14, {{10, "k1 old"}, {11, "k1 new"}, {12, "k2"}}) << "k1" << "k2" << "" << 5 << 0 << 4
             << "     11:    1:k1 new\n";
         QTest::newRow("keyword 2 as a regular expression")
-            << "k1\nzz\nbaz\n" << "k1" << "ba[rz]" << "" << 2 << 0x1 << 4 << "      1:    1:k1\n";
+            << "k1\nzz\nbaz\n" << "k1" << "ba[rz]" << "" << 2 << int(SearchFlag::Regexp) << 4 << "      1:    1:k1\n";
         QTest::newRow("keyword 3 on the keyword-1 line suppresses it")
             << "foo bad\nfoo\nbad\n" << "foo" << "" << "bad" << 0 << 0 << 4 << "      2:    1:foo\n";
         QTest::newRow("keyword 3 ends the wait for keyword 2")
             << "foo\nfoo bad\nbar\n" << "foo" << "bar" << "bad" << 5 << 0 << 4 << "";
         QTest::newRow("ignore case matches the Kelvin and long s signs")
-            << QString::fromUtf8("x\u212Ay\nmiſt\nnone\n") << "k" << "" << "" << 0 << 0x100 << 4
+            << QString::fromUtf8("x\u212Ay\nmiſt\nnone\n") << "k" << "" << "" << 0 << int(SearchFlag::IgnoreCase) << 4
             << QString::fromUtf8("      1:    2:x\u212Ay\n");
         // The dash keeps the detector from taking the short UTF-8 file for EUC-JP.
         QTest::newRow("ignore case with long s") << QString::fromUtf8("miſt\nmist\nnone \u2014\n") << "ST" << "" << "" << 0
-                                                 << 0x100 << 4
+                                                 << int(SearchFlag::IgnoreCase) << 4
                                                  << QString::fromUtf8("      1:    3:miſt\n      2:    3:mist\n");
         QTest::newRow("regexp plus ignore case, the window's default")
-            << "xFOO\nfoo\nfo\n" << "Foo" << "" << "" << 0 << 0x101 << 4 << "      1:    2:xFOO\n      2:    1:foo\n";
-        QTest::newRow("regexp with operators") << "foo\nfoooo!\nfo\n" << "fo{3,}!" << "" << "" << 0 << 0x1 << 4
+            << "xFOO\nfoo\nfo\n" << "Foo" << "" << "" << 0 << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << 4 << "      1:    2:xFOO\n      2:    1:foo\n";
+        QTest::newRow("regexp with operators") << "foo\nfoooo!\nfo\n" << "fo{3,}!" << "" << "" << 0 << int(SearchFlag::Regexp) << 4
                                                << "      2:    1:foooo!\n";
-        QTest::newRow("an invalid regexp matches nothing") << "(\nfoo\n" << "(" << "" << "" << 0 << 0x1 << 4 << "";
-        QTest::newRow("an empty line is never reported") << "\nfoo\n\n" << "^$" << "" << "" << 0 << 0x1 << 4 << "";
-        QTest::newRow("a lone CR is removed and joins the text around it")
-            << "fo\ro\nab\rcfoo\n" << "foo" << "" << "" << 0 << 0 << 4
-            << "      1:    1:foo\n      2:    4:abcfoo\n";
+        QTest::newRow("an invalid regexp matches nothing") << "(\nfoo\n" << "(" << "" << "" << 0 << int(SearchFlag::Regexp) << 4 << "";
+        QTest::newRow("an empty line is never reported") << "\nfoo\n\n" << "^$" << "" << "" << 0 << int(SearchFlag::Regexp) << 4 << "";
+        QTest::newRow("a lone CR ends a line") << "fo\ro\nab\rcfoo\n" << "foo" << "" << "" << 0 << 0 << 4
+                                               << "      4:    2:cfoo\n";
         QTest::newRow("CRLF counts as one line break") << "a\r\nfoo\r\n\r\nfoo" << "foo" << "" << "" << 0 << 0 << 4
                                                        << "      2:    1:foo\n      4:    1:foo\n";
         QTest::newRow("a keyword with a line break never matches") << "a\nb\n" << "a\nb" << "" << "" << 0 << 0 << 4
@@ -450,7 +455,7 @@ private slots:
         Search s;
         s.paths = QStringList{d};
         s.keyword1 = QString::fromUtf8("日本");
-        s.flg = 0x101;
+        s.flg = SearchFlag::IgnoreCase | SearchFlag::Regexp;
         const Outcome out = runEngine(s, settings, threads);
         QVERIFY(out.ended && !out.aborted);
         QCOMPARE(render(out.results, d), QString::fromUtf8("::jp.txt\n"
@@ -472,34 +477,34 @@ private slots:
         QTest::addColumn<QString>("k3");
         QTest::addColumn<int>("plusline");
         QTest::newRow("plain case-sensitive") << "foo" << 0 << "" << "" << 0;
-        QTest::newRow("plain ignore case") << "foo" << 0x100 << "" << "" << 0;
-        QTest::newRow("k ignoring case meets the Kelvin sign") << "k" << 0x100 << "" << "" << 0;
-        QTest::newRow("st ignoring case meets long s") << "st" << 0x100 << "" << "" << 0;
+        QTest::newRow("plain ignore case") << "foo" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
+        QTest::newRow("k ignoring case meets the Kelvin sign") << "k" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
+        QTest::newRow("st ignoring case meets long s") << "st" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
         QTest::newRow("Japanese plain") << QString::fromUtf8("日本") << 0 << "" << "" << 0;
-        QTest::newRow("Japanese regexp ignore case") << QString::fromUtf8("本ニ") << 0x101 << "" << "" << 0;
+        QTest::newRow("Japanese regexp ignore case") << QString::fromUtf8("本ニ") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
         QTest::newRow("code page duplicate") << QString::fromUtf8("∵") << 0 << "" << "" << 0;
-        QTest::newRow("code page duplicate ignoring case") << QString::fromUtf8("￢x") << 0x100 << "" << "" << 0;
-        QTest::newRow("circled digit") << QString::fromUtf8("①") << 0x101 << "" << "" << 0;
-        QTest::newRow("accented letter ignoring case") << QString::fromUtf8("é") << 0x100 << "" << "" << 0;
+        QTest::newRow("code page duplicate ignoring case") << QString::fromUtf8("￢x") << int(SearchFlag::IgnoreCase) << "" << "" << 0;
+        QTest::newRow("circled digit") << QString::fromUtf8("①") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("accented letter ignoring case") << QString::fromUtf8("é") << int(SearchFlag::IgnoreCase) << "" << "" << 0;
         QTest::newRow("byte-order mark character inside the file") << QString(QChar(0xFEFF)) + "x" << 0 << "" << ""
                                                                    << 0;
-        QTest::newRow("keyword with a space") << "o b" << 0x100 << "" << "" << 0;
-        QTest::newRow("whole word plain") << "foo" << 0x110 << "" << "" << 0;
-        QTest::newRow("whole word regexp") << "foo" << 0x111 << "" << "" << 0;
-        QTest::newRow("regexp literal case-sensitive") << "Foo" << 0x1 << "" << "" << 0;
-        QTest::newRow("regexp with operators") << QString::fromUtf8("fo+|日$") << 0x101 << "" << "" << 0;
-        QTest::newRow("keyword 2 window") << "foo" << 0x100 << "bar" << "" << 2;
-        QTest::newRow("keyword 3 exclusion") << QString::fromUtf8("日本") << 0x101 << "" << "bar" << 0;
-        QTest::newRow("keyword 2 and 3 as regexps") << "k" << 0x101 << "b.r" << "^x" << 3;
-        QTest::newRow("regexp with a required run of text") << "f[o]o+b?ar" << 0x1 << "" << "" << 0;
-        QTest::newRow("regexp text after a character code") << "\\x66oo" << 0x101 << "" << "" << 0;
+        QTest::newRow("keyword with a space") << "o b" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
+        QTest::newRow("whole word plain") << "foo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord) << "" << "" << 0;
+        QTest::newRow("whole word regexp") << "foo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord | SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("regexp literal case-sensitive") << "Foo" << int(SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("regexp with operators") << QString::fromUtf8("fo+|日$") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("keyword 2 window") << "foo" << int(SearchFlag::IgnoreCase) << "bar" << "" << 2;
+        QTest::newRow("keyword 3 exclusion") << QString::fromUtf8("日本") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "bar" << 0;
+        QTest::newRow("keyword 2 and 3 as regexps") << "k" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "b.r" << "^x" << 3;
+        QTest::newRow("regexp with a required run of text") << "f[o]o+b?ar" << int(SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("regexp text after a character code") << "\\x66oo" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
         QTest::newRow("regexp text after an optional group")
-            << QString::fromUtf8("(日)?本ニ+") << 0x101 << "" << "" << 0;
-        QTest::newRow("regexp text after a class opening with a bracket") << "[]x]?foo[^b]" << 0x101 << "" << "" << 0;
-        QTest::newRow("regexp text after bounds") << "o{1,2}bar" << 0x101 << "" << "" << 0;
+            << QString::fromUtf8("(日)?本ニ+") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("regexp text after a class opening with a bracket") << "[]x]?foo[^b]" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("regexp text after bounds") << "o{1,2}bar" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
         QTest::newRow("regexp text with a keyword 2 window")
-            << "o+ ?bar" << 0x101 << QString::fromUtf8("日") << "" << 2;
-        QTest::newRow("whole word regexp with a class") << "[fF]oo" << 0x111 << "" << "" << 0;
+            << "o+ ?bar" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << QString::fromUtf8("日") << "" << 2;
+        QTest::newRow("whole word regexp with a class") << "[fF]oo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord | SearchFlag::Regexp) << "" << "" << 0;
     }
     void agreesWithLineByLineReference()
     {
@@ -616,8 +621,8 @@ private slots:
         s.keyword1 = "hit";
         const Outcome out = runSpool(s, settings);
         QVERIFY(out.ended && !out.aborted);
-        QCOMPARE(sortedText(out.errors, d), QString("Error File size over 1 MByte:big.txt\n"
-                                                    "Error File size over 1 MByte:bin.dat\n"));
+        QCOMPARE(sortedText(out.errors, d), QString("Error Binary file:bin.dat\n"
+                                                    "Error File size over 1 MByte:big.txt\n"));
         QCOMPARE(render(out.results, d), QString("::late.dat\n"
                                                  "      1:    1:hit\n"
                                                  "::limit.txt\n"
@@ -627,7 +632,360 @@ private slots:
         ScanSettings bigger = settings;
         bigger.bigsize = 3;
         const Outcome wide = runSpool(s, bigger);
-        QCOMPARE(sortedText(wide.errors, d), QString("Error File size over 3 MByte:bin.dat\n"));
+        QCOMPARE(sortedText(wide.errors, d), QString("Error Binary file:bin.dat\n"));
+    }
+
+    // "foo 1\rbar\rfoo 3\r" is four lines, in every encoding, whether the
+    // file is read whole or in windows (a long start of CR lines).
+    void loneCrLineEndsMakeAFileOneLine_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<bool>("bom");
+        QTest::addColumn<int>("filler");
+        for (const Encoding &e : kEncodings)
+            for (int filler : {0, 120000})
+                QTest::newRow(qPrintable(fileLabel(e, filler ? "windows" : "whole")))
+                    << QByteArray(e.codec) << e.bom << filler;
+    }
+    void loneCrLineEndsMakeAFileOneLine()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(bool, bom);
+        QFETCH(int, filler);
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        QString text;
+        for (int i = 0; i < filler; ++i)
+            text += "filler line\r";
+        text += "foo 1\rbar\rfoo 3\r";
+        writeFile(d + "cr.txt", encode(text, codec.constData(), bom));
+        ScanSettings st = settings;
+        st.bigsize = 8;
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = "foo";
+        const Outcome out = runSpool(s, st);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(render(out.results, d), QString("::cr.txt\n"
+                                                 "  %1:    1:foo 1\n"
+                                                 "  %2:    1:foo 3\n")
+                                             .arg(filler + 1, 5)
+                                             .arg(filler + 3, 5));
+        s.linecount = true;
+        const Outcome counted = runSpool(s, st);
+        QCOMPARE(counted.lineCounts.size(), 1);
+        QCOMPARE(counted.lineCounts.first().second, filler + 4);
+    }
+
+    void binaryFilesAreReportedAsTooLarge()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        QByteArray binary(6 * 1024, 'a');
+        binary.replace(100, 4, QByteArray(4, '\0'));
+        writeFile(d + "small.bin", binary);
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = "a";
+        for (bool linecount : {false, true}) {
+            s.linecount = linecount;
+            const Outcome out = runSpool(s, settings);
+            QVERIFY(out.ended && !out.aborted);
+            QCOMPARE(sortedText(out.errors, d), QString("Error Binary file:small.bin\n"));
+            QVERIFY(out.results.isEmpty() && out.lineCounts.isEmpty());
+        }
+    }
+
+    // A sparse file a little over 1 GiB under a limit of 1100 MiB: its first
+    // and last lines are found, and the file is never held whole.
+    void filesOverOneGibAreRefusedUnderTheLimit()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        {
+            QFile f(d + "huge.txt");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("first hit\n" + QByteArray(5000, 'x') + "\n");
+            // Lines of zeros half a MiB long, kept sparse.
+            const qint64 end = (qint64(1) << 30) + 2 * 1048576;
+            for (qint64 at = 524288; at < end; at += 524288) {
+                QVERIFY(f.seek(at));
+                f.write("\n");
+            }
+            QVERIFY(f.seek(end));
+            f.write("\nlast hit\n");
+        }
+        ScanSettings st = settings;
+        st.bigsize = 1100;
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = "hit";
+        const Outcome out = runSpool(s, st, {}, 120000);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(sortedText(out.errors, d), QString());
+        QCOMPARE(render(out.results, d), QString("::huge.txt\n"
+                                                 "      1:    7:first hit\n"
+                                                 "   2055:    6:last hit\n"));
+    }
+
+    // Files under /proc report a size of 0 and still have content.
+    void procFilesAreReadToTheirEnd()
+    {
+        Search s;
+        s.paths = QStringList{"/proc/self/"};
+        s.mask = "status";
+        s.subdir = false;
+        s.keyword1 = "VmRSS:";
+        const Outcome out = runSpool(s, settings);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(out.results.size(), 2);
+        QCOMPARE(out.results.first(), QString("::/proc/self/status"));
+        QVERIFY2(out.results.last().contains(":    1:VmRSS:"), qPrintable(out.results.last()));
+    }
+
+    // Files larger than a loader's window in every encoding and line-break
+    // style, some with lines longer than the window: the hits are those of
+    // the line-by-line reading of the whole file.
+    void largeFilesAgreeWithLineByLineReference_data()
+    {
+        QTest::addColumn<QString>("k1");
+        QTest::addColumn<int>("flg");
+        QTest::addColumn<QString>("k2");
+        QTest::addColumn<int>("plusline");
+        QTest::newRow("plain") << "foo" << 0 << "" << 0;
+        QTest::newRow("Japanese ignoring case") << QString::fromUtf8("日本") << int(SearchFlag::IgnoreCase) << "" << 0;
+        QTest::newRow("regexp with operators") << "b[a-z]r+ x" << int(SearchFlag::Regexp) << "" << 0;
+        QTest::newRow("keyword 2 window across blocks")
+            << "foo" << 0 << QString::fromUtf8("語") << 3;
+    }
+    void largeFilesAgreeWithLineByLineReference()
+    {
+        QFETCH(QString, k1);
+        QFETCH(int, flg);
+        QFETCH(QString, k2);
+        QFETCH(int, plusline);
+        static QTemporaryDir *large = nullptr;
+        if (!large) {
+            large = new QTemporaryDir;
+            QRandomGenerator rng(20261218);
+            const QStringList tokens{"foo", "Foo", "bar", "barr x", "日本", "語",
+                                     "ｶﾀ",  " ",   "\t",  "\r",     "x",    "é"};
+            int n = 0;
+            for (const Encoding &e : kEncodings) {
+                for (const char *lb : {"\n", "\r\n", "\r"}) {
+                    QString text;
+                    // Short lines beyond the window, then a line of about
+                    // 1.5 windows with hits near its seams, then short ones.
+                    while (text.size() < 700000) {
+                        for (int w = rng.bounded(8); w > 0; --w)
+                            text += tokens.at(rng.bounded(tokens.size()));
+                        text += lb;
+                    }
+                    text += QString(1048576 - 3, QLatin1Char('y')) +
+                            QString::fromUtf8("日本foo語") + QString(600000, QLatin1Char('z')) +
+                            "barr x" + lb;
+                    for (int l = 0; l < 2000; ++l)
+                        text += tokens.at(rng.bounded(tokens.size())) +
+                                tokens.at(rng.bounded(tokens.size())) + lb;
+                    QByteArray bytes = encode(text, e.codec, e.bom);
+                    // A sequence cut off by the long line's break.
+                    const QByteArray codec(e.codec);
+                    const char cut = codec.startsWith("UTF-8")  ? '\xE3'
+                                     : codec == "Shift-JIS"     ? '\x82'
+                                     : codec == "EUC-JP"        ? '\xA4'
+                                                                : 0;
+                    if (cut)
+                        bytes.insert(bytes.indexOf("barr x", 700000) + 6, cut);
+                    writeFile(QString("%1/f%2.txt").arg(large->path()).arg(n++), bytes);
+                }
+            }
+        }
+        ScanSettings st = settings;
+        st.bigsize = 16;
+        Search s;
+        s.paths = QStringList{large->path() + "/"};
+        s.keyword1 = k1;
+        s.keyword2 = k2;
+        s.plusline = plusline;
+        s.flg = flg;
+        const Outcome out = runSpool(s, st);
+        QVERIFY(out.ended && !out.aborted);
+        QVERIFY(out.errors.isEmpty());
+        QVector<QString> expected;
+        QDirIterator it(large->path(), QDir::Files);
+        while (it.hasNext()) {
+            const QString path = QFileInfo(it.next()).absoluteFilePath();
+            const QStringList hits = referenceHits(path, s, st);
+            if (hits.isEmpty())
+                continue;
+            expected << "::" + path;
+            for (const QString &h : hits)
+                expected << h;
+        }
+        // A line longer than the window is reported with the window that
+        // holds its hit: compare its number and column, and that the text
+        // shown is a piece of the line no longer than a window and its
+        // overlap.
+        auto textOf = [](const QString &hit) {
+            return hit.mid(hit.indexOf(':', hit.indexOf(':') + 1) + 1);
+        };
+        QHash<QString, QString> longLines; // hit line's start -> its whole line
+        for (const QString &l : qAsConst(expected))
+            if (l.size() > 1000)
+                longLines.insert(l.left(20), textOf(l));
+        for (const QString &l : out.results) {
+            if (l.size() <= 1000)
+                continue;
+            QVERIFY(l.size() < 1048576 + LineMatcher::overlap + 20);
+            const QString line = longLines.value(l.left(20));
+            QVERIFY(!line.isEmpty());
+            const QString window = textOf(l);
+            QVERIFY(line.contains(window));
+        }
+        auto cut = [](QVector<QString> lines) {
+            for (QString &l : lines)
+                if (l.size() > 1000)
+                    l = l.left(20) + " [...]";
+            return lines;
+        };
+        QCOMPARE(render(cut(out.results), large->path()), render(cut(expected), large->path()));
+    }
+
+    // Malformed UTF-16 and UTF-32 hold surrogates without their partner:
+    // they read as "?" (one column), as a UTF-8 round trip writes them.
+    void loneSurrogatesReadAsQuestionMarks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("hits");
+        const QByteArray le16 = QByteArray::fromHex("fffe"
+                                                    "6100"
+                                                    "00d8"
+                                                    "7800"
+                                                    "0a00"
+                                                    "6200"
+                                                    "00dc"
+                                                    "0a00");
+        const QByteArray be16 = QByteArray::fromHex("feff"
+                                                    "0061"
+                                                    "d800"
+                                                    "0078"
+                                                    "000a"
+                                                    "0062"
+                                                    "dc00"
+                                                    "000a");
+        const QByteArray le32 = QByteArray::fromHex("fffe0000"
+                                                    "61000000"
+                                                    "00d80000"
+                                                    "78000000"
+                                                    "0a000000");
+        QTest::newRow("UTF-16LE question mark") << le16 << "?"
+                                                << "      1:    2:a?x\n      2:    2:b?\n";
+        QTest::newRow("UTF-16LE column after it") << le16 << "x"
+                                                  << "      1:    3:a?x\n";
+        QTest::newRow("UTF-16BE question mark") << be16 << "?"
+                                                << "      1:    2:a?x\n      2:    2:b?\n";
+        QTest::newRow("UTF-32LE column after it") << le32 << "x"
+                                                  << "      1:    3:a?x\n";
+    }
+    void loneSurrogatesReadAsQuestionMarks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, keyword);
+        QFETCH(QString, hits);
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        writeFile(d + "s.txt", bytes);
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = keyword;
+        const Outcome out = runSpool(s, settings);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(render(out.results, d), "::s.txt\n" + hits);
+    }
+
+    // Japanese documents behind a long ASCII header (a manual page's), of
+    // more than the examined bytes: the text after the header decides, also
+    // when the header is longer than a loader's window.
+    void detectionStopsAtAnAsciiStart_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QString>("lineBreak");
+        QTest::addColumn<int>("headerBytes");
+        for (int bytes : {5 * 1024, 1536 * 1024}) {
+            const QString size = bytes > 1048576 ? " 1.5 MiB" : " 5 KiB";
+            QTest::newRow(qPrintable("EUC-JP LF" + size)) << QByteArray("EUC-JP") << "\n" << bytes;
+            QTest::newRow(qPrintable("ISO-2022-JP LF" + size))
+                << QByteArray("ISO 2022-JP") << "\n" << bytes;
+            QTest::newRow(qPrintable("UTF-8 CRLF" + size)) << QByteArray("UTF-8") << "\r\n" << bytes;
+            QTest::newRow(qPrintable("Shift-JIS LF" + size))
+                << QByteArray("Shift-JIS") << "\n" << bytes;
+        }
+    }
+    void detectionStopsAtAnAsciiStart()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QString, lineBreak);
+        QFETCH(int, headerBytes);
+        const QStringList page{"GREP(1)                     User Commands                    GREP(1)",
+                               "",
+                               "NAME",
+                               "       grep - print lines that match patterns",
+                               "",
+                               "SYNOPSIS",
+                               "       grep [OPTION...] PATTERNS [FILE...]",
+                               ""};
+        const int pageBytes = page.join(lineBreak).size() + lineBreak.size();
+        QStringList lines;
+        for (int written = 0; written < headerBytes; written += pageBytes)
+            lines << page;
+        const int header = lines.size();
+        lines << QString::fromUtf8("説明")
+              << QString::fromUtf8("       検索語を含む行を表示します。")
+              << QString::fromUtf8("       全角スペース　と半角ｶﾅ。") << "";
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        writeFile(d + "man.txt", encode(lines.join(lineBreak), codec.constData()));
+        Search s;
+        s.paths = QStringList{d};
+        s.keyword1 = QString::fromUtf8("検索語");
+        ScanSettings st = settings;
+        st.bigsize = 8;
+        const Outcome out = runSpool(s, st);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(render(out.results, d),
+                 QString::fromUtf8("::man.txt\n  %1:    8:       検索語を含む行を表示します。\n")
+                     .arg(header + 2, 5));
+        s.linecount = true;
+        const Outcome counted = runSpool(s, st);
+        QCOMPARE(counted.lineCounts.size(), 1);
+        QCOMPARE(counted.lineCounts.first().second, lines.size());
+    }
+
+    void asciiOnlyFileKeepsTheSampleAnswer_data()
+    {
+        QTest::addColumn<QString>("lineBreak");
+        QTest::addColumn<int>("code");
+        QTest::newRow("LF") << "\n" << int(CodeSet::Utf8);
+        QTest::newRow("CRLF") << "\r\n" << int(CodeSet::ShiftJis);
+    }
+    void asciiOnlyFileKeepsTheSampleAnswer()
+    {
+        QFETCH(QString, lineBreak);
+        QFETCH(int, code);
+        QByteArray text;
+        while (text.size() < 20000)
+            text += "plain ASCII text line" + lineBreak.toLatin1();
+        // The break count past the sample does not change the answer.
+        text += QByteArray(3000, '\r');
+        QTemporaryDir dir;
+        writeFile(dir.path() + "/a.txt", text);
+        QCOMPARE(getFileCode(dir.path() + "/a.txt", settings), code);
+        int lineBreakKind = LineBreak::CrLf;
+        bool bom = false;
+        const uchar *data = reinterpret_cast<const uchar *>(text.constData());
+        QCOMPARE(autoDetectCodePastAscii(data, text.size(), 4096, &lineBreakKind, &bom, 2048),
+                 autoDetectCode(data, 4096, &lineBreakKind, &bom, 2048));
     }
 
     void lineCountAcrossFolders()
@@ -656,7 +1014,7 @@ private slots:
         QCOMPARE(counts.value("a/two.txt"), 3);
         QCOMPARE(counts.value("b/crlf.txt"), 3);
         QCOMPARE(counts.value("b/c/jis.txt"), 3);
-        QCOMPARE(counts.value("b/c/lone.txt"), 2);
+        QCOMPARE(counts.value("b/c/lone.txt"), 4);
         QVERIFY(!counts.contains("a/skip.obj"));
         QVERIFY(out.results.isEmpty());
     }
@@ -720,12 +1078,12 @@ private slots:
         Search s;
         s.paths = QStringList{d};
         s.keyword1 = "t[aeiou]x+q";
-        s.flg = 0x1;
+        s.flg = SearchFlag::Regexp;
         int seen = 0;
-        const Outcome out = runSpool(s, st, [&](SignalSpool *spool) {
-            (void)QTest::qWaitFor([&] { return spool->filesScanned() >= 1; }, 20000);
-            seen = spool->filesScanned();
-            spool->abortSearch();
+        const Outcome out = runSpool(s, st, [&](SearchSession *session) {
+            (void)QTest::qWaitFor([&] { return session->progress().filesScanned >= 1; }, 20000);
+            seen = session->progress().filesScanned;
+            session->abort();
         });
         QVERIFY(out.ended);
         QVERIFY(out.aborted);
@@ -753,9 +1111,9 @@ private slots:
             s.keyword1 = "hit";
             s.linecount = rounds % 5 == 4;
             const int delayUs = rng.bounded(15000);
-            const Outcome out = runSpool(s, settings, [&](SignalSpool *spool) {
+            const Outcome out = runSpool(s, settings, [&](SearchSession *session) {
                 QThread::usleep(ulong(delayUs));
-                spool->abortSearch();
+                session->abort();
             }, 20000);
             QVERIFY2(out.ended, qPrintable(QString("round %1 hung").arg(rounds)));
             if (!out.aborted && !s.linecount)

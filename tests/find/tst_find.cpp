@@ -20,8 +20,7 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-namespace
-{
+namespace {
 
 const QString results = QStringLiteral("::/src/zoo.cpp\n"
                                        "    1:    1:abc concatenate\n"
@@ -34,7 +33,8 @@ const QString results = QStringLiteral("::/src/zoo.cpp\n"
                                        "    8:    1:last cat");
 
 // What the dialog is to be answered with.
-struct Answer {
+struct Answer
+{
     QString text;
     bool ignoreCase = false;
     bool wholeWord = false;
@@ -43,7 +43,8 @@ struct Answer {
 };
 
 // What the dialog showed when it was answered.
-struct Seen {
+struct Seen
+{
     QStringList items;
     QString editText;
     bool ignoreCase = false;
@@ -174,8 +175,7 @@ void tst_Find::press(const QKeySequence &keys)
     const char *name = keys == QKeySequence("Ctrl+F")      ? "findBtn"
                        : keys == QKeySequence("Ctrl+Down") ? "findNextBtn"
                                                            : "findPrevBtn";
-    auto *button =
-        window->menuBar()->cornerWidget(Qt::TopLeftCorner)->findChild<QToolButton *>(name);
+    auto *button = window->menuBar()->cornerWidget(Qt::TopLeftCorner)->findChild<QToolButton *>(name);
     QVERIFY(button);
     QSignalSpy clicked(button, &QToolButton::clicked);
     // The offscreen platform leaves no window active after a dialog, and a
@@ -201,11 +201,10 @@ void tst_Find::findsThroughTheDialog_data()
         << "ABC" << true << false << false << "n" << QStringList{"1:12 abc", "2:12 ABC"};
     QTest::newRow("case kept skips abc")
         << "ABC" << false << false << false << "n" << QStringList{"2:12 ABC", "2:12 ABC"};
-    QTest::newRow("part of a word") << "cat" << false << false << false << "nn"
-                                    << QStringList{"1:19 cat", "2:16 cat", "5:22 cat"};
+    QTest::newRow("part of a word")
+        << "cat" << false << false << false << "nn" << QStringList{"1:19 cat", "2:16 cat", "5:22 cat"};
     QTest::newRow("whole word skips concatenate")
-        << "cat" << false << true << false << "np"
-        << QStringList{"2:16 cat", "5:22 cat", "2:16 cat"};
+        << "cat" << false << true << false << "np" << QStringList{"2:16 cat", "5:22 cat", "2:16 cat"};
     QTest::newRow("final \\n: only at a line end")
         << "cat\\n"
         << false << false << false << "n" << QStringList{"5:22 cat", "8:17 cat"};
@@ -220,9 +219,8 @@ void tst_Find::findsThroughTheDialog_data()
         << "C:\\temp\\n v" << false << false << false << "" << QStringList{"6:17 C:\\temp\\n v"};
     QTest::newRow("plain brackets and bar")
         << "a.c and" << false << false << false << "" << QStringList{"3:12 a.c and"};
-    QTest::newRow("expression, then backwards")
-        << "[el][an][ds][st]" << false << false << true << "np"
-        << QStringList{"5:12 ends", "8:12 last", "5:12 ends"};
+    QTest::newRow("expression, then backwards") << "[el][an][ds][st]" << false << false << true << "np"
+                                                << QStringList{"5:12 ends", "8:12 last", "5:12 ends"};
 }
 
 void tst_Find::findsThroughTheDialog()
@@ -383,8 +381,7 @@ void tst_Find::findNextStuckOnAnEmptyMatch()
     QCOMPARE(seen, QStringList({"4:0 ", "7:0 ", "7:0 ", "4:0 "}));
 }
 
-namespace
-{
+namespace {
 QString longResult()
 {
     QStringList lines;

@@ -4,32 +4,30 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
-#include "settings/appfolder.h"
-#include "settings/configstore.h"
 #include "views/grepeditor.h"
-#include "views/grepeditorhost.h"
 
-namespace {
-
-// Stands in for the main window: records what the view hands over.
-class FakeHost : public QWidget, public GrepEditorHost
+namespace
 {
-public:
+
+// Records the words a view picks, as the window would take them.
+struct Picks {
+    explicit Picks(GrepEditor *view)
+    {
+        QObject::connect(view, &GrepEditor::keyword1Picked,
+                         [this](const QString &w) { keyword1 << w; });
+        QObject::connect(view, &GrepEditor::keyword2Picked,
+                         [this](const QString &w) { keyword2 << w; });
+    }
     QStringList keyword1;
     QStringList keyword2;
-    int refreshes = 0;
-    void setKeyword1Text(const QString &text) override { keyword1 << text; }
-    void setKeyword2Text(const QString &text) override { keyword2 << text; }
-    void refreshFindMarks() override { ++refreshes; }
-    QString firstSearchPath() const override { return QString(); }
 };
 
 const QColor ctrlColour(255, 0, 0);
@@ -37,8 +35,8 @@ const QColor ruleColour(0, 0, 255);
 
 bool near(QRgb pixel, const QColor &colour)
 {
-    return qAbs(qRed(pixel) - colour.red()) <= 40 && qAbs(qGreen(pixel) - colour.green()) <= 40
-        && qAbs(qBlue(pixel) - colour.blue()) <= 40;
+    return qAbs(qRed(pixel) - colour.red()) <= 40 && qAbs(qGreen(pixel) - colour.green()) <= 40 &&
+           qAbs(qBlue(pixel) - colour.blue()) <= 40;
 }
 
 // Monospaced and without antialiasing, so that mark pixels have exactly
@@ -59,12 +57,11 @@ class TestGrepEditor : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir appDir;
+    ViewSettings settings;
 
-    std::unique_ptr<GrepEditor> makeView(bool resultView, const QString &text, QWidget *parent = nullptr)
+    std::unique_ptr<GrepEditor> makeView(bool resultView, const QString &text)
     {
-        auto view = std::make_unique<GrepEditor>(resultView, parent);
-        view->setEditorFont(testFont(), true);
+        auto view = std::make_unique<GrepEditor>(resultView, settings);
         QPalette palette = view->palette();
         palette.setColor(QPalette::Base, Qt::white);
         palette.setColor(QPalette::Text, Qt::black);
@@ -121,20 +118,69 @@ private:
         return shape;
     }
 
-    static void setMarks(bool tab, bool zenspc, bool cr, bool cursorback)
+    // A shape moved to its bounding box's top left corner, so that shapes
+    // drawn at different places compare.
+    static QVector<QPoint> normalised(QVector<QPoint> shape)
     {
-        ConfigStore &store = ConfigStore::instance();
-        store.tab = tab;
-        store.zenspc = zenspc;
-        store.cr = cr;
-        store.cursorback = cursorback;
+        if (shape.isEmpty())
+            return shape;
+        int left = shape.first().x();
+        int top = shape.first().y();
+        for (const QPoint &p : shape) {
+            left = qMin(left, p.x());
+            top = qMin(top, p.y());
+        }
+        for (QPoint &p : shape)
+            p -= QPoint(left, top);
+        std::sort(shape.begin(), shape.end(), [](const QPoint &a, const QPoint &b) {
+            return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+        });
+        return shape;
+    }
+
+    // A character for which no installed font has a glyph: drawn, it shows
+    // the font's missing-glyph box.
+    static QChar missingCharacter()
+    {
+        const QFontMetrics metrics(testFont());
+        for (const ushort u : {0xFFEB, 0xE000, 0xF8FF, 0xFFF0})
+            if (!metrics.inFont(QChar(u)))
+                return QChar(u);
+        return QChar();
+    }
+
+    // The missing-glyph box as the view's font draws it.
+    static QVector<QPoint> missingGlyphBox()
+    {
+        QImage image(80, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setFont(testFont());
+            painter.setPen(ctrlColour);
+            painter.drawText(20, 40, QString(missingCharacter()));
+        }
+        QVector<QPoint> shape;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (near(image.pixel(x, y), ctrlColour))
+                    shape << QPoint(x, y);
+        return normalised(shape);
+    }
+
+    void setMarks(bool tab, bool zenspc, bool cr, bool cursorback)
+    {
+        settings.showTabs = tab;
+        settings.showFullWidthSpaces = zenspc;
+        settings.showLineEnds = cr;
+        settings.showCursorRule = cursorback;
     }
 
     static void sendWheel(GrepEditor &view, int deltaY, Qt::KeyboardModifiers modifiers)
     {
         const QPointF at(50, 50);
-        QWheelEvent event(at, view.viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, deltaY),
-                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at.toPoint()), QPoint(),
+                          QPoint(0, deltaY), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view.viewport(), &event);
     }
 
@@ -146,19 +192,21 @@ private slots:
         // ratio. Fonts at the screen's dpi, as in the program, lay out tabs
         // exactly at the tab stop distance.
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
-        QVERIFY(appDir.isValid());
-        setAppFolder(appDir.path() + QLatin1Char('/'));
-        ConfigStore::instance().readSettings(appFolder());
     }
 
     void init()
     {
-        ConfigStore &store = ConfigStore::instance();
-        store.tabcolm = 4;
-        store.ctrlcolor = ctrlColour;
-        store.cursorcolor = ruleColour;
-        store.textFont = testFont();
-        store.editor.clear();
+        settings = ViewSettings();
+        settings.tabColumns = 4;
+        settings.markColour = ctrlColour;
+        settings.cursorRuleColour = ruleColour;
+        settings.textFont = testFont();
+        settings.resultFont = testFont();
+        settings.tabMark = QChar(0xFFEB);
+        settings.fullWidthSpaceMark = QChar(0x25A1);
+        settings.lineEndMark = QChar(0x2193);
+        settings.endOfTextMark = QChar(0x2190);
+        settings.fileName = QColor(0, 0, 6);
         setMarks(true, true, true, true);
     }
 
@@ -174,8 +222,7 @@ private slots:
             << "::/a\n     1:     1:x\n::/b\n     5:     1:y" << 3 << "::/b";
         QTest::newRow("empty line on the way up")
             << "::/a\n     1:     1:x\n\n     2:     1:y" << 3 << "::/a";
-        QTest::newRow("file line answers itself")
-            << "::/a\n     1:     1:x\n::/b" << 2 << "::/b";
+        QTest::newRow("file line answers itself") << "::/a\n     1:     1:x\n::/b" << 2 << "::/b";
         QTest::newRow("letter line answers itself")
             << "::/a\n     1:     1:x\nTotal 3 files" << 2 << "Total 3 files";
         QTest::newRow("letter line ends the walk up")
@@ -219,8 +266,10 @@ private slots:
 
         auto view = makeView(resultView, "::/src/a.c\n     1:     1:x");
         bool fileColour = false;
-        for (const QTextLayout::FormatRange &range : view->document()->firstBlock().layout()->formats())
-            fileColour |= range.start == 0 && range.format.foreground().color() == ConfigStore::instance().fnamecolor;
+        for (const QTextLayout::FormatRange &range :
+             view->document()->firstBlock().layout()->formats())
+            fileColour |=
+                range.start == 0 && range.format.foreground().color() == settings.fileName;
         QCOMPARE(fileColour, coloured);
     }
 
@@ -248,7 +297,7 @@ private slots:
         QFETCH(int, tabcolm);
         QFETCH(int, column);
 
-        ConfigStore::instance().tabcolm = tabcolm;
+        settings.tabColumns = tabcolm;
         auto view = makeView(false, text);
         QTextCursor cursor(view->document());
         cursor.setPosition(position);
@@ -263,17 +312,24 @@ private slots:
         QTest::addColumn<QStringList>("picks");
 
         QTest::newRow("one word more per press")
-            << "foo.bar baz" << 0 << int(Qt::Key_F5) << QStringList{"foo", "foo.bar", "foo.bar baz", "foo.bar baz"};
+            << "foo.bar baz" << 0 << int(Qt::Key_F5)
+            << QStringList{"foo", "foo.bar", "foo.bar baz", "foo.bar baz"};
         QTest::newRow("class change ends the word")
-            << QStringLiteral("日本語abc") << 0 << int(Qt::Key_F5) << QStringList{QStringLiteral("日本語")};
+            << QStringLiteral("日本語abc") << 0 << int(Qt::Key_F5)
+            << QStringList{QStringLiteral("日本語")};
         QTest::newRow("ascii then wide")
             << QStringLiteral("abc日本語") << 0 << int(Qt::Key_F5) << QStringList{"abc"};
         QTest::newRow("full-width delimiter")
-            << QStringLiteral("東京、大阪") << 0 << int(Qt::Key_F5) << QStringList{QStringLiteral("東京")};
-        QTest::newRow("comma is no delimiter") << "a,b c" << 0 << int(Qt::Key_F5) << QStringList{"a,b"};
-        QTest::newRow("underscore is a delimiter") << "snake_case" << 0 << int(Qt::Key_F5) << QStringList{"snake"};
-        QTest::newRow("from the middle of a line") << "x = value;" << 4 << int(Qt::Key_F5) << QStringList{"value"};
-        QTest::newRow("end of the line") << "foo\nbar" << 3 << int(Qt::Key_F5) << QStringList{"", ""};
+            << QStringLiteral("東京、大阪") << 0 << int(Qt::Key_F5)
+            << QStringList{QStringLiteral("東京")};
+        QTest::newRow("comma is no delimiter")
+            << "a,b c" << 0 << int(Qt::Key_F5) << QStringList{"a,b"};
+        QTest::newRow("underscore is a delimiter")
+            << "snake_case" << 0 << int(Qt::Key_F5) << QStringList{"snake"};
+        QTest::newRow("from the middle of a line")
+            << "x = value;" << 4 << int(Qt::Key_F5) << QStringList{"value"};
+        QTest::newRow("end of the line")
+            << "foo\nbar" << 3 << int(Qt::Key_F5) << QStringList{"", ""};
         QTest::newRow("F6 feeds keyword 2")
             << "foo.bar baz" << 0 << int(Qt::Key_F6) << QStringList{"foo", "foo.bar"};
     }
@@ -285,18 +341,17 @@ private slots:
         QFETCH(int, key);
         QFETCH(QStringList, picks);
 
-        FakeHost host;
-        GrepEditor *view = makeView(false, text, &host).release();
+        auto view = makeView(false, text);
+        Picks host(view.get());
         QTextCursor cursor = view->textCursor();
         cursor.setPosition(position);
         view->setTextCursor(cursor);
 
         for (int i = 0; i < picks.size(); ++i)
-            QTest::keyClick(view, Qt::Key(key));
+            QTest::keyClick(view.get(), Qt::Key(key));
 
         QCOMPARE(key == Qt::Key_F5 ? host.keyword1 : host.keyword2, picks);
         QVERIFY((key == Qt::Key_F5 ? host.keyword2 : host.keyword1).isEmpty());
-        QCOMPARE(host.refreshes, picks.size());
         QCOMPARE(view->lastPickedWord(), picks.last());
         QCOMPARE(view->textCursor().position(), position);
         QVERIFY(!view->textCursor().hasSelection());
@@ -317,8 +372,9 @@ private slots:
 
     void pickCountsReset()
     {
-        FakeHost host;
-        GrepEditor *view = makeView(false, "foo.bar baz", &host).release();
+        auto owned = makeView(false, "foo.bar baz");
+        GrepEditor *view = owned.get();
+        Picks host(view);
 
         QTest::keyClick(view, Qt::Key_F5);
         QTest::keyClick(view, Qt::Key_F5);
@@ -332,7 +388,8 @@ private slots:
         QTest::keyClick(view, Qt::Key_Control); // no move, still resets
         QTest::keyClick(view, Qt::Key_F5);
 
-        QCOMPARE(host.keyword1, (QStringList{"foo", "foo.bar", "foo.bar baz", "foo", "foo.bar", "foo"}));
+        QCOMPARE(host.keyword1,
+                 (QStringList{"foo", "foo.bar", "foo.bar baz", "foo", "foo.bar", "foo"}));
         QCOMPARE(host.keyword2, QStringList{"foo"});
     }
 
@@ -344,11 +401,16 @@ private slots:
         QTest::addColumn<QString>("after");
 
         QTest::newRow("result view, Return") << true << int(Qt::Key_Return) << 0 << "abcd";
-        QTest::newRow("result view, Enter") << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "abcd";
-        QTest::newRow("result view, Shift+Return") << true << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "abcd";
-        QTest::newRow("preview, Return breaks the line") << false << int(Qt::Key_Return) << 0 << "ab\ncd";
-        QTest::newRow("preview, Enter breaks the line") << false << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "ab\ncd";
-        QTest::newRow("preview, Shift+Return") << false << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "abcd";
+        QTest::newRow("result view, Enter")
+            << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "abcd";
+        QTest::newRow("result view, Shift+Return")
+            << true << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "abcd";
+        QTest::newRow("preview, Return breaks the line")
+            << false << int(Qt::Key_Return) << 0 << "ab\ncd";
+        QTest::newRow("preview, Enter breaks the line")
+            << false << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "ab\ncd";
+        QTest::newRow("preview, Shift+Return")
+            << false << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "abcd";
     }
 
     void returnKey()
@@ -370,7 +432,8 @@ private slots:
     {
         auto view = makeView(false, "word another");
         render(*view);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cursorRectAt(*view, 1).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           cursorRectAt(*view, 1).center());
         QVERIFY(!view->textCursor().hasSelection());
     }
 
@@ -401,7 +464,8 @@ private slots:
                 menu->close();
             }
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view->viewport()->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                view->viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(view->viewport(), &event);
 
         QCOMPARE(labels.join(QLatin1Char('\n')), QStringLiteral("(&C)コピー\tCtrl+C|\n"
@@ -436,10 +500,17 @@ private slots:
         view->setEditorFont(testFont(points), true);
         if (transient > 0)
             view->setEditorFont(testFont(transient), false);
+        QSignalSpy zoomed(view.get(), &GrepEditor::fontZoomed);
         view->zoomBy(step);
         QCOMPARE(view->document()->defaultFont().pointSizeF(), after);
         QCOMPARE(view->rememberedFont().pointSizeF(), after);
-        QCOMPARE(ConfigStore::instance().textFont.pointSizeF(), after);
+        // The window is given the font the view shows now to keep; a refused
+        // step changes nothing and says nothing.
+        const qreal shown = transient > 0 ? transient : points;
+        const bool refused = step != 0 && shown + step <= 0;
+        QCOMPARE(zoomed.count(), refused ? 0 : 1);
+        if (!refused)
+            QCOMPARE(zoomed.first().first().value<QFont>().pointSizeF(), after);
     }
 
     void wheel_data()
@@ -457,8 +528,10 @@ private slots:
         QTest::newRow("ctrl: one point larger") << 120 << int(Qt::ControlModifier) << 0 << 13.0;
         QTest::newRow("ctrl: two points smaller") << -240 << int(Qt::ControlModifier) << 0 << 10.0;
         QTest::newRow("too large: nothing") << -360 << 0 << 0 << 12.0;
-        QTest::newRow("too large with ctrl: nothing") << 360 << int(Qt::ControlModifier) << 0 << 12.0;
-        QTest::newRow("too large with shift: nothing") << -360 << int(Qt::ShiftModifier) << 0 << 12.0;
+        QTest::newRow("too large with ctrl: nothing")
+            << 360 << int(Qt::ControlModifier) << 0 << 12.0;
+        QTest::newRow("too large with shift: nothing")
+            << -360 << int(Qt::ShiftModifier) << 0 << 12.0;
     }
 
     void wheel()
@@ -482,7 +555,7 @@ private slots:
 
     void tabStops()
     {
-        ConfigStore::instance().tabcolm = 4;
+        settings.tabColumns = 4;
         auto view = makeView(false, "\tab");
         render(*view);
         const int s = QFontMetrics(testFont()).horizontalAdvance(QLatin1Char(' '));
@@ -500,14 +573,20 @@ private slots:
         QTest::newRow("tab") << "\tab" << true << false << false << QList<int>{0};
         QTest::newRow("tab after text") << "ab\tc" << true << false << false << QList<int>{2};
         QTest::newRow("tab setting off") << "\tab" << false << true << false << QList<int>{};
-        QTest::newRow("full-width space") << QStringLiteral("a　b") << false << true << false << QList<int>{1};
+        QTest::newRow("full-width space")
+            << QStringLiteral("a　b") << false << true << false << QList<int>{1};
         QTest::newRow("full-width space after a tab")
             << QStringLiteral("\t　b") << false << true << false << QList<int>{1};
-        QTest::newRow("full-width space setting off") << QStringLiteral("a　b") << true << false << false << QList<int>{};
-        QTest::newRow("line ends and end of text") << "ab\ncd" << false << false << true << QList<int>{2, 5};
-        QTest::newRow("end of text on an empty document") << "" << false << false << true << QList<int>{0};
-        QTest::newRow("empty document, line-end setting off") << "" << true << true << false << QList<int>{};
-        QTest::newRow("everything off") << QStringLiteral("\ta　b\nc") << false << false << false << QList<int>{};
+        QTest::newRow("full-width space setting off")
+            << QStringLiteral("a　b") << true << false << false << QList<int>{};
+        QTest::newRow("line ends and end of text")
+            << "ab\ncd" << false << false << true << QList<int>{2, 5};
+        QTest::newRow("end of text on an empty document")
+            << "" << false << false << true << QList<int>{0};
+        QTest::newRow("empty document, line-end setting off")
+            << "" << true << true << false << QList<int>{};
+        QTest::newRow("everything off")
+            << QStringLiteral("\ta　b\nc") << false << false << false << QList<int>{};
     }
 
     void marks()
@@ -529,6 +608,9 @@ private slots:
             const QRect cell = markCell(*view, position);
             const int count = countColour(image, cell, ctrlColour);
             QVERIFY2(count > 0, qPrintable(QStringLiteral("no mark at %1").arg(position)));
+            // Mark-coloured pixels alone would also count a missing-glyph box.
+            QVERIFY2(normalised(markShape(*view, image, position)) != missingGlyphBox(),
+                     qPrintable(QStringLiteral("a missing-glyph box at %1").arg(position)));
             inCells += count;
             cells += cell;
         }
@@ -551,6 +633,77 @@ private slots:
                 if (near(image.pixel(x, y), ctrlColour))
                     left = qMin(left, x);
         QVERIFY2(left >= 6 && left < 6 + s, qPrintable(QString::number(left)));
+    }
+
+    // A mark whose character no font has (the tab mark U+FFEB has no glyph
+    // in any installed font) is drawn as a figure of its meaning, not as the
+    // missing-glyph box, which covers the next letter and means nothing.
+    void markWithoutGlyphIsABox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("figure");
+
+        QTest::newRow("tab: an arrow to the right") << "\tab" << 0 << "right";
+        QTest::newRow("full-width space: a square") << QStringLiteral("a　b") << 1 << "square";
+        QTest::newRow("line end: an arrow down") << "ab\ncd" << 2 << "down";
+        QTest::newRow("end of text: an arrow to the left") << "ab" << 2 << "left";
+    }
+
+    void markWithoutGlyphIsABox()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(QString, figure);
+
+        const QChar missing = missingCharacter();
+        QVERIFY2(!missing.isNull(), "every candidate character has a glyph");
+        settings.tabMark = settings.fullWidthSpaceMark = settings.lineEndMark =
+            settings.endOfTextMark = missing;
+        setMarks(figure == "right", figure == "square", figure == "down" || figure == "left", false);
+        auto view = makeView(false, text);
+        const QImage image = render(*view);
+        const QVector<QPoint> shape = normalised(markShape(*view, image, position));
+        QVERIFY(!shape.isEmpty());
+        QVERIFY(shape != missingGlyphBox());
+
+        int width = 0;
+        int height = 0;
+        for (const QPoint &p : shape) {
+            width = qMax(width, p.x() + 1);
+            height = qMax(height, p.y() + 1);
+        }
+        QVector<int> columns(width);
+        QVector<int> rows(height);
+        for (const QPoint &p : shape) {
+            ++columns[p.x()];
+            ++rows[p.y()];
+        }
+        const int fullestColumn =
+            int(std::max_element(columns.begin(), columns.end()) - columns.begin());
+        const int fullestRow = int(std::max_element(rows.begin(), rows.end()) - rows.begin());
+        const QString where = QStringLiteral("%1x%2").arg(width).arg(height);
+        if (figure == "right" || figure == "left") {
+            // A shaft across the whole width, one pixel at its tail, the
+            // head's strokes near the tip.
+            QVERIFY2(width > height && rows.contains(width), qPrintable(where));
+            const bool right = figure == "right";
+            QCOMPARE(columns.at(right ? 0 : width - 1), 1);
+            QVERIFY2(right ? fullestColumn >= width / 2 : fullestColumn <= width / 2,
+                     qPrintable(where));
+        } else if (figure == "down") {
+            QVERIFY2(height > width && columns.contains(height), qPrintable(where));
+            QCOMPARE(rows.at(0), 1);
+            QVERIFY2(fullestRow >= height / 2, qPrintable(where));
+        } else {
+            // The outline of a square and nothing inside it.
+            QCOMPARE(width, height);
+            QCOMPARE(shape.size(), 4 * (width - 1));
+            QCOMPARE(rows.first(), width);
+            QCOMPARE(rows.last(), width);
+            QCOMPARE(columns.first(), height);
+            QCOMPARE(columns.last(), height);
+        }
     }
 
     // The mark glyph alone, drawn the way the view draws it with its
@@ -600,9 +753,10 @@ private slots:
         const QRect r = cursorRectAt(*view, position);
         const QFontMetrics metrics(testFont());
         const int d = qMax(0, metrics.descent() - 1);
-        const QVector<QPoint> expected = endOfText
-            ? glyphShape(ConfigStore::instance().eofMark, -2)
-            : glyphShape(ConfigStore::instance().crMark, r.top() + metrics.height() - d - r.bottom());
+        const QVector<QPoint> expected =
+            endOfText
+                ? glyphShape(settings.endOfTextMark, -2)
+                : glyphShape(settings.lineEndMark, r.top() + metrics.height() - d - r.bottom());
         QVERIFY(!expected.isEmpty());
         QCOMPARE(markShape(*view, image, position), expected);
     }
@@ -615,7 +769,8 @@ private slots:
         const QString filler(20, QLatin1Char('x'));
         const QString tail(40, QLatin1Char('z'));
         QTest::newRow("tab") << "\t" + filler + "\t" + tail << 21;
-        QTest::newRow("full-width space") << QStringLiteral("　") + filler + QStringLiteral("　") + tail << 21;
+        QTest::newRow("full-width space")
+            << QStringLiteral("　") + filler + QStringLiteral("　") + tail << 21;
     }
 
     void scrolledOffLeft()
@@ -634,7 +789,8 @@ private slots:
 
         const QRect cell = markCell(*view, visibleMark);
         QVERIFY(countColour(image, cell, ctrlColour) > 0);
-        QCOMPARE(countColour(image, image.rect(), ctrlColour), countColour(image, cell, ctrlColour));
+        QCOMPARE(countColour(image, image.rect(), ctrlColour),
+                 countColour(image, cell, ctrlColour));
     }
 
     void cursorRule_data()
@@ -670,7 +826,10 @@ private slots:
         QCOMPARE(countColour(image, image.rect(), ruleColour), image.width());
         const QRect line = cursorRectAt(*view, cursor.position());
         QVERIFY2(fullRows.first() >= line.top() && fullRows.first() <= line.bottom() + 1,
-                 qPrintable(QStringLiteral("rule at %1, line %2..%3").arg(fullRows.first()).arg(line.top()).arg(line.bottom())));
+                 qPrintable(QStringLiteral("rule at %1, line %2..%3")
+                                .arg(fullRows.first())
+                                .arg(line.top())
+                                .arg(line.bottom())));
     }
 };
 

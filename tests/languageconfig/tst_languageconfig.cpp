@@ -5,12 +5,13 @@
 #include <QRegExp>
 #include <QTemporaryDir>
 
-#include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/languageconfig.h"
 #include "views/languagedefinition.h"
+#include "views/languagelist.h"
 
-namespace {
+namespace
+{
 
 // Every field that is set, one per line, values quoted and CR shown as \r,
 // so a failed comparison reads like a diff of the file's meaning.
@@ -62,7 +63,7 @@ class TestLanguageConfig : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup();
+    void init();
 
     void fileFormat_data();
     void fileFormat();
@@ -83,20 +84,19 @@ private:
     QString listPath(const QString &name) const { return dir.path() + "/list/" + name + ".lst"; }
 
     QTemporaryDir dir;
+    LanguageList languages;
 };
 
 void TestLanguageConfig::initTestCase()
 {
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath("list"));
-    setAppFolder(dir.path());
 }
 
-void TestLanguageConfig::cleanup()
+void TestLanguageConfig::init()
 {
-    ConfigStore::instance().langNames.clear();
-    ConfigStore::instance().langValues.clear();
-    setAppFolder(dir.path());
+    languages = LanguageList();
+    languages.folder = dir.path() + "/list/";
 }
 
 void TestLanguageConfig::fileFormat_data()
@@ -111,8 +111,7 @@ void TestLanguageConfig::fileFormat_data()
         << QByteArray("[langoption]\nregexp2=**\nregexp5= *.x \nsuffix= c \n")
         << "suffix \" c \"\nregexp2 \"\\*\\*\"\nregexp5 \" \\*.x \"\n";
     QTest::newRow("[langoption] anywhere in the line opens the section")
-        << QByteArray("--[langoption]--\nsuffix=a\nsuffix=b\n\n")
-        << "suffix \"b\"\n";
+        << QByteArray("--[langoption]--\nsuffix=a\nsuffix=b\n\n") << "suffix \"b\"\n";
     QTest::newRow("option keys outside the open section are only list entries")
         << QByteArray("[reserve]\nsuffix=c\nsingleLine=x\nsplitext=h\n")
         << "reserve \"suffix=c\"\nreserve \"singleLine=x\"\nreserve \"splitext=h\"\n";
@@ -127,7 +126,8 @@ void TestLanguageConfig::fileFormat_data()
         << "singleLine \"//\"\nkeywords \"singleLine=//\"\nkeywords \"foo\"\n";
     QTest::newRow("sections stay open across list headers")
         << QByteArray("[langoption]\n[comment]\n[WordReserve]\nsuffix=c\nsingleLine=;\n")
-        << "suffix \"c\"\nsingleLine \";\"\nWordReserve \"suffix=c\"\nWordReserve \"singleLine=;\"\n";
+        << "suffix \"c\"\nsingleLine \";\"\nWordReserve \"suffix=c\"\nWordReserve "
+           "\"singleLine=;\"\n";
     QTest::newRow("\"//\" comments only at the first character")
         << QByteArray("[keywords]\n//gone\n  //kept\n/x\n\n")
         << "keywords \"  //kept\"\nkeywords \"/x\"\n";
@@ -135,13 +135,13 @@ void TestLanguageConfig::fileFormat_data()
         << QByteArray("[WordKeywords]\nif\nif \n\n\n")
         << "WordKeywords \"if\"\nWordKeywords \"if \"\n";
     QTest::newRow("blank lines and lines before any list are dropped")
-        << QByteArray("before\n[reserve]\n\n  \n\t\nx\n")
-        << "reserve \"x\"\n";
+        << QByteArray("before\n[reserve]\n\n  \n\t\nx\n") << "reserve \"x\"\n";
     QTest::newRow("headers are case-sensitive and matched at the line start")
         << QByteArray("[Reserve]\n[keywords] trailing\n[RESERVE]\n x[reserve]\n\n")
         << "keywords \"[RESERVE]\"\nkeywords \" x[reserve]\"\n";
     QTest::newRow("each list header switches the current list")
-        << QByteArray("[reserve]\na\n[WordReserve]\nb\n[keywords]\nc\n[WordKeywords]\nd\n[reserve]\ne\n")
+        << QByteArray(
+               "[reserve]\na\n[WordReserve]\nb\n[keywords]\nc\n[WordKeywords]\nd\n[reserve]\ne\n")
         << "reserve \"a\"\nreserve \"e\"\nWordReserve \"b\"\nkeywords \"c\"\nWordKeywords \"d\"\n";
     QTest::newRow("CR LF file with four breaks is split at CR LF")
         << QByteArray("[reserve]\r\nint\r\nchar\r\nlong\r\nshort")
@@ -156,9 +156,12 @@ void TestLanguageConfig::fileFormat()
     QFETCH(QByteArray, file);
     QFETCH(QString, expected);
 
-    const QString name = QStringLiteral("format_%1").arg(QTest::currentDataTag()).replace(QRegExp("[^A-Za-z0-9_]"), "_");
+    const QString name = QStringLiteral("format_%1")
+                             .arg(QTest::currentDataTag())
+                             .replace(QRegExp("[^A-Za-z0-9_]"), "_");
     writeFile(listPath(name), file);
-    const LanguageDefinition *d = LanguageConfig::instance().definitionFor(QString(), name);
+    const LanguageDefinition *d =
+        LanguageConfig::instance().definitionFor(languages, QString(), name);
     QVERIFY(d);
     QCOMPARE(describe(*d), expected);
 }
@@ -173,7 +176,8 @@ void TestLanguageConfig::byteOrderMarkSelectsUnicode()
     }
     writeFile(listPath("bom16"), bytes);
 
-    const LanguageDefinition *d = LanguageConfig::instance().definitionFor(QString(), "bom16");
+    const LanguageDefinition *d =
+        LanguageConfig::instance().definitionFor(languages, QString(), "bom16");
     QVERIFY(d);
     QCOMPARE(describe(*d), QString::fromUtf8("WordKeywords \"関数\"\nWordKeywords \"then\"\n"));
 }
@@ -187,13 +191,20 @@ void TestLanguageConfig::nameForSuffix_data()
 
     const QStringList names{"c", "cpp", "txt"};
     const QStringList values{"c/h", "cpp/h/hpp", "txt//log"};
-    QTest::newRow("single suffix") << names << values << "hpp" << "cpp";
-    QTest::newRow("first entry in list order wins") << names << values << "h" << "c";
-    QTest::newRow("letter case must match") << names << values << "C" << "";
-    QTest::newRow("whole part only") << names << values << "pp" << "";
-    QTest::newRow("empty part serves files without suffix") << names << values << "" << "txt";
-    QTest::newRow("unlisted suffix") << names << values << "rs" << "";
-    QTest::newRow("empty language list") << QStringList() << QStringList() << "c" << "";
+    QTest::newRow("single suffix") << names << values << "hpp"
+                                   << "cpp";
+    QTest::newRow("first entry in list order wins") << names << values << "h"
+                                                    << "c";
+    QTest::newRow("letter case must match") << names << values << "C"
+                                            << "";
+    QTest::newRow("whole part only") << names << values << "pp"
+                                     << "";
+    QTest::newRow("empty part serves files without suffix") << names << values << ""
+                                                            << "txt";
+    QTest::newRow("unlisted suffix") << names << values << "rs"
+                                     << "";
+    QTest::newRow("empty language list") << QStringList() << QStringList() << "c"
+                                         << "";
 }
 
 void TestLanguageConfig::nameForSuffix()
@@ -203,39 +214,39 @@ void TestLanguageConfig::nameForSuffix()
     QFETCH(QString, suffix);
     QFETCH(QString, expected);
 
-    ConfigStore::instance().langNames = names;
-    ConfigStore::instance().langValues = values;
-    QCOMPARE(LanguageConfig::instance().nameForSuffix(suffix), expected);
+    languages.names = names;
+    languages.suffixes = values;
+    QCOMPARE(languages.nameForSuffix(suffix), expected);
 }
 
 void TestLanguageConfig::definitionForFindsFileByNameOrSuffix()
 {
     writeFile(listPath("lookA"), "[reserve]\nalpha\n\n\n\n");
     writeFile(listPath("lookB"), "[reserve]\nbeta\n\n\n\n");
-    ConfigStore::instance().langNames = QStringList{"lookA", "lookB", "lookMissing"};
-    ConfigStore::instance().langValues = QStringList{"a", "b/x", "m"};
+    languages.names = QStringList{"lookA", "lookB", "lookMissing"};
+    languages.suffixes = QStringList{"a", "b/x", "m"};
 
     LanguageConfig &config = LanguageConfig::instance();
-    const LanguageDefinition *bySuffix = config.definitionFor("x", QString());
+    const LanguageDefinition *bySuffix = config.definitionFor(languages, "x", QString());
     QVERIFY(bySuffix);
     QCOMPARE(bySuffix->reserve, QStringList{"beta"});
     // A name wins over the suffix.
-    const LanguageDefinition *byName = config.definitionFor("x", "lookA");
+    const LanguageDefinition *byName = config.definitionFor(languages, "x", "lookA");
     QVERIFY(byName);
     QCOMPARE(byName->reserve, QStringList{"alpha"});
     // An unchanged file is answered from the cache.
-    QCOMPARE(config.definitionFor("b", QString()), bySuffix);
+    QCOMPARE(config.definitionFor(languages, "b", QString()), bySuffix);
 
-    QVERIFY(!config.definitionFor("m", QString()));      // listed, but no file
-    QVERIFY(!config.definitionFor("z", QString()));      // not listed
-    QVERIFY(!config.definitionFor(QString(), QString())); // nothing to look for
+    QVERIFY(!config.definitionFor(languages, "m", QString()));       // listed, but no file
+    QVERIFY(!config.definitionFor(languages, "z", QString()));       // not listed
+    QVERIFY(!config.definitionFor(languages, QString(), QString())); // nothing to look for
 
     // A definition whose file went away is not answered, and comes back
     // with the file.
     QVERIFY(QFile::rename(listPath("lookA"), listPath("lookA.off")));
-    QVERIFY(!config.definitionFor("a", QString()));
+    QVERIFY(!config.definitionFor(languages, "a", QString()));
     QVERIFY(QFile::rename(listPath("lookA.off"), listPath("lookA")));
-    QCOMPARE(config.definitionFor("a", QString()), byName);
+    QCOMPARE(config.definitionFor(languages, "a", QString()), byName);
 }
 
 void TestLanguageConfig::cacheReloadsOnlyAChangedFile()
@@ -246,7 +257,7 @@ void TestLanguageConfig::cacheReloadsOnlyAChangedFile()
     setFileTime(path, t0);
 
     LanguageConfig &config = LanguageConfig::instance();
-    const LanguageDefinition *first = config.definitionFor(QString(), "cached");
+    const LanguageDefinition *first = config.definitionFor(languages, QString(), "cached");
     QVERIFY(first);
     QCOMPARE(first->keywords, QStringList{"old"});
     QCOMPARE(first->lastModified, t0);
@@ -254,22 +265,23 @@ void TestLanguageConfig::cacheReloadsOnlyAChangedFile()
     // New text with the same time: the cached definition stands.
     writeFile(path, "[keywords]\nnew\n\n\n\n");
     setFileTime(path, t0);
-    QCOMPARE(config.definitionFor(QString(), "cached")->keywords, QStringList{"old"});
+    QCOMPARE(config.definitionFor(languages, QString(), "cached")->keywords, QStringList{"old"});
 
     // A later time reads the file again.
     setFileTime(path, t0.addSecs(10));
-    const LanguageDefinition *second = config.definitionFor(QString(), "cached");
+    const LanguageDefinition *second = config.definitionFor(languages, QString(), "cached");
     QVERIFY(second);
     QCOMPARE(second->keywords, QStringList{"new"});
     QCOMPARE(second->lastModified, t0.addSecs(10));
-    QCOMPARE(config.definitionFor(QString(), "cached"), second);
+    QCOMPARE(config.definitionFor(languages, QString(), "cached"), second);
 }
 
 void TestLanguageConfig::unreadableFileGivesEmptyDefinition()
 {
     // A folder in the file's place exists but does not open as a file.
     QVERIFY(QDir(dir.path()).mkpath("list/folder.lst"));
-    const LanguageDefinition *d = LanguageConfig::instance().definitionFor(QString(), "folder");
+    const LanguageDefinition *d =
+        LanguageConfig::instance().definitionFor(languages, QString(), "folder");
     QVERIFY(d);
     QCOMPARE(describe(*d), QString());
 }
@@ -280,17 +292,21 @@ void TestLanguageConfig::shippedDefinitionsAreWellFormed()
     if (source.isEmpty())
         QSKIP("MORFIND_SOURCE_DIR is not set");
     const QString data = source + "/data/";
-    setAppFolder(data);
+    languages.folder = data + "list/";
 
-    const QStringList files = QDir(data + "list").entryList(QStringList{"*.lst"}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(data + "list").entryList(QStringList{"*.lst"}, QDir::Files, QDir::Name);
     QVERIFY(files.size() >= 14);
     for (const QString &file : files) {
         const QString name = file.chopped(4);
-        const LanguageDefinition *d = LanguageConfig::instance().definitionFor(QString(), name);
-        QVERIFY2(d, qPrintable(name));
-        QVERIFY2(!d->wordReserve.isEmpty() || !d->reserve.isEmpty(), qPrintable(name + ": no reserved words"));
-        const QStringList patterns = d->reserve + d->wordReserve + d->keywords + d->wordKeywords
-            + QStringList{d->singleLine, d->multiLineStart, d->multiLineEnd};
+        const LanguageDefinition *d =
+            LanguageConfig::instance().definitionFor(languages, QString(), name);
+        if (!d)
+            QFAIL(qPrintable(name + ": no definition"));
+        QVERIFY2(!d->wordReserve.isEmpty() || !d->reserve.isEmpty(),
+                 qPrintable(name + ": no reserved words"));
+        const QStringList patterns = d->reserve + d->wordReserve + d->keywords + d->wordKeywords +
+                                     QStringList{d->singleLine, d->multiLineStart, d->multiLineEnd};
         for (const QString &p : patterns) {
             const QString where = name + ": " + p;
             QVERIFY2(!p.contains('\r') && p.trimmed() == p, qPrintable(where));
@@ -303,8 +319,8 @@ void TestLanguageConfig::shippedDefinitionsAreWellFormed()
 void TestLanguageConfig::shippedLanguageListMapsSuffixes_data()
 {
     QTest::addColumn<QString>("suffix");
-    const char *suffixes[] = {"c", "h", "cpp", "hpp", "cs", "java", "js", "ts", "py", "go", "rs",
-                              "sh", "sql", "html", "xml", "ini", "vb", "bas"};
+    const char *suffixes[] = {"c",  "h",  "cpp", "hpp", "cs",   "java", "js",  "ts", "py",
+                              "go", "rs", "sh",  "sql", "html", "xml",  "ini", "vb", "bas"};
     for (const char *s : suffixes)
         QTest::newRow(s) << QString::fromLatin1(s);
 }
@@ -319,13 +335,16 @@ void TestLanguageConfig::shippedLanguageListMapsSuffixes()
     // Read the shipped file the way the program reads its settings.
     QTemporaryDir app;
     QVERIFY(QFile::copy(source + "/data/morfind.ini", app.path() + "/morfind.ini"));
-    ConfigStore::instance().readSettings(app.path() + "/");
-    setAppFolder(source + "/data/");
+    ConfigStore &store = ConfigStore::instance();
+    store.readSettings(app.path() + "/");
+    languages.folder = source + "/data/list/";
+    languages.names = store.langNames;
+    languages.suffixes = store.langValues;
 
-    const QString name = LanguageConfig::instance().nameForSuffix(suffix);
+    const QString name = languages.nameForSuffix(suffix);
     QVERIFY2(!name.isEmpty(), "suffix not in langlist");
     QVERIFY2(QFile::exists(source + "/data/list/" + name + ".lst"), qPrintable(name));
-    QVERIFY(LanguageConfig::instance().definitionFor(suffix, QString()));
+    QVERIFY(LanguageConfig::instance().definitionFor(languages, suffix, QString()));
 }
 
 QTEST_MAIN(TestLanguageConfig)

@@ -6,29 +6,16 @@
 #include <QTextStream>
 #include <QtTest>
 
-#include "settings/appfolder.h"
-#include "settings/configstore.h"
 #include "views/editorlaunch.h"
 #include "views/grepeditor.h"
-#include "views/grepeditorhost.h"
 
-namespace {
-
-class FakeHost : public QWidget, public GrepEditorHost
+namespace
 {
-public:
-    QString firstPath;
-    void setKeyword1Text(const QString &) override {}
-    void setKeyword2Text(const QString &) override {}
-    void refreshFindMarks() override {}
-    QString firstSearchPath() const override { return firstPath; }
-};
 
 enum Trigger { PressReturn, PressEnter, PressShiftReturn, DoubleClick };
 
 // One run of the recorder: the directory it ran in and its arguments.
-struct Record
-{
+struct Record {
     QString cwd;
     QStringList arguments;
 };
@@ -55,13 +42,15 @@ private:
         const QString target = app() + name;
         QFile::remove(target);
         QVERIFY(QFile::copy(QStringLiteral(RECORDARGS_PATH), target));
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
     }
 
     QList<Record> records() const
     {
         QList<Record> found;
-        const QStringList files = QDir(recordDir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+        const QStringList files =
+            QDir(recordDir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
         for (const QString &name : files) {
             QFile file(recordDir.path() + QLatin1Char('/') + name);
             if (!file.open(QIODevice::ReadOnly))
@@ -96,8 +85,6 @@ private slots:
     {
         QVERIFY(appDir.isValid());
         QVERIFY(recordDir.isValid());
-        setAppFolder(app());
-        ConfigStore::instance().readSettings(app());
         qputenv("MORFIND_RECORD_DIR", QFile::encodeName(recordDir.path()));
         startCwd = QDir::currentPath();
     }
@@ -111,6 +98,27 @@ private slots:
 
     void cleanup() { QDir::setCurrent(startCwd); }
 
+    ViewSettings editorSettings(const QString &editor, const QString &parameterTemplate) const
+    {
+        ViewSettings settings;
+        settings.tabColumns = 4;
+        settings.editor = editor;
+        settings.editorParameters = parameterTemplate;
+        settings.appDir = app();
+        return settings;
+    }
+
+    // The view asks for a second instance; the window adds its first search
+    // path and starts it, as here.
+    static void startLikeTheWindow(GrepEditor &view, const QString &appDir,
+                                   const QString &firstPath)
+    {
+        QObject::connect(&view, &GrepEditor::secondInstanceRequested,
+                         [appDir, firstPath](const QString &word) {
+                             startSecondInstance(appDir, firstPath, word);
+                         });
+    }
+
     void splitPathCases_data()
     {
         QTest::addColumn<QString>("path");
@@ -118,15 +126,24 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
 
-        QTest::newRow("forward slashes") << "C:/tools/ed.exe" << true << "C:/tools/" << "ed.exe";
-        QTest::newRow("backslashes become slashes") << "C:\\tools\\ed.exe" << true << "C:/tools/" << "ed.exe";
-        QTest::newRow("last component is a folder") << "/usr/local/" << true << "/usr/" << "local";
-        QTest::newRow("file in the root") << "/ed" << true << "/" << "ed";
-        QTest::newRow("blanks stay") << "/opt/my tools/ed" << true << "/opt/my tools/" << "ed";
-        QTest::newRow("bare name") << "ed.exe" << false << "kept" << "kept";
-        QTest::newRow("only a final slash") << "tools/" << false << "kept" << "kept";
-        QTest::newRow("a single slash") << "/" << false << "kept" << "kept";
-        QTest::newRow("empty") << "" << false << "kept" << "kept";
+        QTest::newRow("forward slashes") << "C:/tools/ed.exe" << true << "C:/tools/"
+                                         << "ed.exe";
+        QTest::newRow("backslashes become slashes") << "C:\\tools\\ed.exe" << true << "C:/tools/"
+                                                    << "ed.exe";
+        QTest::newRow("last component is a folder") << "/usr/local/" << true << "/usr/"
+                                                    << "local";
+        QTest::newRow("file in the root") << "/ed" << true << "/"
+                                          << "ed";
+        QTest::newRow("blanks stay") << "/opt/my tools/ed" << true << "/opt/my tools/"
+                                     << "ed";
+        QTest::newRow("bare name") << "ed.exe" << false << "kept"
+                                   << "kept";
+        QTest::newRow("only a final slash") << "tools/" << false << "kept"
+                                            << "kept";
+        QTest::newRow("a single slash") << "/" << false << "kept"
+                                        << "kept";
+        QTest::newRow("empty") << "" << false << "kept"
+                               << "kept";
     }
 
     void splitPathCases()
@@ -151,21 +168,27 @@ private slots:
 
         const QString native = QDir::toNativeSeparators(QStringLiteral("c:/src/a.c"));
         QTest::newRow("file, line and column")
-            << "%f -l%l -c%c" << "c:/src/a.c" << QStringList{native, "-l12", "-c5"};
-        QTest::newRow("line twice, %b like %c")
-            << "+%l:%b %l" << "c:/src/a.c" << QStringList{"+12:5", "12"};
-        QTest::newRow("quotes group a blank")
-            << "\"--goto %l %c\" %f" << "c:/src/a.c" << QStringList{"--goto 12 5", native};
-        QTest::newRow("quoted macro is the bare path")
-            << "\"%f\"" << "c:/src/a.c" << QStringList{native};
+            << "%f -l%l -c%c"
+            << "c:/src/a.c" << QStringList{native, "-l12", "-c5"};
+        QTest::newRow("line twice, %b like %c") << "+%l:%b %l"
+                                                << "c:/src/a.c" << QStringList{"+12:5", "12"};
+        QTest::newRow("quotes group a blank") << "\"--goto %l %c\" %f"
+                                              << "c:/src/a.c" << QStringList{"--goto 12 5", native};
+        QTest::newRow("quoted macro is the bare path") << "\"%f\""
+                                                       << "c:/src/a.c" << QStringList{native};
         QTest::newRow("path with blanks and quotes is one argument")
-            << "-o%f" << "/d/my \"x\" y.c" << QStringList{"-o" + QDir::toNativeSeparators("/d/my \"x\" y.c")};
+            << "-o%f"
+            << "/d/my \"x\" y.c" << QStringList{"-o" + QDir::toNativeSeparators("/d/my \"x\" y.c")};
         QTest::newRow("macros inside the path stay")
-            << "%f %l" << "/d/100%l%c.c" << QStringList{QDir::toNativeSeparators("/d/100%l%c.c"), "12"};
-        QTest::newRow("no macros") << "-n --wait" << "/d/a.c" << QStringList{"-n", "--wait"};
+            << "%f %l"
+            << "/d/100%l%c.c" << QStringList{QDir::toNativeSeparators("/d/100%l%c.c"), "12"};
+        QTest::newRow("no macros") << "-n --wait"
+                                   << "/d/a.c" << QStringList{"-n", "--wait"};
         QTest::newRow("unknown macro and lone percent")
-            << "%x 50% %" << "/d/a.c" << QStringList{"%x", "50%", "%"};
-        QTest::newRow("empty template") << "" << "/d/a.c" << QStringList{};
+            << "%x 50% %"
+            << "/d/a.c" << QStringList{"%x", "50%", "%"};
+        QTest::newRow("empty template") << ""
+                                        << "/d/a.c" << QStringList{};
     }
 
     void templateExpansion()
@@ -183,13 +206,34 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("folder");
 
-        QTest::newRow("editor path") << "C:/tools/ed.exe" << "c:/src/a.c" << "C:/tools/ed.exe" << "C:/tools/";
-        QTest::newRow("editor path with blanks") << "/opt/my tools/ed" << "/a.c" << "/opt/my tools/ed" << "/opt/my tools/";
-        QTest::newRow("sibling editor") << "moredit.exe" << "/a.c" << "/app/moredit.exe" << "/app/";
-        QTest::newRow("capital sibling name is a path") << "MOREDIT.EXE" << "/a.c" << "MOREDIT.EXE" << "";
-        QTest::newRow("bare name keeps the directory") << "ed" << "/a.c" << "ed" << "";
-        QTest::newRow("no editor") << "" << "/a.c" << "" << "";
-        QTest::newRow("no hit yet") << "ed" << "" << "" << "";
+        QTest::newRow("editor path") << "C:/tools/ed.exe"
+                                     << "c:/src/a.c"
+                                     << "C:/tools/ed.exe"
+                                     << "C:/tools/";
+        QTest::newRow("editor path with blanks") << "/opt/my tools/ed"
+                                                 << "/a.c"
+                                                 << "/opt/my tools/ed"
+                                                 << "/opt/my tools/";
+        QTest::newRow("sibling editor") << "moredit.exe"
+                                        << "/a.c"
+                                        << "/app/moredit.exe"
+                                        << "/app/";
+        QTest::newRow("capital sibling name is a path") << "MOREDIT.EXE"
+                                                        << "/a.c"
+                                                        << "MOREDIT.EXE"
+                                                        << "";
+        QTest::newRow("bare name keeps the directory") << "ed"
+                                                       << "/a.c"
+                                                       << "ed"
+                                                       << "";
+        QTest::newRow("no editor") << ""
+                                   << "/a.c"
+                                   << ""
+                                   << "";
+        QTest::newRow("no hit yet") << "ed"
+                                    << ""
+                                    << ""
+                                    << "";
     }
 
     void editorProgram()
@@ -224,23 +268,22 @@ private slots:
         twelveLines += QStringLiteral("\tint x;");
 
         QTest::newRow("result view, Return: the hit's column from 1")
-            << false << true << resultText << 1 << 0 << PressReturn
-            << "%f -l%l -c%c" << QStringList{path, "-l12", "-c5"};
-        QTest::newRow("result view, Enter")
-            << false << true << resultText << 1 << 0 << PressEnter
-            << "%f -l%l -c%c" << QStringList{path, "-l12", "-c5"};
+            << false << true << resultText << 1 << 0 << PressReturn << "%f -l%l -c%c"
+            << QStringList{path, "-l12", "-c5"};
+        QTest::newRow("result view, Enter") << false << true << resultText << 1 << 0 << PressEnter
+                                            << "%f -l%l -c%c" << QStringList{path, "-l12", "-c5"};
         QTest::newRow("result view, double click")
-            << false << true << resultText << 1 << 0 << DoubleClick
-            << "%f -l%l -c%c" << QStringList{path, "-l12", "-c5"};
+            << false << true << resultText << 1 << 0 << DoubleClick << "%f -l%l -c%c"
+            << QStringList{path, "-l12", "-c5"};
         QTest::newRow("preview, Shift+Return: the cursor's column from 0")
-            << false << false << twelveLines << 11 << 0 << PressShiftReturn
-            << "%f -l%l -c%c" << QStringList{path, "-l12", "-c0"};
+            << false << false << twelveLines << 11 << 0 << PressShiftReturn << "%f -l%l -c%c"
+            << QStringList{path, "-l12", "-c0"};
         QTest::newRow("preview, after a tab and a wide character")
             << false << false << QStringLiteral("\tあx") << 0 << 2 << PressShiftReturn
             << "\"%f\" --line=%l --col=%b" << QStringList{path, "--line=1", "--col=6"};
         QTest::newRow("sibling editor from the application folder")
-            << true << true << resultText << 1 << 0 << PressReturn
-            << "%f %l" << QStringList{path, "12"};
+            << true << true << resultText << 1 << 0 << PressReturn << "%f %l"
+            << QStringList{path, "12"};
     }
 
     void openInEditor()
@@ -254,17 +297,13 @@ private slots:
         QFETCH(QString, parameterTemplate);
         QFETCH(QStringList, arguments);
 
-        ConfigStore &store = ConfigStore::instance();
-        store.tabcolm = 4;
-        store.editor_para = parameterTemplate;
+        QString editor = QStringLiteral(RECORDARGS_PATH);
         if (sibling) {
             installRecorderAs(QStringLiteral("moredit.exe"));
-            store.editor = QStringLiteral("moredit.exe");
-        } else {
-            store.editor = QStringLiteral(RECORDARGS_PATH);
+            editor = QStringLiteral("moredit.exe");
         }
 
-        GrepEditor view(resultView);
+        GrepEditor view(resultView, editorSettings(editor, parameterTemplate));
         view.resize(400, 200);
         view.setPlainText(text);
         view.setHitLocation(hitFile(), 12, 5);
@@ -290,7 +329,8 @@ private slots:
         const QList<Record> runs = waitForRuns();
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().arguments, arguments);
-        const QString editorFolder = sibling ? app() : QFileInfo(QStringLiteral(RECORDARGS_PATH)).path();
+        const QString editorFolder =
+            sibling ? app() : QFileInfo(QStringLiteral(RECORDARGS_PATH)).path();
         QCOMPARE(QDir::cleanPath(runs.first().cwd), QDir::cleanPath(editorFolder));
         QCOMPARE(view.toPlainText(), text);
     }
@@ -299,17 +339,14 @@ private slots:
     // recorder started last proves that the earlier calls were not merely slow.
     void openInEditorNeedsEditorAndHit()
     {
-        ConfigStore &store = ConfigStore::instance();
-        store.editor_para = QStringLiteral("%f");
-
-        GrepEditor view(true);
-        store.editor = QStringLiteral(RECORDARGS_PATH);
+        GrepEditor view(true,
+                        editorSettings(QStringLiteral(RECORDARGS_PATH), QStringLiteral("%f")));
         view.openInEditor();
+        GrepEditor noEditor(true, editorSettings(QString(), QStringLiteral("%f")));
+        noEditor.setHitLocation(QStringLiteral("/d/a.c"), 1, 1);
+        noEditor.openInEditor();
+
         view.setHitLocation(QStringLiteral("/d/a.c"), 1, 1);
-        store.editor.clear();
-        view.openInEditor();
-
-        store.editor = QStringLiteral(RECORDARGS_PATH);
         view.openInEditor();
         const QList<Record> runs = waitForRuns();
         QCOMPARE(runs.size(), 1);
@@ -318,39 +355,36 @@ private slots:
 
     void othergrep_data()
     {
-        QTest::addColumn<bool>("withHost");
         QTest::addColumn<QString>("firstPath");
         QTest::addColumn<QString>("selection");
         QTest::addColumn<QStringList>("arguments");
 
         QTest::newRow("pattern characters are escaped")
-            << true << "/data/src" << "a.b(c)" << QStringList{"/data/src", "a\\.b\\(c\\)"};
+            << "/data/src"
+            << "a.b(c)" << QStringList{"/data/src", "a\\.b\\(c\\)"};
         QTest::newRow("blanks and quotes stay one argument each")
-            << true << "/data/my \"src\" dir" << "say \"hi\" 'there'"
-            << QStringList{"/data/my \"src\" dir", "say \"hi\" 'there'"};
-        QTest::newRow("no main window: empty first path")
-            << false << "/ignored" << "word" << QStringList{"", "word"};
+            << "/data/my \"src\" dir"
+            << "say \"hi\" 'there'" << QStringList{"/data/my \"src\" dir", "say \"hi\" 'there'"};
+        QTest::newRow("empty first path") << ""
+                                          << "word" << QStringList{"", "word"};
     }
 
     void othergrep()
     {
-        QFETCH(bool, withHost);
         QFETCH(QString, firstPath);
         QFETCH(QString, selection);
         QFETCH(QStringList, arguments);
 
         installRecorderAs(QStringLiteral("morfind"));
-        FakeHost host;
-        host.firstPath = firstPath;
-        QWidget plainParent;
-        GrepEditor *view = new GrepEditor(true, withHost ? static_cast<QWidget *>(&host) : &plainParent);
-        view->setPlainText("before " + selection + " after");
-        QTextCursor cursor = view->textCursor();
+        GrepEditor view(true, editorSettings(QString(), QString()));
+        startLikeTheWindow(view, app(), firstPath);
+        view.setPlainText("before " + selection + " after");
+        QTextCursor cursor = view.textCursor();
         cursor.setPosition(7);
         cursor.setPosition(7 + selection.size(), QTextCursor::KeepAnchor);
-        view->setTextCursor(cursor);
+        view.setTextCursor(cursor);
 
-        view->othergrep();
+        view.othergrep();
 
         const QList<Record> runs = waitForRuns();
         QCOMPARE(runs.size(), 1);
@@ -361,14 +395,16 @@ private slots:
     void othergrepNeedsSelection()
     {
         installRecorderAs(QStringLiteral("morfind"));
-        FakeHost host;
-        host.firstPath = QStringLiteral("/data");
-        GrepEditor *view = new GrepEditor(true, &host);
-        view->setPlainText(QStringLiteral("word"));
-        view->othergrep();
+        GrepEditor view(true, editorSettings(QString(), QString()));
+        startLikeTheWindow(view, app(), QStringLiteral("/data"));
+        QSignalSpy asked(&view, &GrepEditor::secondInstanceRequested);
+        view.setPlainText(QStringLiteral("word"));
+        view.othergrep();
+        QCOMPARE(asked.count(), 0);
 
-        view->selectAll();
-        view->othergrep();
+        view.selectAll();
+        view.othergrep();
+        QCOMPARE(asked.count(), 1);
         const QList<Record> runs = waitForRuns();
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().arguments, (QStringList{"/data", "word"}));

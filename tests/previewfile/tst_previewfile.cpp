@@ -197,6 +197,8 @@ private slots:
     void chosenEncodingRoundTrips();
     void chosenEncodingThatLosesDataIsRefused_data();
     void chosenEncodingThatLosesDataIsRefused();
+    void previewReadAsciiStartAsUtf8OrShiftJis_data();
+    void previewReadAsciiStartAsUtf8OrShiftJis();
 
 private:
     QTemporaryDir appDir;
@@ -1105,3 +1107,51 @@ void TestPreviewFile::chosenEncodingThatLosesDataIsRefused()
 
 QTEST_MAIN(TestPreviewFile)
 #include "tst_previewfile.moc"
+
+void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QByteArray>("lineBreak");
+    QTest::addColumn<int>("codeSet");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("EUC-JP, LF") << QByteArray("EUC-JP") << QByteArray("\n") << int(CodeSet::EucJp)
+                                << int(LineBreak::Lf);
+    QTest::newRow("ISO-2022-JP, LF") << QByteArray("ISO-2022-JP") << QByteArray("\n")
+                                     << int(CodeSet::Iso2022Jp) << int(LineBreak::Lf);
+    QTest::newRow("UTF-8, CRLF") << QByteArray("UTF-8") << QByteArray("\r\n") << int(CodeSet::Utf8)
+                                 << int(LineBreak::CrLf);
+    QTest::newRow("ASCII to its end, LF")
+        << QByteArray() << QByteArray("\n") << int(CodeSet::Utf8) << int(LineBreak::Lf);
+}
+
+// A manual page's long ASCII header used to decide the encoding alone: the
+// Japanese text after it showed as mojibake. The preview reads such a file
+// as the search does.
+void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QByteArray, lineBreak);
+    QFETCH(int, codeSet);
+    QFETCH(int, kind);
+
+    QByteArray bytes;
+    while (bytes.size() < 5 * 1024)
+        bytes += ".TH HEADER 1 \"2024\" \"manual page\" plain ASCII line" + lineBreak;
+    QString tail = QStringLiteral("日本語の説明です");
+    if (!codec.isEmpty())
+        bytes += QTextCodec::codecForName(codec)->fromUnicode(tail + QString::fromLatin1(lineBreak));
+    else
+        tail = QStringLiteral("the end");
+    if (codec.isEmpty())
+        bytes += tail.toLatin1() + lineBreak;
+    const QString path = work->filePath(QStringLiteral("manual.1"));
+    writeBytes(path, bytes);
+
+    const PreviewFileState loaded = PreviewFile::load(path, settings);
+    QVERIFY(loaded.shown);
+    QCOMPARE(loaded.codeSet, codeSet);
+    QCOMPARE(loaded.lineBreak, kind);
+    QVERIFY(!loaded.lossy);
+    QVERIFY(loaded.displayText().contains(tail));
+}

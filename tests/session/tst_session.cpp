@@ -31,6 +31,13 @@ class TestSession : public QObject
         return QTest::qWaitFor([&] { return !spy.isEmpty(); }, timeoutMs);
     }
 
+    static int threadCount()
+    {
+        return QDir(QStringLiteral("/proc/self/task"))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+            .size();
+    }
+
     static QVector<QString> takeAll(SearchSession &session)
     {
         QVector<QString> out;
@@ -219,6 +226,33 @@ private slots:
         QVERIFY(waitForEnd(finished));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), false);
+    }
+
+    // A search that does not end within the bound is left to end on its
+    // own; the session is free at once and searches again.
+    void shutdownBeyondTheBoundLeavesTheSearch()
+    {
+        // A thread just joined may still be listed for a moment.
+        QTest::qWait(50);
+        const int threadsBefore = threadCount();
+        SearchSession session;
+        QSignalSpy finished(&session, &SearchSession::finished);
+        QVERIFY(session.start(slowRequest()));
+        QVERIFY(QTest::qWaitFor([&] { return session.progress().hitLines > 0; }, 60000));
+        QVERIFY(!session.shutdown(0));
+        QVERIFY(!session.isRunning());
+        QCOMPARE(session.progress().hitLines, 0);
+
+        QVERIFY(session.start(request(small, "two")));
+        QVERIFY(waitForEnd(finished));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QCOMPARE(render(takeAll(session), small), QString("::a.txt\n"
+                                                          "      3:    5:hit two hit\n"));
+        // The abandoned search ends within a file's time, and its threads
+        // with it.
+        QVERIFY(session.shutdown());
+        QVERIFY(QTest::qWaitFor([&] { return threadCount() == threadsBefore; }, 30000));
     }
 
     void shutdownWithoutASearch()

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include "engine/signalspool.h"
 #include "tests/engine/searchharness.h"
 
 class TestSpool : public QObject
@@ -13,33 +14,51 @@ class TestSpool : public QObject
     QString root;
     ScanSettings settings;
 
-    // A spool on its own thread, as the window runs it.
-    struct Running
-    {
-        QThread thread;
-        SignalSpool *spool = new SignalSpool(nullptr);
+    // A session that runs its searches through a spool on its own thread,
+    // as every front end runs them.
+    struct Running {
+        SearchSession session;
+        ScanSettings settings;
         Collector collector;
 
-        Running(const ScanSettings &settings)
+        Running(const ScanSettings &settings) : settings(settings)
         {
-            spool->setScanSettings(settings);
-            QObject::connect(spool, &SignalSpool::finished, &collector, &Collector::end);
-            QObject::connect(spool, &SignalSpool::lcntFinished, &collector, &Collector::end);
-            QObject::connect(spool, &SignalSpool::linecntAt, &collector, &Collector::count);
-            spool->moveToThread(&thread);
-            thread.start();
+            QObject::connect(&session, &SearchSession::finished, &collector, &Collector::end);
+            QObject::connect(&session, &SearchSession::lineCountFinished, &collector,
+                             &Collector::end);
+            QObject::connect(&session, &SearchSession::lineCountAt, &collector, &Collector::count);
+        }
+        bool start(const Search &s)
+        {
+            collector.out = Outcome();
+            return session.start(toRequest(s, settings));
+        }
+        bool run(const Search &s)
+        {
+            return start(s) && QTest::qWaitFor([&] { return collector.out.ended; }, 30000);
+        }
+        int spooled() const { return session.progress().spooled; }
+    };
+
+    // A spool on the test thread, its scan called directly: the order of an
+    // abort and the scan's start is then the test's to choose.
+    struct Direct {
+        SignalSpool spool{nullptr};
+        Collector collector;
+
+        Direct(const ScanSettings &settings)
+        {
+            spool.setScanSettings(settings);
+            QObject::connect(&spool, &SignalSpool::finished, &collector, &Collector::end);
+            QObject::connect(&spool, &SignalSpool::lcntFinished, &collector, &Collector::end);
+            QObject::connect(&spool, &SignalSpool::linecntAt, &collector, &Collector::count);
         }
         bool run(const Search &s)
         {
             collector.out = Outcome();
-            invokeScan(spool, s);
+            spool.scan(s.paths, s.mask, s.keyword1, s.keyword2, s.keyword3, s.plusline, s.flg,
+                       s.fnameflg, s.subdir, s.linecount);
             return QTest::qWaitFor([&] { return collector.out.ended; }, 30000);
-        }
-        ~Running()
-        {
-            thread.quit();
-            thread.wait();
-            delete spool;
         }
     };
 
@@ -79,14 +98,15 @@ private slots:
         QFETCH(QList<int>, portions);
         Running r(settings);
         QVERIFY(r.run(search("hit")));
-        QCOMPARE(r.spool->resultCount(), 250);
-        QCOMPARE(r.spool->hitLines(), 249);
-        QCOMPARE(r.spool->hitFiles(), 1);
+        const SearchProgress p = r.session.progress();
+        QCOMPARE(p.spooled, 250);
+        QCOMPARE(p.hitLines, 249);
+        QCOMPARE(p.hitFiles, 1);
         QVector<QString> out{"kept"};
         for (int n : portions) {
-            const int before = r.spool->resultCount();
-            QCOMPARE(r.spool->takeResults(&out, max), n);
-            QCOMPARE(r.spool->resultCount(), before - n);
+            const int before = r.spooled();
+            QCOMPARE(r.session.takeResults(&out, max), n);
+            QCOMPARE(r.spooled(), before - n);
         }
         QCOMPARE(out.size(), 251);
         QCOMPARE(out.at(0), QString("kept"));
@@ -103,13 +123,14 @@ private slots:
         s.fnameflg = true;
         QVERIFY(r.run(s));
         QVector<QString> out;
-        r.spool->takeResults(&out, 0);
+        r.session.takeResults(&out);
         QCOMPARE(render(out, root), QString("::many.txt\n"
                                             "::none.txt\n"
                                             "      1:    9:nothing here\n"));
-        QCOMPARE(r.spool->hitFiles(), 2);
-        QCOMPARE(r.spool->hitLines(), 1);
-        QCOMPARE(r.spool->filesScanned(), 2);
+        const SearchProgress p = r.session.progress();
+        QCOMPARE(p.hitFiles, 2);
+        QCOMPARE(p.hitLines, 1);
+        QCOMPARE(p.filesScanned, 2);
     }
 
     void copiesLeaveTheBuffersAlone()
@@ -119,17 +140,15 @@ private slots:
         Running r(st);
         QVERIFY(r.run(search("hit")));
         for (int round = 0; round < 2; ++round) {
-            QVector<QString> errors, warnings;
-            QCOMPARE(r.spool->copyErrors(&errors), 1);
-            QCOMPARE(errors, QVector<QString>{"Error File size over 1 MByte:" + root + "bin.dat"});
-            QCOMPARE(r.spool->copyWarnings(&warnings), 1);
-            QCOMPARE(warnings, QVector<QString>{"Warning exclution file:none.txt"});
+            QCOMPARE(r.session.errors(),
+                     QVector<QString>{"Error Binary file:" + root + "bin.dat"});
+            QCOMPARE(r.session.warnings(), QVector<QString>{"Warning exclution file:none.txt"});
         }
-        QVERIFY(!r.spool->threadCounts().isEmpty());
+        QVERIFY(!r.session.threadCounts().isEmpty());
     }
 
-    // A line-count search keeps its engine; the next search on the same
-    // spool replaces it and starts from empty buffers.
+    // The next search of a session starts from empty buffers, also after a
+    // line count (whose engine is kept to the end).
     void aSecondSearchStartsAfresh()
     {
         Running r(settings);
@@ -138,8 +157,8 @@ private slots:
         QVERIFY(r.run(count));
         QCOMPARE(r.collector.out.lineCounts.size(), 2);
         QVERIFY(r.run(search("hit")));
-        QCOMPARE(r.spool->resultCount(), 250);
-        QCOMPARE(r.spool->filesScanned(), 2);
+        QCOMPARE(r.spooled(), 250);
+        QCOMPARE(r.session.progress().filesScanned, 2);
     }
 
     // Regression: Escape pressed while the spool was still starting was lost,
@@ -147,23 +166,23 @@ private slots:
     // scan at once; an abort between two searches changes nothing.
     void abortBeforeTheSearchStartsEndsIt()
     {
-        Running r(settings);
-        r.spool->abortSearch();
+        Direct r(settings);
+        r.spool.abortSearch();
         QVERIFY(r.run(search("hit")));
         QCOMPARE(r.collector.out.aborted, true);
-        QCOMPARE(r.spool->resultCount(), 0);
-        QCOMPARE(r.spool->filesScanned(), 0);
+        QCOMPARE(r.spool.resultCount(), 0);
+        QCOMPARE(r.spool.filesScanned(), 0);
 
-        r.spool->abortSearch();
+        r.spool.abortSearch();
         QVERIFY(r.run(search("hit")));
         QCOMPARE(r.collector.out.aborted, false);
-        QCOMPARE(r.spool->resultCount(), 250);
+        QCOMPARE(r.spool.resultCount(), 250);
     }
 
     void abortBeforeALineCountEndsIt()
     {
-        Running r(settings);
-        r.spool->abortSearch();
+        Direct r(settings);
+        r.spool.abortSearch();
         Search count = search("");
         count.linecount = true;
         QVERIFY(r.run(count));
@@ -171,24 +190,22 @@ private slots:
         QCOMPARE(r.collector.out.lineCounts.size(), 0);
     }
 
-    // abortSearch from the main thread while the spool deletes the engine
-    // at the end of the search must never reach a deleted engine.
+    // An abort from the front end's thread while the spool deletes the
+    // engine at the end of the search must never reach a deleted engine.
     void abortRacingTheEnd()
     {
         for (int i = 0; i < 30; ++i) {
             Running r(settings);
-            invokeScan(r.spool, search("hit"));
+            QVERIFY(r.start(search("hit")));
             QElapsedTimer clock;
             clock.start();
             while (!r.collector.out.ended && clock.elapsed() < 30000) {
-                r.spool->abortSearch();
-                (void)r.spool->currentFile();
-                (void)r.spool->dirQueueCount();
-                (void)r.spool->fileQueueCount();
+                r.session.abort();
+                (void)r.session.progress();
                 QCoreApplication::processEvents();
             }
             QVERIFY(r.collector.out.ended);
-            r.spool->abortSearch();
+            r.session.abort();
         }
     }
 };

@@ -14,13 +14,14 @@
 
 #include "dialogs/verupdialog.h"
 #include "mainwindow/mainwindow.h"
+#include "morfindversion.h"
 #include "settings/appfolder.h"
 
-namespace
-{
+namespace {
 
 // What the dialog showed, read while it was open.
-struct Seen {
+struct Seen
+{
     QString text;
     QString rendered;
     QString title;
@@ -96,12 +97,11 @@ void tst_VersionDialog::versionActionShowsTheBuildsText_data()
     QTest::newRow("closed with OK") << false;
 }
 
-// The version entry of the help menu opens the dialog with the
-// application's version; Escape and OK both close it.
+// The version entry of the help menu opens the dialog with the build's
+// version; Escape and OK both close it.
 void tst_VersionDialog::versionActionShowsTheBuildsText()
 {
     QFETCH(bool, byEscape);
-    QCoreApplication::setApplicationVersion("5.00");
     MainWindow window({}, {}, {});
     window.show();
 
@@ -127,15 +127,16 @@ void tst_VersionDialog::versionActionShowsTheBuildsText()
 
     QVERIFY(seen.open);
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(seen.text,
-             QString("<p>このプログラムは Ｑｔライブラリ(LGPL版)を使って開発しています。</p>"
-                     "<p>日本語の文字コード変換には、Ｑｔを通して ICU "
-                     "を利用させて頂いています。</p>"
-                     "morfind ver 5.00 (C) morfind の開発者"));
+    QCOMPARE(seen.text, QString("<p>このプログラムは Ｑｔライブラリ(LGPL版)を使って開発しています。</p>"
+                                "<p>日本語の文字コード変換には、Ｑｔを通して ICU "
+                                "を利用させて頂いています。</p>"
+                                "morfind ver %1 (C) morfind の開発者")
+                            .arg(MORFIND_VERSION));
     QCOMPARE(seen.rendered,
              QString("このプログラムは Ｑｔライブラリ(LGPL版)を使って開発しています。\n"
                      "日本語の文字コード変換には、Ｑｔを通して ICU を利用させて頂いています。\n"
-                     "morfind ver 5.00 (C) morfind の開発者"));
+                     "morfind ver %1 (C) morfind の開発者")
+                 .arg(MORFIND_VERSION));
     QCOMPARE(seen.title, QString("Version"));
     QVERIFY(seen.iconShown);
     QVERIFY(!seen.contextHelp);

@@ -1,0 +1,322 @@
+#include "lineblockreader.h"
+
+#include <QIODevice>
+
+#include <cstring>
+
+#include "engine/encodingdetection.h"
+#include "engine/searchtypes.h"
+#include "engine/textdecoder.h"
+
+namespace
+{
+
+// Offset just past the last line break of data, or 0 when there is none. A
+// CR at the very end may be the first half of a CRLF whose LF is not read
+// yet, so it does not end a line before the next window is seen (at the
+// file's end it does).
+qsizetype afterLastBreak(const char *data, qsizetype size, bool atEnd)
+{
+    const void *lf = memrchr(data, '\n', size_t(size));
+    const qsizetype from = lf ? static_cast<const char *>(lf) - data + 1 : 0;
+    // A CR after the last LF ends a line of its own.
+    const qsizetype crArea = atEnd ? size - from : size - from - 1;
+    const void *cr = crArea > 0 ? memrchr(data + from, '\r', size_t(crArea)) : nullptr;
+    return cr ? static_cast<const char *>(cr) - data + 1 : from;
+}
+
+qsizetype afterLastBreak(const QString &text, bool atEnd)
+{
+    const QChar *d = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype k = size; k > 0; --k) {
+        const ushort c = d[k - 1].unicode();
+        if (c == '\n' || (c == '\r' && (k < size || atEnd)))
+            return k;
+    }
+    return 0;
+}
+
+// Offset of the first byte above 0x7F or ESC in data, or -1.
+qsizetype firstDeciding(const char *data, qsizetype size)
+{
+    for (qsizetype k = 0; k < size; ++k) {
+        const uchar b = uchar(data[k]);
+        if (b >= 0x80 || b == 0x1B)
+            return k;
+    }
+    return -1;
+}
+
+} // namespace
+
+LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextCodec *codec,
+                                 qint64 limit, int window, bool countingBreaks, uint sampleLength,
+                                 int detectsize)
+    : file(file), codec(codec), limit(limit), window(window), countingBreaks(countingBreaks),
+      sampleLength(sampleLength), detectsize(detectsize),
+      cutInBytes(TextDecoder::linesCutInBytes(TextDecoder::formOf(codec))), total(head.size())
+{
+    // Decoded at the first block: a reader made for a file that turns out
+    // to be read whole costs nothing.
+    pendingBytes = head;
+    // The rule of autoDetectCodePastAscii: a plain sample, and no deciding
+    // byte in the rest of head either.
+    if (cutInBytes) {
+        const uint sample = uint(qMin<qsizetype>(head.size(), sampleLength));
+        undecided = firstDeciding(head.constData(), head.size()) < 0 &&
+                    !memchr(head.constData(), 0, sample);
+    }
+}
+
+// Hands out the first n pending bytes.
+void LineBlockReader::consume(qsizetype n)
+{
+    if (undecided) {
+        if (n >= qsizetype(sampleLength))
+            plainTail = pendingBytes.mid(int(n - sampleLength), int(sampleLength));
+        else
+            plainTail = (plainTail + pendingBytes.left(int(n))).right(int(sampleLength));
+    }
+    pendingBytes.remove(0, int(n));
+}
+
+// Decides the encoding on the stretch around pending byte at, the file's
+// first byte above 0x7F or ESC, and reads the rest of the file in it. The
+// wide forms cannot start inside a file, so such an answer keeps the ASCII
+// reading.
+void LineBlockReader::decide(qsizetype at)
+{
+    undecided = false;
+    QByteArray sample = (plainTail + pendingBytes.left(int(at))).right(int(sampleLength));
+    plainTail.clear();
+    sample += pendingBytes.mid(int(at), int(sampleLength));
+    int lineBreak = LineBreak::CrLf;
+    bool bom = false;
+    const int code =
+        autoDetectCodePastAscii(reinterpret_cast<const uchar *>(sample.constData()), sample.size(),
+                                sampleLength, &lineBreak, &bom, detectsize);
+    QTextCodec *found = TextDecoder::codecFor(code, sample.constData(), sample.size());
+    const TextDecoder::Form form = TextDecoder::formOf(found);
+    if (TextDecoder::unitSize(form) > 1)
+        return;
+    codec = found;
+    laterCodeSet = code;
+    laterLineBreak = lineBreak;
+    longState.reset();
+    if (!TextDecoder::linesCutInBytes(form)) {
+        cutInBytes = false;
+        pendingText = codec->toUnicode(pendingBytes.constData(), pendingBytes.size(), &state);
+        pendingBytes = QByteArray();
+    }
+}
+
+// Appends the next window of the file to the pending bytes or text; false
+// at the end of the file.
+bool LineBlockReader::readMore()
+{
+    if (eof)
+        return false;
+    chunk.resize(window);
+    qint64 got = 0;
+    while (got < window) {
+        const qint64 n = file.read(chunk.data() + got, window - got);
+        if (n <= 0) {
+            eof = true;
+            break;
+        }
+        got += n;
+    }
+    total += got;
+    if (total > limit) {
+        tooLarge = true;
+        eof = true;
+        done = true;
+        return false;
+    }
+    if (cutInBytes)
+        pendingBytes.append(chunk.constData(), int(got));
+    else
+        pendingText += codec->toUnicode(chunk.constData(), int(got), &state);
+    return got > 0;
+}
+
+QString LineBlockReader::decodeLongPart(const char *data, qsizetype size)
+{
+    if (!longState)
+        longState.reset(new QTextCodec::ConverterState(atStart ? QTextCodec::DefaultConversion
+                                                               : QTextCodec::IgnoreHeader));
+    QString text = codec->toUnicode(data, int(size), longState.get());
+    TextDecoder::replaceLoneSurrogates(text);
+    return text;
+}
+
+bool LineBlockReader::next(Block &block)
+{
+    if (done)
+        return false;
+    block = Block();
+    if (!cutInBytes && !pendingBytes.isNull()) {
+        pendingText = codec->toUnicode(pendingBytes.constData(), pendingBytes.size(), &state);
+        pendingBytes = QByteArray();
+    }
+    const bool got = cutInBytes ? nextBytes(block) : nextText(block);
+    block.codec = codec;
+    if (got && block.kind != LongPart)
+        atStart = false;
+    return got && !tooLarge;
+}
+
+bool LineBlockReader::nextBytes(Block &block)
+{
+    for (;;) {
+        if (tooLarge)
+            return false;
+        const char *data = pendingBytes.constData();
+        const qsizetype size = pendingBytes.size();
+        if (undecided) {
+            const qsizetype at = firstDeciding(data, size);
+            if (at >= 0) {
+                // With the bytes after it that the rules look at.
+                if (!eof && size < at + qsizetype(sampleLength)) {
+                    readMore();
+                    continue;
+                }
+                decide(at);
+                if (!cutInBytes)
+                    return nextText(block);
+                continue;
+            }
+        }
+        if (!inLong) {
+            const qsizetype cut = eof ? size : afterLastBreak(data, size, false);
+            if (cut > 0 || eof) {
+                block.kind = Bytes;
+                block.atStart = atStart;
+                block.last = eof;
+                block.bytes = pendingBytes.left(int(cut));
+                if (countingBreaks)
+                    block.breaks =
+                        TextDecoder::countByteBreaks(block.bytes.constData(), block.bytes.size());
+                consume(cut);
+                done = eof;
+                return true;
+            }
+            if (size >= window)
+                inLong = true;
+            else
+                readMore();
+            continue;
+        }
+        // A long line: its text up to the first break, or a window of it.
+        const void *lf = memchr(data, '\n', size_t(size));
+        const qsizetype lfAt = lf ? static_cast<const char *>(lf) - data : size;
+        const void *cr = memchr(data, '\r', size_t(lfAt));
+        const qsizetype brk = cr ? static_cast<const char *>(cr) - data : (lf ? lfAt : -1);
+        const bool crlfUnknown = brk >= 0 && data[brk] == '\r' && brk + 1 == size && !eof;
+        if (brk >= 0 && !crlfUnknown) {
+            const int breakLength =
+                data[brk] == '\r' && brk + 1 < size && data[brk + 1] == '\n' ? 2 : 1;
+            block.kind = LongPart;
+            // The break goes through the decoder too, so that a sequence cut
+            // off by it decodes as in the whole text.
+            block.text = decodeLongPart(data, brk + 1);
+            block.text.chop(1);
+            block.lineEnds = true;
+            block.breaks = 1;
+            consume(brk + breakLength);
+            inLong = false;
+            longState.reset();
+            atStart = false;
+            return true;
+        }
+        if (eof) {
+            block.kind = LongPart;
+            block.text = decodeLongPart(data, size);
+            block.lineEnds = true;
+            pendingBytes.clear();
+            done = true;
+            return true;
+        }
+        if (size >= window) {
+            const qsizetype take = qMin<qsizetype>(brk >= 0 ? brk : size, window);
+            block.kind = LongPart;
+            block.text = decodeLongPart(data, take);
+            consume(take);
+            return true;
+        }
+        readMore();
+    }
+}
+
+bool LineBlockReader::nextText(Block &block)
+{
+    for (;;) {
+        if (tooLarge)
+            return false;
+        const qsizetype size = pendingText.size();
+        if (!inLong) {
+            const qsizetype cut = eof ? size : afterLastBreak(pendingText, false);
+            if (cut > 0 || eof) {
+                block.kind = Text;
+                block.last = eof;
+                block.text = pendingText.left(int(cut));
+                pendingText.remove(0, int(cut));
+                TextDecoder::prepareText(block.text);
+                if (countingBreaks)
+                    block.breaks = block.text.count(QLatin1Char('\n'));
+                done = eof;
+                return true;
+            }
+            if (size >= window)
+                inLong = true;
+            else
+                readMore();
+            continue;
+        }
+        const QChar *d = pendingText.constData();
+        qsizetype brk = -1;
+        for (qsizetype k = 0; k < size; ++k) {
+            if (d[k] == QLatin1Char('\n') || d[k] == QLatin1Char('\r')) {
+                brk = k;
+                break;
+            }
+        }
+        const bool crlfUnknown = brk >= 0 && d[brk] == QLatin1Char('\r') && brk + 1 == size && !eof;
+        if (brk >= 0 && !crlfUnknown) {
+            const int breakLength =
+                d[brk] == QLatin1Char('\r') && brk + 1 < size && d[brk + 1] == QLatin1Char('\n')
+                    ? 2
+                    : 1;
+            block.kind = LongPart;
+            block.text = pendingText.left(int(brk));
+            TextDecoder::replaceLoneSurrogates(block.text);
+            block.lineEnds = true;
+            block.breaks = 1;
+            pendingText.remove(0, int(brk + breakLength));
+            inLong = false;
+            return true;
+        }
+        if (eof) {
+            block.kind = LongPart;
+            block.text = pendingText;
+            TextDecoder::replaceLoneSurrogates(block.text);
+            block.lineEnds = true;
+            pendingText.clear();
+            done = true;
+            return true;
+        }
+        if (size >= window) {
+            // A surrogate pair or a CRLF is never split between two parts.
+            qsizetype take = qMin<qsizetype>(brk >= 0 ? brk : size, window);
+            if (take > 0 && QChar::isHighSurrogate(d[take - 1].unicode()))
+                --take;
+            block.kind = LongPart;
+            block.text = pendingText.left(int(take));
+            TextDecoder::replaceLoneSurrogates(block.text);
+            pendingText.remove(0, int(take));
+            return true;
+        }
+        readMore();
+    }
+}
