@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextDocument>
 
 #include "dialogs/finddialog.h"
@@ -176,6 +175,8 @@ int ResultFinder::matchInLine(int start, int end, int at)
 void ResultFinder::finish(int matchStart)
 {
     const int length = matchStart >= 0 ? expr.matchedLength() : 0;
+    // The expression keeps the last line it matched, which lies in the copy.
+    expr = QRegExp();
     stop();
     if (matchStart < 0 || !view) {
         status->refuse(tr("見つかりませんでした"));
@@ -204,4 +205,6 @@ void ResultFinder::onContentsChange(int from, int, int)
     copyFresh = false;
     if (running && from < copy.size())
         stop();
+    if (!running)
+        copy.clear();
 }

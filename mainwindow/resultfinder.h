@@ -7,7 +7,6 @@
 #include <QRegExp>
 #include <QString>
 #include <QStringMatcher>
-#include <QTextCursor>
 #include <QTimer>
 
 class QPlainTextEdit;
@@ -41,9 +40,7 @@ public:
     // under way stops first.
     void find(bool backward);
 
-    const QString &findText() const { return text; }
     void setFindText(const QString &findText) { text = findText; }
-    bool isRunning() const { return running; }
 
     // The expression a find text is looked for with. A regular expression is
     // used as written; otherwise every character stands for itself. In both,
@@ -60,9 +57,9 @@ private:
     // Makes the copy fresh and watches the view's document for edits.
     void takeCopy();
     void runSlice();
-    // The match in the line [lineStart, lineEnd) of the copy that starts at
-    // or after (backward: at or before) position limit; -1 when none.
-    int matchInLine(int lineStart, int lineEnd, int limit);
+    // The match in the line [start, end) of the copy that starts at or after
+    // (backward: at or before) position at; -1 when none.
+    int matchInLine(int start, int end, int at);
     void finish(int matchStart);
     void stop();
     void onContentsChange(int from, int charsRemoved, int charsAdded);
@@ -73,7 +70,8 @@ private:
 
     // The view's text, one character per document position, blocks
     // separated by U+2029 and no-break spaces read as spaces (as Qt's own
-    // document search reads them); fresh until the document changes.
+    // document search reads them); fresh until the document changes, and
+    // let go of then unless a find is still reading it.
     QString copy;
     bool copyFresh = false;
     QPointer<QTextDocument> copied;

@@ -221,6 +221,9 @@ void tst_Find::findsThroughTheDialog_data()
         << "a.c and" << false << false << false << "" << QStringList{"3:12 a.c and"};
     QTest::newRow("expression, then backwards") << "[el][an][ds][st]" << false << false << true << "np"
                                                 << QStringList{"5:12 ends", "8:12 last", "5:12 ends"};
+    QTest::newRow("expression alternation, then backwards")
+        << "ends|last" << false << false << true << "np"
+        << QStringList{"5:12 ends", "8:12 last", "5:12 ends"};
 }
 
 void tst_Find::findsThroughTheDialog()
