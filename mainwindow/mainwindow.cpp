@@ -23,10 +23,12 @@
 #include "mainwindow/lineedit.h"
 #include "mainwindow/messageboxprompter.h"
 #include "mainwindow/nativeeventfilter.h"
+#include "mainwindow/optionscontroller.h"
 #include "mainwindow/previewcontroller.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/resultfinder.h"
 #include "mainwindow/searchcontroller.h"
+#include "mainwindow/searchpathadder.h"
 #include "mainwindow/searchtoggles.h"
 #include "mainwindow/startupsteps.h"
 #include "mainwindow/statusnotice.h"
@@ -127,6 +129,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
                               previewer.get(), toggles.get(), prompter, status.get(), appDir},
                              startPaths, startMask));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
+    options.reset(new OptionsController(this, search.get(), status.get(), appDir));
     finder.reset(new ResultFinder(status.get()));
     connectParts();
     previewer->installSaveKey(this);
@@ -457,12 +460,12 @@ void MainWindow::openFile()
 
 void MainWindow::optionDialogPopup()
 {
-    status->show(tr("オプション設定はまだ使えません"), StatusNotice::refusalTimeout);
+    options->popup();
 }
 
 void MainWindow::on_btnPlus_clicked()
 {
-    status->show(tr("検索パスの入力履歴はまだ使えません"), StatusNotice::refusalTimeout);
+    SearchPathAdder(this, ui->pltePath, *status, appDir).addPath(search->searchPaths());
 }
 
 void MainWindow::makeBackMenu()

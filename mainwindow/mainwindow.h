@@ -14,6 +14,7 @@ class FormLayout;
 class GrepEditor;
 class InputHistories;
 class KeyFilter;
+class OptionsController;
 class PreviewController;
 class ProgressDisplay;
 class Prompter;
@@ -144,6 +145,7 @@ private:
     std::unique_ptr<KeyFilter> keys;
     std::unique_ptr<ResultFinder> finder;
     std::unique_ptr<FormLayout> formLayout;
+    std::unique_ptr<OptionsController> options;
 };
 
 #endif

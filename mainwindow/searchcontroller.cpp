@@ -348,4 +348,5 @@ void SearchController::finish(const QStringList &closingLines)
     parts.progress->end();
     if (parts.preview->state().block == -1)
         parts.views->results()->ensureCursorVisible();
+    emit ended();
 }

@@ -91,6 +91,8 @@ signals:
     void started();
     // A search starts: both views' search-word marks are due.
     void marksWanted();
+    // A search or line count has ended and its last lines are written.
+    void ended();
 
 private:
     bool takePathAndMask();

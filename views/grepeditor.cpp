@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <climits>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -81,16 +83,16 @@ enum class MarkFigure { RightArrow, Square, DownArrow, LeftArrow };
 // One mark with its baseline at (x, y): the mark's character when the font
 // or one of its fallbacks has a glyph for it (hasGlyph, from inFont),
 // otherwise a figure of the same meaning in the pen's colour, sized to the
-// font. A font without the glyph would draw its missing-glyph box, which
+// font and no wider than room. A font without the glyph would draw its missing-glyph box, which
 // covers the next letter and means nothing.
 void drawMark(QPainter &painter, const QFontMetrics &metrics, int x, int y, QChar mark,
-              bool hasGlyph, MarkFigure figure)
+              bool hasGlyph, MarkFigure figure, int room = INT_MAX)
 {
     if (hasGlyph) {
         painter.drawText(x, y, QString(mark));
         return;
     }
-    const int w = qMax(4, metrics.horizontalAdvance(QLatin1Char(' ')));
+    const int w = qMax(4, qMin(room, metrics.horizontalAdvance(QLatin1Char(' '))));
     const int head = qMax(1, w / 3);
     const int middle = y - qMax(2, metrics.xHeight() / 2);
     switch (figure) {
@@ -357,17 +359,33 @@ void GrepEditor::paintMarks(QPaintEvent *event)
                     const int end = qMin(line.textStart() + line.textLength(), text.size());
                     for (int p = line.textStart(); p < end; ++p) {
                         const QChar ch = text.at(p);
-                        if (ch == QLatin1Char('\t')) {
-                            if (settings.showTabs && x >= 0)
-                                drawMark(painter, metrics, x + 6, baseline - q, settings.tabMark,
-                                         tabGlyph, MarkFigure::RightArrow);
+                        const bool tab = ch == QLatin1Char('\t');
+                        const bool wideSpace = ch.unicode() == 0x3000;
+                        if ((tab && settings.showTabs) || (wideSpace && settings.showFullWidthSpaces)) {
+                            // The mark stays inside the cell the layout gave its
+                            // character, so it never covers the next letter (a
+                            // one-column tab is only a space wide).
+                            const int left = int(offset.x() + line.cursorToX(p));
+                            const int right = int(offset.x() + line.cursorToX(p + 1));
+                            if (x >= 0 && left >= 0 && right > left) {
+                                const int inset = qMin(tab ? 6 : 4, (right - left) / 4);
+                                painter.save();
+                                painter.setClipRect(QRect(left, int(top + line.y()), right - left, h));
+                                if (tab)
+                                    drawMark(painter, metrics, left + inset, baseline - q,
+                                             settings.tabMark, tabGlyph, MarkFigure::RightArrow,
+                                             right - left - inset);
+                                else
+                                    drawMark(painter, metrics, left + inset, baseline - d,
+                                             settings.fullWidthSpaceMark, spaceGlyph,
+                                             MarkFigure::Square, right - left - inset);
+                                painter.restore();
+                            }
+                        }
+                        if (tab) {
                             const int column = qAbs(x - offsetX) / s;
                             x += (tabs - column % tabs) * s;
                         } else {
-                            if (settings.showFullWidthSpaces && ch.unicode() == 0x3000 && x >= 0)
-                                drawMark(painter, metrics, x + 4, baseline - d,
-                                         settings.fullWidthSpaceMark, spaceGlyph,
-                                         MarkFigure::Square);
                             x += metrics.horizontalAdvance(ch);
                         }
                     }

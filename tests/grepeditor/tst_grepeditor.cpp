@@ -635,6 +635,53 @@ private slots:
         QVERIFY2(left >= 6 && left < 6 + s, qPrintable(QString::number(left)));
     }
 
+    // A tab one column wide is only a space wide: its mark used to reach
+    // into the letter after it.
+    void markCoveredTheLetterAfterAOneColumnTab_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("glyph");
+
+        QTest::newRow("drawn figure") << "abc\td" << 3 << false;
+        QTest::newRow("drawn figure, second tab stop") << "abcdefg\tx" << 7 << false;
+        QTest::newRow("the font's character") << "abc\td" << 3 << true;
+    }
+
+    void markCoveredTheLetterAfterAOneColumnTab()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(bool, glyph);
+
+        settings.tabColumns = 4;
+        if (glyph)
+            settings.tabMark = QLatin1Char('>');
+        else
+            settings.tabMark = missingCharacter();
+        QVERIFY(!settings.tabMark.isNull());
+        setMarks(true, false, false, false);
+        auto view = makeView(false, text);
+        const QImage image = render(*view);
+        const int tabLeft = cursorRectAt(*view, position).left();
+        const int letterLeft = cursorRectAt(*view, position + 1).left();
+        QVERIFY(letterLeft > tabLeft);
+        int marked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (!near(image.pixel(x, y), ctrlColour))
+                    continue;
+                ++marked;
+                QVERIFY2(x >= tabLeft && x < letterLeft,
+                         qPrintable(QStringLiteral("mark pixel at x %1 outside the tab's cell %2..%3")
+                                        .arg(x)
+                                        .arg(tabLeft)
+                                        .arg(letterLeft)));
+            }
+        }
+        QVERIFY(marked > 0);
+    }
+
     // A mark whose character no font has (the tab mark U+FFEB has no glyph
     // in any installed font) is drawn as a figure of its meaning, not as the
     // missing-glyph box, which covers the next letter and means nothing.

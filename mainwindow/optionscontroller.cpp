@@ -1,0 +1,50 @@
+#include "optionscontroller.h"
+
+#include "dialogs/optiondialog.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/searchcontroller.h"
+#include "mainwindow/statusnotice.h"
+#include "settings/configstore.h"
+#include "views/grepeditor.h"
+
+OptionsController::OptionsController(MainWindow *window, SearchController *search, const StatusNotice *status,
+                                     const QString &appDir)
+    : window(window)
+    , search(search)
+    , status(status)
+    , appDir(appDir)
+{
+    // Queued: the search's end is still being written when the signal comes.
+    connect(search, &SearchController::ended, this, &OptionsController::applyWhenIdle, Qt::QueuedConnection);
+}
+
+void OptionsController::popup()
+{
+    if (!optionDialog::editSettings(window))
+        return;
+    ConfigStore::instance().writeSettings(appDir);
+    pending = true;
+    // Queued: the options button, which the rebuild replaces, is still
+    // handling the click that opened the dialog.
+    QMetaObject::invokeMethod(this, "applyWhenIdle", Qt::QueuedConnection);
+}
+
+void OptionsController::applyWhenIdle()
+{
+    if (!pending || search->isBusy())
+        return;
+    // The preview goes with the rebuild; an edit in it is saved or given up
+    // first, as when another file is previewed. Kept, it keeps the old views.
+    if (!window->checkUnsavedPreview()) {
+        pending = false;
+        status->show(tr("プレビューの修正を残したため、表示の設定は次の起動で反映されます"),
+                     StatusNotice::refusalTimeout);
+        return;
+    }
+    pending = false;
+    // The new result view shows what the old one showed.
+    const QString shown = window->results()->toPlainText();
+    window->rebuildViews();
+    window->results()->setPlainText(shown);
+    window->markResultView();
+}

@@ -1,0 +1,43 @@
+#ifndef OPTIONSCONTROLLER_H
+#define OPTIONSCONTROLLER_H
+
+#include <QObject>
+#include <QString>
+
+class MainWindow;
+class SearchController;
+class StatusNotice;
+
+// The window's side of the options dialog. After an accepted dialog it
+// writes the settings file and replaces the views, actions, menus and corner
+// buttons with ones built from the new settings, so that fonts, tab width
+// and view colours apply at once; the result view shows the last search
+// again, marked. A search that runs meanwhile keeps the settings copied at
+// its start and goes on writing into the old result view: the rebuild waits
+// for its end, so that no line of it is lost. Main thread only.
+class OptionsController : public QObject
+{
+    Q_OBJECT
+public:
+    // All three outlive the controller.
+    OptionsController(MainWindow *window, SearchController *search, const StatusNotice *status,
+                      const QString &appDir);
+
+    // The options button.
+    void popup();
+    // Accepted settings wait for the running search to end.
+    bool rebuildPending() const { return pending; }
+
+private slots:
+    // Rebuilds unless a search is running; called again when it ends.
+    void applyWhenIdle();
+
+private:
+    MainWindow *window;
+    SearchController *search;
+    const StatusNotice *status;
+    QString appDir;
+    bool pending = false;
+};
+
+#endif
