@@ -132,6 +132,7 @@ private slots:
     void findNextStuckOnAnEmptyMatch();
     void longResultIsSearchedInSlices();
     void replacedResultStopsARunningFind();
+    void findButtonsGoneAfterTheViewsWereRebuilt();
 
 private:
     void makeWindow();
@@ -430,6 +431,23 @@ void tst_Find::replacedResultStopsARunningFind()
 
     press(QKeySequence("Ctrl+Down"));
     QCOMPARE(selection(view), QString("1:14 needle"));
+}
+
+// After the options are accepted the views and the corner buttons are built
+// anew. The new buttons stayed hidden, so their keys did nothing; now the
+// find goes on in the new result view with the text it had.
+void tst_Find::findButtonsGoneAfterTheViewsWereRebuilt()
+{
+    answerNextFindDialog({"cat", false, true, false, true}, nullptr);
+    press(QKeySequence("Ctrl+F"));
+    QCOMPARE(selection(view), QString("2:16 cat"));
+
+    window->rebuildViews();
+    view = window->results();
+    view->setPlainText("::/src/other.cpp\n    1:    1:one cat");
+    view->moveCursor(QTextCursor::Start);
+    press(QKeySequence("Ctrl+Down"));
+    QCOMPARE(selection(view), QString("1:16 cat"));
 }
 
 QTEST_MAIN(tst_Find)
