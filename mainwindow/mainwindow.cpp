@@ -8,21 +8,26 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QUrl>
 #include <QtDebug>
 
+#include "dialogs/verupdialog.h"
+#include "mainwindow/broadcastlink.h"
 #include "mainwindow/formlayout.h"
 #include "mainwindow/inputhistories.h"
 #include "mainwindow/keyfilter.h"
 #include "mainwindow/lineedit.h"
 #include "mainwindow/messageboxprompter.h"
+#include "mainwindow/nativeeventfilter.h"
 #include "mainwindow/optionscontroller.h"
 #include "mainwindow/previewcontroller.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/resulthistory.h"
+#include "mainwindow/resultfinder.h"
 #include "mainwindow/searchcontroller.h"
 #include "mainwindow/searchpathadder.h"
 #include "mainwindow/searchtoggles.h"
@@ -35,6 +40,8 @@
 #include "views/editorlaunch.h"
 #include "views/grepeditor.h"
 
+#include "morfindversion.h"
+
 MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
                        QWidget *parent)
     : MainWindow(startPaths, startMask, keyword, nullptr, parent)
@@ -44,18 +51,23 @@ MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, 
 MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
                        Prompter *givenPrompter, QWidget *parent)
     : QMainWindow(parent)
-    , version("5.00")
+    , version(QStringLiteral(MORFIND_VERSION))
     , ownPrompter(givenPrompter ? nullptr : new MessageBoxPrompter(this))
     , prompter(givenPrompter ? givenPrompter : ownPrompter.get())
 {
-    // The broadcast link of the sibling tools is not available on this
-    // platform; onBoradCastMessage is still the place that reloads the history.
+    // The sibling tools' broadcast message and the watch on their shared
+    // history file both end in onBoradCastMessage.
+    auto *filter = new NativeEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(filter);
+    connect(filter, SIGNAL(BoradCastMessage(uint, uint)), this, SLOT(onBoradCastMessage(uint, uint)));
     StartupSteps::applyLoggingRule();
     startKeyword = StartupSteps::unquoteStartKeyword(keyword);
 
     appDir = appFolder();
     logDir = appDir + "morfindlog";
     QDir().mkpath(logDir);
+    auto *link = new BroadcastLink(appDir, this);
+    connect(link, SIGNAL(BoradCastMessage(uint, uint)), this, SLOT(onBoradCastMessage(uint, uint)));
 
     ConfigStore &store = ConfigStore::instance();
     store.readSettings(appDir);
@@ -122,6 +134,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
                            previewer.get(), status.get(), appDir, logDir, version}));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     options.reset(new OptionsController(this, search.get(), status.get(), appDir));
+    finder.reset(new ResultFinder(status.get()));
     connectParts();
     previewer->installSaveKey(this);
 
@@ -170,6 +183,7 @@ void MainWindow::connectParts()
 {
     connect(views.get(), &ViewHost::built, keys.get(), &KeyFilter::watchViews);
     connect(views.get(), &ViewHost::built, previewer.get(), &PreviewController::disable);
+    connect(views.get(), &ViewHost::built, finder.get(), &ResultFinder::setView);
     connect(views.get(), &ViewHost::resultCursorMoved, this, &MainWindow::previewFile);
     connect(views.get(), &ViewHost::backRequested, this, &MainWindow::arrowBack);
     connect(views.get(), &ViewHost::forwardRequested, this, &MainWindow::arrowForward);
@@ -404,7 +418,7 @@ void MainWindow::SetCompleter(QComboBox *le_keyword, QCompleter *completer)
 
 void MainWindow::onBoradCastMessage(uint thid, uint cmd)
 {
-    qDebug() << QString("BoradCastMessage %1 %2").arg(thid).arg(cmd);
+    qDebug().noquote() << QString("BoradCastMessage %1 %2").arg(thid).arg(cmd);
     histories->reloadKeywordHistory();
 }
 
@@ -435,23 +449,27 @@ void MainWindow::regexphelp()
         QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/morfind/morfind_regexp.html"));
 }
 
-// The commands below open dialogs that this window does not have yet;
-// they say so in the status bar.
-
 void MainWindow::findnext()
 {
-    status->show(tr("検索結果内の検索はまだ使えません"), StatusNotice::refusalTimeout);
+    finder->find(false);
 }
-
 void MainWindow::findprev()
 {
-    status->show(tr("検索結果内の検索はまだ使えません"), StatusNotice::refusalTimeout);
+    finder->find(true);
 }
-
 void MainWindow::findDialogPopup()
 {
-    status->show(tr("検索結果内の検索はまだ使えません"), StatusNotice::refusalTimeout);
+    finder->askAndFind(this);
 }
+
+void MainWindow::about()
+{
+    verupdialog dialog("morfind", version, QPixmap(":icon/morfind.png"), this);
+    dialog.exec();
+}
+
+// The commands below open dialogs and logs that this window does not have yet;
+// they say so in the status bar.
 
 void MainWindow::openFile()
 {
@@ -461,11 +479,6 @@ void MainWindow::openFile()
 void MainWindow::optionDialogPopup()
 {
     options->popup();
-}
-
-void MainWindow::about()
-{
-    status->show(tr("morfind バージョン %1").arg(version), StatusNotice::refusalTimeout);
 }
 
 void MainWindow::on_btnPlus_clicked()

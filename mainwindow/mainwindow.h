@@ -22,6 +22,7 @@ class QAction;
 class QComboBox;
 class QCompleter;
 class ResultHistory;
+class ResultFinder;
 class SearchController;
 class SearchToggles;
 class StatusNotice;
@@ -125,7 +126,7 @@ private:
 
     QString appDir;
     QString logDir;
-    QString version;
+    QString version; // the build's one version number
     QString startKeyword;
 
     // Declared in the order they are built; destroyed in reverse.
@@ -141,6 +142,7 @@ private:
     std::unique_ptr<SearchController> search;
     std::unique_ptr<ResultHistory> history;
     std::unique_ptr<KeyFilter> keys;
+    std::unique_ptr<ResultFinder> finder;
     std::unique_ptr<FormLayout> formLayout;
     std::unique_ptr<OptionsController> options;
 };

@@ -141,5 +141,7 @@ void WindowChrome::buildCornerButtons()
     // its buttons.
     QWidget *old = window->menuBar()->cornerWidget(Qt::TopLeftCorner);
     window->menuBar()->setCornerWidget(corner, Qt::TopLeftCorner);
+    // A widget given to a menu bar that is already shown stays hidden.
+    corner->show();
     delete old;
 }

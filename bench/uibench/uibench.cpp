@@ -8,7 +8,13 @@
 //   4. after the searches of steps 2 and 3: writing their two logs, loading
 //      the log back with the back button and loading it at the start of a
 //      new window, each with the longest stall of the event loop.
-// Usage: morfind_uibench [--quick] [--screenshot file.png]
+//   5. find in a result view of 1,000,000 hit lines: from the first line to
+//      the only match on the last line, and backwards from the end to the
+//      only match on the first line, as plain text and as an expression;
+//      the time to the selected match and the longest stall meanwhile, for
+//      the first find in the view (which copies its text) and a later one.
+// Usage: morfind_uibench [--quick] [--find] [--screenshot file.png]
+// --find runs step 5 only.
 // --quick divides the sizes by ten; --screenshot saves the window after the
 // search of step 2 instead of running the benchmark.
 #include <QApplication>
@@ -19,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,7 +34,9 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/resultappender.h"
+#include "mainwindow/resultfinder.h"
 #include "mainwindow/startupsteps.h"
+#include "mainwindow/statusnotice.h"
 #include "mainwindow/viewsettingsfromstore.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
@@ -215,6 +224,92 @@ void measureLogs(MainWindow &w, int hits)
                 fresh->results()->blockCount());
 }
 
+struct FindFigures
+{
+    qint64 total = 0;  // find() called to the match selected
+    qint64 maxGap = 0; // longest interval between two 1 ms timer calls
+    bool found = false;
+};
+
+FindFigures timeFind(GrepEditor &view, ResultFinder &finder, bool backward)
+{
+    QTextCursor start(view.document());
+    start.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+    view.setTextCursor(start);
+    QCoreApplication::processEvents();
+
+    FindFigures fig;
+    bool done = false;
+    QObject::connect(&finder, &ResultFinder::finished, [&](bool found) {
+        done = true;
+        fig.found = found;
+    });
+    QElapsedTimer clock;
+    qint64 last = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&]() {
+        const qint64 now = clock.elapsed();
+        fig.maxGap = qMax(fig.maxGap, now - last);
+        last = now;
+    });
+    clock.start();
+    ticker.start();
+    finder.find(backward);
+    fig.maxGap = qMax(fig.maxGap, clock.elapsed());
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    fig.total = clock.elapsed();
+    ticker.stop();
+    QObject::disconnect(&finder, &ResultFinder::finished, nullptr, nullptr);
+    return fig;
+}
+
+void benchFind(int hits)
+{
+    QVector<QString> lines = resultLines(hits);
+    lines.first() = "::/home/user/src/first/needle_first.cpp";
+    lines.last() = "  99999:    1:the only needle_last( in the result";
+    GrepEditor view(true, viewSettingsFromStore(ConfigStore::instance(), appFolder()));
+    QStatusBar bar;
+    StatusNotice notice(&bar);
+    view.resize(1000, 600);
+    view.show();
+    for (int i = 0; i < lines.size(); i += 10000)
+        ResultAppender::append(&view, lines, i, qMin(i + 10000, lines.size()));
+    QCoreApplication::processEvents();
+
+    ConfigStore &store = ConfigStore::instance();
+    store.find_case = false;
+    store.find_word = false;
+    const struct
+    {
+        const char *label;
+        const char *text;
+        bool regexp;
+        bool backward;
+    } runs[] = {
+        {"plain text, forwards  ", "needle_last(", false, false},
+        {"plain text, backwards ", "needle_first", false, true},
+        {"expression, forwards  ", "needle_l[a-z]+\\(", true, false},
+        {"expression, backwards ", "needle_f[a-z]+\\.", true, true},
+    };
+    for (const auto &run : runs) {
+        store.find_regexp = run.regexp;
+        ResultFinder finder(&notice);
+        finder.setView(&view);
+        finder.setFindText(QString::fromLatin1(run.text));
+        for (const char *when : {"first", "again"}) {
+            const FindFigures f = timeFind(view, finder, run.backward);
+            std::printf("find in %d result lines, %s %s: %lld ms to the match%s, "
+                        "longest stall %lld ms\n",
+                        lines.size(), run.label, when, static_cast<long long>(f.total),
+                        f.found ? "" : " (NOT FOUND)", static_cast<long long>(f.maxGap));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -246,6 +341,11 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
         w.grab().save(args.at(screenshotAt + 1));
         std::printf("saved %s\n", qPrintable(args.at(screenshotAt + 1)));
+        return 0;
+    }
+
+    if (args.contains("--find")) {
+        benchFind(1000000 / scale);
         return 0;
     }
 
@@ -281,5 +381,6 @@ int main(int argc, char *argv[])
                     static_cast<long long>(f.maxGapEnd), f.blocks);
         measureLogs(w, 1000000 / scale);
     }
+    benchFind(1000000 / scale);
     return 0;
 }

@@ -1,0 +1,210 @@
+#include "resultfinder.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include "dialogs/finddialog.h"
+#include "mainwindow/statusnotice.h"
+#include "settings/configstore.h"
+#include "views/findregexp.h"
+
+namespace {
+// How long one slice may keep the event loop waiting.
+const int sliceMs = 20;
+// Lines searched between two looks at the clock.
+const int linesPerClockCheck = 1024;
+
+const QString lineEndEscape = QStringLiteral("\\n");
+
+const QChar lineSeparator = QChar::ParagraphSeparator;
+} // namespace
+
+ResultFinder::ResultFinder(StatusNotice *status, QObject *parent)
+    : QObject(parent)
+    , status(status)
+{
+    nextSlice.setSingleShot(true);
+    nextSlice.setInterval(0);
+    connect(&nextSlice, &QTimer::timeout, this, &ResultFinder::runSlice);
+}
+
+void ResultFinder::setView(QPlainTextEdit *newView)
+{
+    stop();
+    view = newView;
+}
+
+QRegExp ResultFinder::findPattern(const QString &findText, bool ignoreCase, bool wholeWord,
+                                  bool regularExpression)
+{
+    QString pattern = findText;
+    bool atLineEnd = false;
+    if (regularExpression) {
+        pattern.replace(lineEndEscape, QStringLiteral("$"));
+    } else {
+        atLineEnd = pattern.endsWith(lineEndEscape);
+        if (atLineEnd)
+            pattern.chop(lineEndEscape.size());
+        // The pattern function leaves backslashes as they are.
+        pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    }
+    QRegExp expr = makeFindRegExp(pattern, {ignoreCase, wholeWord, regularExpression});
+    if (atLineEnd)
+        expr.setPattern(expr.pattern() + QLatin1Char('$'));
+    return expr;
+}
+
+void ResultFinder::askAndFind(QWidget *dialogParent)
+{
+    QString asked;
+    if (findDialog::askFindText(asked, dialogParent) && !asked.isEmpty()) {
+        text = asked;
+        find(false);
+    }
+}
+
+void ResultFinder::find(bool findBackward)
+{
+    stop();
+    if (!view)
+        return;
+    const ConfigStore &store = ConfigStore::instance();
+    expr = findPattern(text, store.find_case, store.find_word, store.find_regexp);
+    backward = findBackward;
+    const QTextCursor cursor = view->textCursor();
+    const int from = backward ? cursor.selectionStart() - 1 : cursor.selectionEnd();
+    if (expr.isEmpty() || !expr.isValid() || from < 0) {
+        finish(-1);
+        return;
+    }
+
+    useLiteral = !store.find_regexp;
+    if (useLiteral) {
+        QString needle = text;
+        if (needle.endsWith(lineEndEscape))
+            needle.chop(lineEndEscape.size());
+        useLiteral = !needle.isEmpty();
+        literal = QStringMatcher(needle, store.find_case ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    }
+
+    takeCopy();
+    limit = qMin(from, copy.size());
+    lineStart = limit > 0 ? copy.lastIndexOf(lineSeparator, limit - 1) + 1 : 0;
+    skipEmptyAt = (!backward && !cursor.hasSelection()) ? limit : -1;
+    running = true;
+    runSlice();
+}
+
+void ResultFinder::takeCopy()
+{
+    QTextDocument *document = view->document();
+    if (document != copied) {
+        disconnect(copyWatch);
+        copied = document;
+        copyWatch = connect(document, &QTextDocument::contentsChange, this, &ResultFinder::onContentsChange);
+        copyFresh = false;
+    }
+    if (copyFresh)
+        return;
+    copy = document->toRawText();
+    copy.replace(QChar::Nbsp, QLatin1Char(' '));
+    copyFresh = true;
+}
+
+void ResultFinder::runSlice()
+{
+    if (!running)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    for (int lines = 1;; ++lines) {
+        int lineEnd = copy.indexOf(lineSeparator, lineStart);
+        if (lineEnd < 0)
+            lineEnd = copy.size();
+        const int at = matchInLine(lineStart, lineEnd, limit);
+        if (at >= 0) {
+            finish(at);
+            return;
+        }
+        if (backward) {
+            if (lineStart == 0)
+                break;
+            limit = lineStart - 1;
+            lineStart = lineStart > 1 ? copy.lastIndexOf(lineSeparator, lineStart - 2) + 1 : 0;
+        } else {
+            if (lineEnd >= copy.size())
+                break;
+            lineStart = lineEnd + 1;
+            limit = lineStart;
+        }
+        if (lines % linesPerClockCheck == 0 && clock.elapsed() >= sliceMs) {
+            nextSlice.start();
+            return;
+        }
+    }
+    finish(-1);
+}
+
+// Backwards, the match wanted is the one that starts last at or before the
+// limit. Trying every start from the limit down costs a match per
+// character; stepping through the line's matches from its start costs one
+// per match and gives the same one.
+int ResultFinder::matchInLine(int start, int end, int at)
+{
+    const QString line = QString::fromRawData(copy.constData() + start, end - start);
+    if (useLiteral && literal.indexIn(line) < 0)
+        return -1;
+    const int offset = at - start;
+    if (!backward) {
+        int found = expr.indexIn(line, offset);
+        if (found >= 0 && start + found == skipEmptyAt && expr.matchedLength() == 0)
+            found = expr.indexIn(line, found + 1);
+        return found >= 0 ? start + found : -1;
+    }
+    int last = -1;
+    for (int found = expr.indexIn(line, 0); found >= 0 && found <= offset;
+         found = found < line.size() ? expr.indexIn(line, found + 1) : -1)
+        last = found;
+    if (last < 0)
+        return -1;
+    expr.indexIn(line, last);
+    return start + last;
+}
+
+void ResultFinder::finish(int matchStart)
+{
+    const int length = matchStart >= 0 ? expr.matchedLength() : 0;
+    // The expression keeps the last line it matched, which lies in the copy.
+    expr = QRegExp();
+    stop();
+    if (matchStart < 0 || !view) {
+        status->refuse(tr("見つかりませんでした"));
+        emit finished(false);
+        return;
+    }
+    QTextCursor found(view->document());
+    found.setPosition(matchStart);
+    found.setPosition(matchStart + length, QTextCursor::KeepAnchor);
+    view->setTextCursor(found);
+    emit finished(true);
+}
+
+void ResultFinder::stop()
+{
+    running = false;
+    nextSlice.stop();
+}
+
+// Lines added at the end (a search appending its hits) leave the text the
+// find reads as it was; any other edit changes it under the find, which is
+// dropped: what it was looking through is no longer there. Either way the
+// next find copies the view again.
+void ResultFinder::onContentsChange(int from, int, int)
+{
+    copyFresh = false;
+    if (running && from < copy.size())
+        stop();
+    if (!running)
+        copy.clear();
+}

@@ -1,0 +1,95 @@
+#ifndef RESULTFINDER_H
+#define RESULTFINDER_H
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QRegExp>
+#include <QString>
+#include <QStringMatcher>
+#include <QTimer>
+
+class QPlainTextEdit;
+class QTextDocument;
+class QWidget;
+class StatusNotice;
+
+// Finds a text in the result view, forwards or backwards from its cursor,
+// with the find options of the settings store (find/case, find/word,
+// find/regexp), and selects the match. Each line of the view is matched on
+// its own. The view's text is copied once and searched in that copy until
+// the view changes: reading a view line by line costs several times more
+// than matching it. A long result is searched in slices, handing control
+// back to the event loop between them so that the window keeps answering; a
+// short one is done within the call. No match beeps and says so in the
+// status bar. Main thread only.
+class ResultFinder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ResultFinder(StatusNotice *status, QObject *parent = nullptr);
+
+    // The view to search; a find under way in the previous view stops.
+    void setView(QPlainTextEdit *view);
+
+    // Asks for a find text with the find dialog; an accepted text that is not
+    // empty becomes the find text and is looked for forwards.
+    void askAndFind(QWidget *dialogParent);
+    // Looks for the find text after the cursor (backward: before it). A find
+    // under way stops first.
+    void find(bool backward);
+
+    void setFindText(const QString &findText) { text = findText; }
+
+    // The expression a find text is looked for with. A regular expression is
+    // used as written; otherwise every character stands for itself. In both,
+    // a "\n" (backslash, n) means the end of a line: everywhere in an
+    // expression, at the end of a plain text.
+    static QRegExp findPattern(const QString &findText, bool ignoreCase, bool wholeWord,
+                               bool regularExpression);
+
+signals:
+    // A find ended: found means the match is now the view's selection.
+    void finished(bool found);
+
+private:
+    // Makes the copy fresh and watches the view's document for edits.
+    void takeCopy();
+    void runSlice();
+    // The match in the line [start, end) of the copy that starts at or after
+    // (backward: at or before) position at; -1 when none.
+    int matchInLine(int start, int end, int at);
+    void finish(int matchStart);
+    void stop();
+    void onContentsChange(int from, int charsRemoved, int charsAdded);
+
+    StatusNotice *status;
+    QPointer<QPlainTextEdit> view;
+    QString text;
+
+    // The view's text, one character per document position, blocks
+    // separated by U+2029 and no-break spaces read as spaces (as Qt's own
+    // document search reads them); fresh until the document changes, and
+    // let go of then unless a find is still reading it.
+    QString copy;
+    bool copyFresh = false;
+    QPointer<QTextDocument> copied;
+    QMetaObject::Connection copyWatch;
+
+    // The find under way: the line to search next and the limit in it.
+    bool running = false;
+    bool backward = false;
+    QRegExp expr;
+    // Plain text only: a line without this string holds no match.
+    QStringMatcher literal;
+    bool useLiteral = false;
+    int lineStart = 0;
+    int limit = 0;
+    // Forwards, a match that is empty and sits exactly at the cursor is the
+    // one the previous find stopped at; -1 when there is none to skip.
+    int skipEmptyAt = -1;
+    QTimer nextSlice;
+};
+
+#endif
