@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include "appstartup.h"
 #include "mainwindow/mainwindow.h"
@@ -28,7 +29,7 @@ int main(int argc, char *argv[])
     auto *window = new MainWindow(start.handOff.pathlist, start.handOff.mask, start.handOff.findword);
     window->show();
     if (start.searchAtOnce)
-        QMetaObject::invokeMethod(window, "GrepDummy", Qt::QueuedConnection);
+        QTimer::singleShot(0, window, &MainWindow::searchNow);
     const int code = app.exec();
     delete window;
     return code;

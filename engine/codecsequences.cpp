@@ -96,12 +96,12 @@ QByteArray CodecSequences::uniqueBytes(uint codePoint) const
 
 const CodecSequences &CodecSequences::forShiftJis()
 {
-    static const CodecSequences table(QTextCodec::codecForName(codeNames[1]), false);
+    static const CodecSequences table(QTextCodec::codecForName(codeNames[CodeSet::ShiftJis]), false);
     return table;
 }
 
 const CodecSequences &CodecSequences::forEucJp()
 {
-    static const CodecSequences table(QTextCodec::codecForName(codeNames[2]), true);
+    static const CodecSequences table(QTextCodec::codecForName(codeNames[CodeSet::EucJp]), true);
     return table;
 }

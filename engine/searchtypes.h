@@ -31,6 +31,7 @@ enum : int {
     Utf16Le = 6,
     Utf32Be = 7,
     Utf32Le = 8,
+    Count = 9, // the entries of codeNames, Default included
 };
 }
 

@@ -12,14 +12,14 @@ namespace
 
 // Codec lookups take a global lock in Qt; resolve them once.
 struct Codecs {
-    QTextCodec *byCode[9] = {};
+    QTextCodec *byCode[CodeSet::Count] = {};
     QTextCodec *locale = nullptr;
     QTextCodec *utf8 = nullptr, *utf16be = nullptr, *utf16le = nullptr, *utf32be = nullptr,
                *utf32le = nullptr, *sjis = nullptr, *euc = nullptr;
 
     Codecs()
     {
-        for (int i = 1; i < 9; ++i)
+        for (int i = CodeSet::ShiftJis; i < CodeSet::Count; ++i)
             byCode[i] = QTextCodec::codecForName(codeNames[i]);
         locale = QTextCodec::codecForLocale();
         utf8 = QTextCodec::codecForMib(106);
@@ -27,8 +27,8 @@ struct Codecs {
         utf16le = QTextCodec::codecForMib(1014);
         utf32be = QTextCodec::codecForMib(1018);
         utf32le = QTextCodec::codecForMib(1019);
-        sjis = byCode[1];
-        euc = byCode[2];
+        sjis = byCode[CodeSet::ShiftJis];
+        euc = byCode[CodeSet::EucJp];
     }
 };
 
@@ -43,7 +43,7 @@ const Codecs &codecs()
 QTextCodec *TextDecoder::codecFor(int code, const char *data, qsizetype size)
 {
     const Codecs &c = codecs();
-    QTextCodec *chosen = (code >= 1 && code <= 8 && c.byCode[code]) ? c.byCode[code] : c.locale;
+    QTextCodec *chosen = (code >= CodeSet::ShiftJis && code < CodeSet::Count && c.byCode[code]) ? c.byCode[code] : c.locale;
     // The byte-order mark test of QTextCodec::codecForUtfText, which
     // QTextStream applies to the first bytes it reads.
     const uchar *b = reinterpret_cast<const uchar *>(data);

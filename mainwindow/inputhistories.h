@@ -36,7 +36,6 @@ public:
     // very completer whose Return key started the search that lands here.
     void setCompleter(QComboBox *combo, QCompleter *replaced);
 
-    QCompleter *keyword1Completer() const { return keyword1Completion.data(); }
     QCompleter *keyword2Completer() const { return keyword2Completion.data(); }
 
     // The list operation of both store lists: item at the front, later

@@ -349,10 +349,6 @@ const QString &MainWindow::previewedPath() const
 {
     return previewer->state().path;
 }
-int MainWindow::previewedCodeSet() const
-{
-    return previewer->state().file.codeSet;
-}
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
@@ -365,6 +361,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     search->stopEndPass();
     history->stopLoading();
     event->accept();
+}
+
+void MainWindow::searchNow()
+{
+    on_pushButton_clicked();
 }
 
 void MainWindow::GrepDummy()

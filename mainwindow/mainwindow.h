@@ -73,6 +73,9 @@ public:
     void rebuildViews();
 
     bool isSearching() const;
+    // Starts the search of the form as the search button does (the start
+    // arguments of a second instance).
+    void searchNow();
     // From a search start until its end has been written.
     bool isBusy() const;
     // A log is being written or shown a portion at a time.
@@ -81,7 +84,6 @@ public:
     GrepEditor *preview() const;
     const QStringList &currentSearchPaths() const;
     const QString &previewedPath() const;
-    int previewedCodeSet() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

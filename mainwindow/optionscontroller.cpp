@@ -7,6 +7,8 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
+#include <QTimer>
+
 OptionsController::OptionsController(MainWindow *window, SearchController *search, const StatusNotice *status,
                                      const QString &appDir)
     : window(window)
@@ -26,7 +28,7 @@ void OptionsController::popup()
     pending = true;
     // Queued: the options button, which the rebuild replaces, is still
     // handling the click that opened the dialog.
-    QMetaObject::invokeMethod(this, "applyWhenIdle", Qt::QueuedConnection);
+    QTimer::singleShot(0, this, &OptionsController::applyWhenIdle);
 }
 
 void OptionsController::applyWhenIdle()

@@ -25,8 +25,6 @@ public:
 
     // The options button.
     void popup();
-    // Accepted settings wait for the running search to end.
-    bool rebuildPending() const { return pending; }
 
 private slots:
     // Rebuilds unless a search is running; called again when it ends.

@@ -29,13 +29,10 @@ DirLister::DirLister(const QString &dir)
     // Non-blocking, like every open of this program: O_DIRECTORY refuses a
     // fifo before it could wait for a writer.
     const int fd = FileOpen::openNative(native, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        openErrno = errno;
+    if (fd < 0)
         return;
-    }
     handle = fdopendir(fd);
     if (!handle) {
-        openErrno = errno;
         ::close(fd);
         return;
     }

@@ -26,14 +26,13 @@ public:
     };
 
     // Opens dir (with or without a trailing "/"). A directory that cannot be
-    // opened gives no entries; openError() says why.
+    // opened gives no entries.
     explicit DirLister(const QString &dir);
     ~DirLister();
     DirLister(const DirLister &) = delete;
     DirLister &operator=(const DirLister &) = delete;
 
     bool isOpen() const { return handle != nullptr; }
-    int openError() const { return openErrno; }
     // Identity of the opened directory (after links), for the cycle guard.
     quint64 device() const { return dev; }
     quint64 inode() const { return ino; }
@@ -64,7 +63,6 @@ private:
     struct dirent *entry = nullptr;
     quint64 dev = 0;
     quint64 ino = 0;
-    int openErrno = 0;
     int listErrno = 0;
     Kind entryKind = Other;
     bool entryIsLink = false;

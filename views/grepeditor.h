@@ -67,7 +67,6 @@ public:
     int currentHitColumn() const { return hitColumn; }
     const QString &lastPickedWord() const { return pickedWord; }
     const QFont &rememberedFont() const { return editorFont; }
-    bool resultMode() const { return isResultView; }
 
 signals:
     void BackButton();

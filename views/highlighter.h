@@ -55,7 +55,6 @@ public:
 
     // The result view sets this right after construction.
     void setGrepMode(bool on) { grepMode = on; }
-    bool isGrepMode() const { return grepMode; }
     bool isEnabled() const { return enabled; }
 
 protected:
