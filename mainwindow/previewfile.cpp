@@ -6,6 +6,8 @@
 
 #include "engine/encodingdetection.h"
 #include "engine/encodingfacts.h"
+#include "mainwindow/linediff.h"
+#include "mainwindow/linewriter.h"
 #include "platform/nativefile.h"
 #include "platform/nativepath.h"
 
@@ -54,65 +56,13 @@ QString decode(QTextCodec *codec, const QByteArray &bytes)
     return codec->toUnicode(bytes.constData(), bytes.size(), &state);
 }
 
-// Encodes one line, without a header and without its line break, starting
-// from a fresh state: a line's bytes then depend on nothing but the line.
-// The ISO-2022-JP encoder does not return to ASCII at the end of its input,
-// but it does before a line break, so a "\n" is encoded along and dropped
-// again: every line ends in ASCII, as in a well-formed file.
-QByteArray encodeLine(QTextCodec *codec, int codeSet, const QString &line, int *invalidChars)
-{
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QByteArray bytes;
-    if (codeSet == CodeSet::Iso2022Jp && !line.isEmpty()) {
-        const QString closed = line + QLatin1Char('\n');
-        bytes = codec->fromUnicode(closed.constData(), closed.size(), &state);
-        bytes.chop(1);
-    } else {
-        bytes = codec->fromUnicode(line.constData(), line.size(), &state);
-    }
-    if (invalidChars)
-        *invalidChars = state.invalidChars;
-    return bytes;
-}
-
 QByteArray byteOrderMark(QTextCodec *codec, int codeSet)
 {
     if (!isUnicode(codeSet))
         return QByteArray();
     const QString mark{QChar(QChar::ByteOrderMark)};
-    return encodeLine(codec, codeSet, mark, nullptr);
+    return LineWriter::encodeLine(codec, codeSet, mark, nullptr);
 }
-
-// A file's bytes rebuilt from its lines, one line at a time, each followed
-// by its own break. The load compares this with the file, so a file that
-// loads without loss is exactly what a save of the unedited lines writes.
-class LineWriter
-{
-public:
-    LineWriter(QTextCodec *codec, int codeSet)
-        : codec(codec)
-        , codeSet(codeSet)
-    {
-        for (int kind = LineBreak::Cr; kind <= LineBreak::CrLf; ++kind)
-            breakBytes[kind] = encodeLine(codec, codeSet, PreviewFile::lineBreakString(kind), nullptr);
-    }
-
-    QByteArray write(const QByteArray &mark, const QStringList &lines, const QVector<qint8> &breaks) const
-    {
-        QByteArray out = mark;
-        for (int i = 0; i < lines.size(); ++i) {
-            out += encodeLine(codec, codeSet, lines.at(i), nullptr);
-            if (i < breaks.size())
-                out += breakBytes[breaks.at(i)];
-        }
-        return out;
-    }
-
-private:
-    QTextCodec *codec;
-    int codeSet;
-    QByteArray breakBytes[3];
-};
 
 // True when every character of line survives encoding: the encoder reports
 // no invalid character and decoding its bytes gives the line back. The
@@ -122,7 +72,7 @@ private:
 bool encodesExactly(QTextCodec *codec, int codeSet, const QString &line)
 {
     int invalid = 0;
-    const QByteArray bytes = encodeLine(codec, codeSet, line, &invalid);
+    const QByteArray bytes = LineWriter::encodeLine(codec, codeSet, line, &invalid);
     return invalid == 0 && decode(codec, bytes) == line;
 }
 
@@ -207,123 +157,6 @@ bool holdsBlockSeparators(const QString &text)
             return true;
     }
     return false;
-}
-
-// Pairs of equal lines, oldLines[first] == newLines[second], in increasing
-// order: a longest common subsequence of oldLines[oldBegin, oldEnd) and
-// newLines[newBegin, newEnd), found by Myers' greedy O((N + M) D) method.
-// False when more than maxEdits lines would have to be inserted or deleted;
-// the caller then takes the whole range as changed.
-bool commonLines(const QStringList &oldLines, int oldBegin, int oldEnd, const QStringList &newLines,
-                 int newBegin, int newEnd, int maxEdits, QVector<QPair<int, int>> *pairs)
-{
-    const int n = oldEnd - oldBegin;
-    const int m = newEnd - newBegin;
-    const int limit = qMin(n + m, maxEdits);
-    const int offset = limit + 1;
-    // v[offset + k]: the furthest old index reached on diagonal k (old - new).
-    QVector<int> v(2 * limit + 3, 0);
-    QVector<QVector<int>> trace;
-    for (int d = 0; d <= limit; ++d) {
-        trace.append(v);
-        for (int k = -d; k <= d; k += 2) {
-            int x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1])) ? v[offset + k + 1]
-                                                                                   : v[offset + k - 1] + 1;
-            int y = x - k;
-            while (x < n && y < m && oldLines.at(oldBegin + x) == newLines.at(newBegin + y)) {
-                ++x;
-                ++y;
-            }
-            v[offset + k] = x;
-            if (x < n || y < m)
-                continue;
-            // Walk back through the recorded fronts, collecting the snakes.
-            QVector<QPair<int, int>> reversed;
-            for (int back = d; back >= 0; --back) {
-                const QVector<int> &front = trace.at(back);
-                const int kk = x - y;
-                int previousX = 0;
-                int previousY = 0;
-                if (back > 0) {
-                    const bool down
-                        = kk == -back || (kk != back && front[offset + kk - 1] < front[offset + kk + 1]);
-                    const int previousK = down ? kk + 1 : kk - 1;
-                    previousX = front[offset + previousK];
-                    previousY = previousX - previousK;
-                }
-                while (x > previousX && y > previousY) {
-                    --x;
-                    --y;
-                    reversed.append(qMakePair(oldBegin + x, newBegin + y));
-                }
-                x = previousX;
-                y = previousY;
-            }
-            pairs->reserve(pairs->size() + reversed.size());
-            for (int i = reversed.size() - 1; i >= 0; --i)
-                pairs->append(reversed.at(i));
-            return true;
-        }
-    }
-    return false;
-}
-
-// More edits than this between two saves are taken as one changed stretch
-// between the unchanged first and last lines; it bounds the diff's memory
-// (twice the limit squared integers) and time.
-const int maxDiffEdits = 1000;
-
-// The break after each line of newLines. A line the diff matches with an
-// unchanged old line keeps that line's break; within a stretch of changed
-// lines the breaks are handed out from the end of the stretch, so joining
-// two lines keeps the second one's break and splitting a line gives the new
-// break to the first part; lines beyond the old ones get newBreak, as does an
-// old last line (which had none) that now has lines after it.
-QVector<qint8> breaksAfterEdit(const QStringList &oldLines, const QVector<qint8> &oldBreaks,
-                               const QStringList &newLines, int newBreak)
-{
-    const int n = oldLines.size();
-    const int m = newLines.size();
-    auto breakOf = [&](int oldIndex) -> qint8 {
-        return oldIndex < oldBreaks.size() ? oldBreaks.at(oldIndex) : qint8(newBreak);
-    };
-
-    int prefix = 0;
-    while (prefix < n && prefix < m && oldLines.at(prefix) == newLines.at(prefix))
-        ++prefix;
-    int suffix = 0;
-    while (suffix < n - prefix && suffix < m - prefix
-           && oldLines.at(n - 1 - suffix) == newLines.at(m - 1 - suffix))
-        ++suffix;
-
-    QVector<QPair<int, int>> pairs;
-    for (int i = 0; i < prefix; ++i)
-        pairs.append(qMakePair(i, i));
-    if (n - suffix > prefix && m - suffix > prefix)
-        commonLines(oldLines, prefix, n - suffix, newLines, prefix, m - suffix, maxDiffEdits, &pairs);
-    for (int i = suffix; i > 0; --i)
-        pairs.append(qMakePair(n - i, m - i));
-    pairs.append(qMakePair(n, m)); // closes the last stretch
-
-    QVector<qint8> breaks(qMax(0, m - 1), qint8(newBreak));
-    auto setBreak = [&](int newIndex, int oldIndex) {
-        if (newIndex < breaks.size())
-            breaks[newIndex] = breakOf(oldIndex);
-    };
-    int oldPos = 0;
-    int newPos = 0;
-    for (const QPair<int, int> &pair : pairs) {
-        // The changed stretch old [oldPos, pair.first) -> new [newPos, pair.second).
-        const int oldCount = pair.first - oldPos;
-        const int newCount = pair.second - newPos;
-        for (int k = 0; k < qMin(oldCount, newCount); ++k)
-            setBreak(pair.second - 1 - k, pair.first - 1 - k);
-        if (pair.first < n)
-            setBreak(pair.second, pair.first);
-        oldPos = pair.first + 1;
-        newPos = pair.second + 1;
-    }
-    return breaks;
 }
 
 bool writeAndCheck(const QByteArray &path, const QByteArray &bytes)
@@ -578,7 +411,8 @@ PreviewFile::SaveResult PreviewFile::save(PreviewFileState &state, const QString
         }
         return Refused;
     }
-    const QVector<qint8> breaks = breaksAfterEdit(state.lines, state.lineBreaks, lines, state.lineBreak);
+    const QVector<qint8> breaks
+        = LineDiff::breaksAfterEdit(state.lines, state.lineBreaks, lines, state.lineBreak);
     const QByteArray mark = state.bom ? byteOrderMark(codec, state.codeSet) : QByteArray();
     const QByteArray bytes = LineWriter(codec, state.codeSet).write(mark, lines, breaks);
 

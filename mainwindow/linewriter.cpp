@@ -1,0 +1,45 @@
+#include "linewriter.h"
+
+#include <QTextCodec>
+
+#include "engine/searchtypes.h"
+#include "mainwindow/previewfile.h"
+
+LineWriter::LineWriter(QTextCodec *codec, int codeSet)
+    : codec(codec)
+    , codeSet(codeSet)
+{
+    for (int kind = LineBreak::Cr; kind <= LineBreak::CrLf; ++kind)
+        breakBytes[kind] = encodeLine(codec, codeSet, PreviewFile::lineBreakString(kind), nullptr);
+}
+
+QByteArray LineWriter::write(const QByteArray &mark, const QStringList &lines,
+                             const QVector<qint8> &breaks) const
+{
+    QByteArray out = mark;
+    for (int i = 0; i < lines.size(); ++i) {
+        out += encodeLine(codec, codeSet, lines.at(i), nullptr);
+        if (i < breaks.size())
+            out += breakBytes[breaks.at(i)];
+    }
+    return out;
+}
+
+// The ISO-2022-JP encoder does not return to ASCII at the end of its input,
+// but it does before a line break, so a "\n" is encoded along and dropped
+// again: every line ends in ASCII, as in a well-formed file.
+QByteArray LineWriter::encodeLine(QTextCodec *codec, int codeSet, const QString &line, int *invalidChars)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QByteArray bytes;
+    if (codeSet == CodeSet::Iso2022Jp && !line.isEmpty()) {
+        const QString closed = line + QLatin1Char('\n');
+        bytes = codec->fromUnicode(closed.constData(), closed.size(), &state);
+        bytes.chop(1);
+    } else {
+        bytes = codec->fromUnicode(line.constData(), line.size(), &state);
+    }
+    if (invalidChars)
+        *invalidChars = state.invalidChars;
+    return bytes;
+}
