@@ -11,13 +11,14 @@
 #include "mainwindow/viewhost.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
+#include "views/highlighter.h"
 
-namespace
-{
+namespace {
 
 // A line of the result text as the preview reads it: a file line "::" + path,
 // a hit line "  " + line + ":" + column + ":" + text, or anything else.
-struct ResultLine {
+struct ResultLine
+{
     enum Kind { Other, File, Hit } kind = Other;
     QString path; // file lines only
     int line = 1; // hit lines: 0 when the field is not a number
@@ -44,9 +45,10 @@ ResultLine parseResultLine(const QString &text)
 
 } // namespace
 
-PreviewController::PreviewController(ViewHost *views, Prompter *prompter,
-                                     const StatusNotice *status)
-    : views(views), prompter(prompter), status(status)
+PreviewController::PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status)
+    : views(views)
+    , prompter(prompter)
+    , status(status)
 {
 }
 
@@ -84,8 +86,8 @@ void PreviewController::previewFile()
     current.block = n;
     current.line = hit.line;
     current.column = hit.column;
-    const QString path =
-        hit.kind == ResultLine::File ? hit.path : parseResultLine(results->fileLineText()).path;
+    const QString path
+        = hit.kind == ResultLine::File ? hit.path : parseResultLine(results->fileLineText()).path;
     status->show(path + QString("  ---- %1:%2").arg(current.line).arg(current.column));
 
     if (path != current.path) {
@@ -98,9 +100,14 @@ void PreviewController::previewFile()
             return;
         }
         current.path = path;
+        // The new text is highlighted where it is shown, the rest in the
+        // background, not all of it before the preview can be shown.
+        Highlighter *highlighter = preview->syntaxHighlighter();
+        highlighter->setDeferred(true);
         views->setPreviewLanguage(QFileInfo(path).suffix());
         current.file = PreviewFile::load(path, ConfigStore::instance().scanSettings());
         preview->setPlainText(current.file.displayText());
+        highlighter->setDeferred(false);
     }
 
     results->setHitLocation(path, current.line, current.column);
@@ -125,10 +132,10 @@ bool PreviewController::checkUnsaved()
     GrepEditor *preview = views->preview();
     if (!preview || !preview->document()->isModified())
         return true;
-    const QMessageBox::StandardButton answer = prompter->ask(
-        QMessageBox::Information,
-        QString("%1 \nは修正されています。保存しますか？").arg(preview->currentHitPath()),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const QMessageBox::StandardButton answer
+        = prompter->ask(QMessageBox::Information,
+                        QString("%1 \nは修正されています。保存しますか？").arg(preview->currentHitPath()),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         return save();
     return answer == QMessageBox::No;
@@ -140,8 +147,8 @@ bool PreviewController::save()
     // current.file names the file whose text the preview holds: the path may
     // have been cleared by a search start while the old file is still shown.
     QString errorText;
-    const PreviewFile::SaveResult result =
-        PreviewFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText);
+    const PreviewFile::SaveResult result
+        = PreviewFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText);
     switch (result) {
     case PreviewFile::Saved:
         preview->document()->setModified(false);

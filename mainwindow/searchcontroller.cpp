@@ -22,26 +22,33 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-namespace
-{
+namespace {
 
 const int progressInterval = 150;
 const int portionLines = 100;
-// At the end of a search the event loop runs once per this many lines.
+// At the end of a search the lines go in portions of this many; the event
+// loop runs when a slice of portions has taken endPassSliceMs, and after
+// endPassSliceChunks portions at the latest. Each turn of the loop repaints
+// the view and the progress, so fewer turns are faster; the slice keeps the
+// window answering (Escape, the stop button) within a few tens of ms.
 const int endPassChunk = 800;
+const int endPassSliceChunks = 10;
+const int endPassSliceMs = 25;
 
 } // namespace
 
 SearchController::SearchController(const Parts &parts, const QStringList &startPaths,
                                    const QString &startMask)
-    : parts(parts), session(new SearchSession(this)), paths(startPaths), mask(startMask)
+    : parts(parts)
+    , session(new SearchSession(this))
+    , paths(startPaths)
+    , mask(startMask)
 {
     searchClock.start();
     progressTimer.setInterval(progressInterval);
     connect(&progressTimer, &QTimer::timeout, this, &SearchController::onTick);
     connect(session, &SearchSession::finished, this, &SearchController::onSearchFinished);
-    connect(session, &SearchSession::lineCountFinished, this,
-            &SearchController::onLineCountFinished);
+    connect(session, &SearchSession::lineCountFinished, this, &SearchController::onLineCountFinished);
     connect(session, &SearchSession::lineCountAt, this, &SearchController::onLineCountAt);
 }
 
@@ -76,18 +83,18 @@ void SearchController::requestSearch()
     if (ui->groupBox->isChecked() && !ui->le_keyword2->currentText().isEmpty())
         keyword2 = ui->le_keyword2->currentText();
     const bool regexp = parts.toggles->flags() & SearchFlag::Regexp;
-    if ((regexp && !checkPattern(keyword1, tr("キーワード１"))) ||
-        (ui->groupBox->isChecked() && ui->btnKeyword2->isChecked() &&
-         !checkPattern(keyword2, tr("キーワード２"))) ||
-        (ui->grpExclusive->isChecked() &&
-         !checkPattern(ui->le_keyword3->currentText(), tr("キーワード３"))))
+    if ((regexp && !checkPattern(keyword1, tr("キーワード１")))
+        || (ui->groupBox->isChecked() && ui->btnKeyword2->isChecked()
+            && !checkPattern(keyword2, tr("キーワード２")))
+        || (ui->grpExclusive->isChecked()
+            && !checkPattern(ui->le_keyword3->currentText(), tr("キーワード３"))))
         return;
-    if (mask == "*.*" &&
-        parts.prompter->ask(QMessageBox::Question,
-                            tr("マスクが(*.*)で指定されると、テキストファイル以外も対象になります。"
-                               "\nよろしいですか？。"),
-                            QMessageBox::Yes | QMessageBox::No,
-                            QMessageBox::Yes) != QMessageBox::Yes)
+    if (mask == "*.*"
+        && parts.prompter->ask(QMessageBox::Question,
+                               tr("マスクが(*.*)で指定されると、テキストファイル以外も対象になります。"
+                                  "\nよろしいですか？。"),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+               != QMessageBox::Yes)
         return;
     parts.preview->forgetPath();
     start();
@@ -152,8 +159,7 @@ bool SearchController::checkPattern(const QString &keyword, const QString &which
     const QRegExp pattern(keyword, Qt::CaseSensitive, QRegExp::RegExp);
     if (pattern.isValid())
         return true;
-    parts.status->refuse(
-        tr("%1の正規表現が正しくありません: %2").arg(which, pattern.errorString()));
+    parts.status->refuse(tr("%1の正規表現が正しくありません: %2").arg(which, pattern.errorString()));
     return false;
 }
 
@@ -266,14 +272,22 @@ bool SearchController::writeRemainingLines()
     session->takeResults(&drained, 0);
     parts.progress->beginEndPass();
     endPassRunning = true;
-    for (int i = 0; i < drained.size(); i += endPassChunk) {
+    QElapsedTimer slice;
+    int i = 0;
+    while (i < drained.size()) {
         // Escape, the stop button or closing the window may arrive here.
         QCoreApplication::processEvents();
         if (endPassStopped)
             break;
-        const int end = qMin(i + endPassChunk, drained.size());
-        appendLines(drained, i, end);
-        parts.progress->showEndPass(end);
+        slice.start();
+        for (int n = 0; n < endPassSliceChunks && i < drained.size(); ++n) {
+            const int end = qMin(i + endPassChunk, drained.size());
+            appendLines(drained, i, end);
+            i = end;
+            if (slice.elapsed() >= endPassSliceMs)
+                break;
+        }
+        parts.progress->showEndPass(i);
     }
     endPassRunning = false;
     drained.clear();

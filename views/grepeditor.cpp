@@ -18,8 +18,7 @@
 #include "views/editorlaunch.h"
 #include "views/highlighter.h"
 
-namespace
-{
+namespace {
 
 bool isWordDelimiter(QChar c)
 {
@@ -83,8 +82,8 @@ enum class MarkFigure { RightArrow, Square, DownArrow, LeftArrow };
 // otherwise a figure of the same meaning in the pen's colour, sized to the
 // font. A font without the glyph would draw its missing-glyph box, which
 // covers the next letter and means nothing.
-void drawMark(QPainter &painter, const QFontMetrics &metrics, int x, int y, QChar mark,
-              bool hasGlyph, MarkFigure figure)
+void drawMark(QPainter &painter, const QFontMetrics &metrics, int x, int y, QChar mark, bool hasGlyph,
+              MarkFigure figure)
 {
     if (hasGlyph) {
         painter.drawText(x, y, QString(mark));
@@ -127,13 +126,20 @@ void drawMark(QPainter &painter, const QFontMetrics &metrics, int x, int y, QCha
 } // namespace
 
 GrepEditor::GrepEditor(bool isResultView, const ViewSettings &settings, QWidget *parent)
-    : QPlainTextEdit(parent), settings(settings), isResultView(isResultView)
+    : QPlainTextEdit(parent)
+    , settings(settings)
+    , isResultView(isResultView)
 {
     setCursor(Qt::ArrowCursor);
     setEditorFont(isResultView ? settings.resultFont : settings.textFont, true);
 
     highlighter = new Highlighter(document(), settings);
     highlighter->setGrepMode(isResultView);
+    // Only what is shown is highlighted at once; the preview (one file)
+    // goes on with the rest in the background, the result view (up to
+    // millions of lines) when they are scrolled to.
+    highlighter->setLazy(true, !isResultView);
+    connect(highlighter, &Highlighter::blocksPending, this, &GrepEditor::highlightShownBlocks);
     if (isResultView)
         highlighter->setLanguage(QString(), QString());
 
@@ -166,8 +172,7 @@ void GrepEditor::zoomBy(float step)
         setEditorFont(font, true);
     }
     emit fontZoomed(editorFont);
-    QCoreApplication::postEvent(viewport(),
-                                new QResizeEvent(viewport()->size(), viewport()->size()));
+    QCoreApplication::postEvent(viewport(), new QResizeEvent(viewport()->size(), viewport()->size()));
 }
 
 // A tab width of 0 or less would divide by zero in the column arithmetic;
@@ -192,8 +197,8 @@ QString GrepEditor::fileLineText() const
 {
     const QTextDocument *doc = document();
     auto isFileLine = [doc](const QTextCursor &at) {
-        return doc->characterAt(at.position()) == QLatin1Char(':') &&
-               doc->characterAt(at.position() + 1) == QLatin1Char(':');
+        return doc->characterAt(at.position()) == QLatin1Char(':')
+               && doc->characterAt(at.position() + 1) == QLatin1Char(':');
     };
 
     QTextCursor cursor = textCursor();
@@ -280,8 +285,8 @@ void GrepEditor::openInEditor()
         line = cursor.blockNumber() + 1;
         column = displayColumn(cursor);
     }
-    const LaunchCommand command = editorCommand(settings.editor, settings.editorParameters, hitPath,
-                                                line, column, settings.appDir);
+    const LaunchCommand command
+        = editorCommand(settings.editor, settings.editorParameters, hitPath, line, column, settings.appDir);
     if (command.isEmpty())
         return;
     startLaunchCommand(command);
@@ -302,8 +307,28 @@ void GrepEditor::highlightCurrentLine()
     viewport()->update();
 }
 
+void GrepEditor::highlightShownBlocks()
+{
+    if (!highlighter->hasPending())
+        return;
+    const QTextBlock first = firstVisibleBlock();
+    if (!first.isValid())
+        return;
+    const QPointF offset = contentOffset();
+    const int height = viewport()->height();
+    QTextBlock last = first;
+    qreal top = blockBoundingGeometry(first).translated(offset).top();
+    for (QTextBlock block = first; block.isValid() && top <= height; block = block.next()) {
+        last = block;
+        top += blockBoundingRect(block).height();
+    }
+    highlighter->highlightPending(first, last);
+}
+
 void GrepEditor::paintEvent(QPaintEvent *event)
 {
+    // The lines about to be painted get their colours first.
+    highlightShownBlocks();
     QPlainTextEdit::paintEvent(event);
     paintMarks(event);
 }
@@ -359,15 +384,14 @@ void GrepEditor::paintMarks(QPaintEvent *event)
                         const QChar ch = text.at(p);
                         if (ch == QLatin1Char('\t')) {
                             if (settings.showTabs && x >= 0)
-                                drawMark(painter, metrics, x + 6, baseline - q, settings.tabMark,
-                                         tabGlyph, MarkFigure::RightArrow);
+                                drawMark(painter, metrics, x + 6, baseline - q, settings.tabMark, tabGlyph,
+                                         MarkFigure::RightArrow);
                             const int column = qAbs(x - offsetX) / s;
                             x += (tabs - column % tabs) * s;
                         } else {
                             if (settings.showFullWidthSpaces && ch.unicode() == 0x3000 && x >= 0)
-                                drawMark(painter, metrics, x + 4, baseline - d,
-                                         settings.fullWidthSpaceMark, spaceGlyph,
-                                         MarkFigure::Square);
+                                drawMark(painter, metrics, x + 4, baseline - d, settings.fullWidthSpaceMark,
+                                         spaceGlyph, MarkFigure::Square);
                             x += metrics.horizontalAdvance(ch);
                         }
                     }
@@ -375,8 +399,8 @@ void GrepEditor::paintMarks(QPaintEvent *event)
                 if (settings.showLineEnds && block != lastBlock && x >= 0) {
                     const QTextLine first = layout->lineAt(0);
                     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-                    const int endX = int(
-                        int(first.cursorToX(first.textStart() + first.textLength())) + offset.x());
+                    const int endX
+                        = int(int(first.cursorToX(first.textStart() + first.textLength())) + offset.x());
                     const int y = int(top + last.y() + h) - d;
                     drawMark(painter, metrics, endX, y, settings.lineEndMark, lineEndGlyph,
                              MarkFigure::DownArrow);
@@ -410,8 +434,7 @@ void GrepEditor::paintMarks(QPaintEvent *event)
 void GrepEditor::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("(&C)コピー") + QStringLiteral("\tCtrl+C"), this,
-                   &QPlainTextEdit::copy);
+    menu.addAction(QStringLiteral("(&C)コピー") + QStringLiteral("\tCtrl+C"), this, &QPlainTextEdit::copy);
     menu.addAction(QStringLiteral("(&A)全て選択") + QStringLiteral("\tCtrl+A"), this,
                    &QPlainTextEdit::selectAll);
     menu.addAction(QStringLiteral("(&G)morfnid起動") + QStringLiteral("\tAlt+G"), this,
@@ -480,8 +503,8 @@ void GrepEditor::wheelEvent(QWheelEvent *event)
     if (event->modifiers() & Qt::ShiftModifier) {
         // One line per notch instead of the system's line count.
         QWheelEvent oneLine(event->position(), event->globalPosition(), QPoint(),
-                            QPoint(0, delta.y() / QApplication::wheelScrollLines()),
-                            event->buttons(), Qt::NoModifier, event->phase(), event->inverted());
+                            QPoint(0, delta.y() / QApplication::wheelScrollLines()), event->buttons(),
+                            Qt::NoModifier, event->phase(), event->inverted());
         QCoreApplication::sendEvent(verticalScrollBar(), &oneLine);
         event->accept();
         return;
