@@ -45,7 +45,7 @@ for tool in rg grep ugrep hyperfine python3; do
 done
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORFIND_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j6 --target morfind-grep morfind morfind_uibench >/dev/null
+cmake --build "$build" -j6 --target morfind-grep morfind_uibench >/dev/null
 
 for dir in "$corpus" "$real"; do
   case "$dir" in
@@ -74,5 +74,5 @@ python3 "$here/report.py" --grep-bin "$build/bin/morfind-grep" --corpus "$corpus
 if [ "$ui" = 1 ]; then
   echo
   echo "Window (morfind_uibench, offscreen platform):"
-  QT_QPA_PLATFORM=offscreen "$build/bin/morfind_uibench" --morfind "$build/bin/morfind" 2>/dev/null
+  QT_QPA_PLATFORM=offscreen "$build/bin/morfind_uibench" 2>/dev/null
 fi
