@@ -53,13 +53,17 @@ def count_ours(cmd, root):
     """Hit lines per category from the result text; also the read errors."""
     per = collections.Counter()
     cat = None
-    with subprocess.Popen(cmd, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE) as p:
-        for raw in p.stdout:
-            if raw.startswith(b"::"):
-                cat = category(root, raw[2:].rstrip(b"\n").decode("utf-8", "replace"))
-            elif raw.startswith(b"  "):
-                per[cat] += 1
-        err = p.stderr.read().decode("utf-8", "replace")
+    # stderr goes to a file: a tree with many refused files writes more
+    # than a pipe holds while stdout is still being read.
+    with tempfile.TemporaryFile() as errfile:
+        with subprocess.Popen(cmd, env=ENV, stdout=subprocess.PIPE, stderr=errfile) as p:
+            for raw in p.stdout:
+                if raw.startswith(b"::"):
+                    cat = category(root, raw[2:].rstrip(b"\n").decode("utf-8", "replace"))
+                elif raw.startswith(b"  "):
+                    per[cat] += 1
+        errfile.seek(0)
+        err = errfile.read().decode("utf-8", "replace")
     errors = [l for l in err.splitlines() if l.startswith("Error ")]
     return per, errors
 
