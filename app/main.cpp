@@ -21,9 +21,14 @@ int main(int argc, char *argv[])
     QApplication::setPalette(StartupSteps::buildPalette(store));
     StartupSteps::installStyleSheet(appDir);
 
-    const HandOff start = StartupSteps::readHandOff(appDir);
-    auto *window = new MainWindow(start.pathlist, start.mask, start.findword);
+    // A search path and a keyword on the command line (a second instance
+    // started from a selected word) take the place of the last search's.
+    const StartInputs start
+        = StartupSteps::startInputs(StartupSteps::readHandOff(appDir), app.arguments().mid(1), store.regexp);
+    auto *window = new MainWindow(start.handOff.pathlist, start.handOff.mask, start.handOff.findword);
     window->show();
+    if (start.searchAtOnce)
+        QMetaObject::invokeMethod(window, "GrepDummy", Qt::QueuedConnection);
     const int code = app.exec();
     delete window;
     return code;

@@ -134,10 +134,15 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
     const QCommandLineOption warnings(
         QStringLiteral("warnings"),
         QStringLiteral("Append the list of skipped folders and files."));
+    const QCommandLineOption showEncoding(
+        QStringLiteral("show-encoding"),
+        QStringLiteral("Add to each file line, after a tab, the encoding the file was read in "
+                       "with its byte-order mark and line break: \"::\" + path + tab + "
+                       "\"EUC-JP · LF\", \"UTF-16LE BOM · CRLF\", ..."));
 
-    parser.addOptions({help, mask, ignoreCase, word, regexp, keyword2, within, excludeKeyword,
-                       names, noSubdir, countLines, maxSize, checkSize, excludeDir, excludeFile,
-                       tab, summary, warnings});
+    parser.addOptions({help, mask, ignoreCase, word, regexp, keyword2, within, excludeKeyword, names,
+                       noSubdir, countLines, maxSize, checkSize, excludeDir, excludeFile, tab, summary,
+                       warnings, showEncoding});
     parser.addPositionalArgument(
         QStringLiteral("KEYWORD1"),
         QStringLiteral("The text searched for (omitted with --count-lines)."));
@@ -195,6 +200,7 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
     r.subfolders = !parser.isSet(noSubdir);
     o.summary = parser.isSet(summary);
     o.warnings = parser.isSet(warnings);
+    r.settings.reportEncoding = parser.isSet(showEncoding);
     r.settings.excusiondir = parser.values(excludeDir);
     r.settings.excusionfile = parser.values(excludeFile);
 

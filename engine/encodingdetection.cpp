@@ -1,10 +1,14 @@
 #include "engine/encodingdetection.h"
 
+#include "engine/searchtypes.h"
+
 #include <QDebug>
 #include <QFile>
 
 #include <algorithm>
 #include <cstring>
+
+#include "platform/fileopen.h"
 
 const char *const codeNames[9] = {
     "Default", "Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8",
@@ -13,12 +17,11 @@ const char *const codeNames[9] = {
 
 namespace {
 
-enum : int {
-    ShiftJis = 1, EucJp = 2, Iso2022Jp = 3, Utf8 = 4,
-    Utf16Be = 5, Utf16Le = 6, Utf32Be = 7, Utf32Le = 8,
-};
-
-enum : int { BreakCr = 0, BreakLf = 1, BreakCrLf = 2 };
+// The code sets and line breaks by their short names.
+using namespace CodeSet;
+constexpr int BreakCr = LineBreak::Cr;
+constexpr int BreakLf = LineBreak::Lf;
+constexpr int BreakCrLf = LineBreak::CrLf;
 
 struct CodeRange
 {
@@ -368,8 +371,9 @@ bool isBinarySample(const uchar *sample, uint length, int detectsize)
 
 int getFileCodeSet(const QString &path, int *lineBreak, bool *bom, const ScanSettings &settings)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileOpen source;
+    QFile &file = source.file();
+    if (source.open(path) != FileOpen::Opened) {
         *lineBreak = settings.newfile_lb;
         *bom = settings.newfile_bom;
         return settings.newfile_codeset;
@@ -381,7 +385,7 @@ int getFileCodeSet(const QString &path, int *lineBreak, bool *bom, const ScanSet
     const uchar *bytes = reinterpret_cast<const uchar *>(sample.constData());
     const uint length = uint(sample.size());
     if (isBinarySample(bytes, length, settings.newfile_detectsize))
-        return -2;
+        return Binary;
     const int code = autoDetectCode(bytes, length, lineBreak, bom, settings.newfile_detectsize);
     qDebug() << "AutoDetection" << code << "BOM=" << *bom;
     return code;

@@ -6,6 +6,7 @@
 
 #include "engine/encodingdetection.h"
 #include "engine/searchtypes.h"
+#include "platform/fileopen.h"
 
 uint probeLength(qint64 fileSize, const ScanSettings &settings)
 {
@@ -15,9 +16,10 @@ uint probeLength(qint64 fileSize, const ScanSettings &settings)
 
 int getFileCode(const QString &path, const ScanSettings &settings)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    FileOpen source;
+    if (source.open(path) != FileOpen::Opened)
         return CodeSet::Default;
+    QFile &file = source.file();
     if (file.size() > qint64(settings.bigsize) * 1048576)
         return CodeSet::Binary;
     const QByteArray bytes = file.read(scanWindow);

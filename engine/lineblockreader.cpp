@@ -101,6 +101,8 @@ void LineBlockReader::decide(qsizetype at)
     if (TextDecoder::unitSize(form) > 1)
         return;
     codec = found;
+    laterCodeSet = code;
+    laterLineBreak = lineBreak;
     longState.reset();
     if (!TextDecoder::linesCutInBytes(form)) {
         cutInBytes = false;

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "engine/searchtypes.h"
+
 class QIODevice;
 
 // Reads a file too large to be held whole in windows of a fixed size and
@@ -49,6 +51,10 @@ public:
     // The next block, or false after the last one.
     bool next(Block &block);
     bool overLimit() const { return tooLarge; }
+    // After a plain ASCII head: the code set and line break decided further
+    // on, or CodeSet::Unknown while the head's reading holds.
+    int decidedCodeSet() const { return laterCodeSet; }
+    int decidedLineBreak() const { return laterLineBreak; }
 
 private:
     bool readMore();
@@ -70,6 +76,8 @@ private:
     // holds the last sampleLength bytes handed out.
     bool undecided = false;
     QByteArray plainTail;
+    int laterCodeSet = CodeSet::Unknown;
+    int laterLineBreak = LineBreak::CrLf;
     // Read and not handed out yet: bytes in the forms cut in the bytes (in
     // the others only the head, until the first block), decoded text in the
     // other forms.

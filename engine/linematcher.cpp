@@ -7,6 +7,7 @@
 
 #include "engine/bytefinder.h"
 #include "engine/keywordprefilter.h"
+#include "engine/resultline.h"
 #include "engine/textdecoder.h"
 #include "platform/threadcalls.h"
 
@@ -104,14 +105,6 @@ struct ByteSource {
     }
 };
 
-void appendNumber(QString &out, qint64 n)
-{
-    const QString digits = QString::number(n);
-    for (int k = digits.size(); k < 5; ++k)
-        out += QLatin1Char(' ');
-    out += digits;
-}
-
 } // namespace
 
 LineMatcher::LineMatcher(const Config &config)
@@ -147,15 +140,7 @@ qint64 LineMatcher::advanceColumn(qint64 column, const QChar *text, qsizetype n,
 
 QString LineMatcher::hitLine(int lineNo, qint64 column, const QString &text)
 {
-    QString out;
-    out.reserve(text.size() + 16);
-    out += QLatin1String("  ");
-    appendNumber(out, lineNo);
-    out += QLatin1Char(':');
-    appendNumber(out, column);
-    out += QLatin1Char(':');
-    out += text;
-    return out;
+    return ResultLine::hitLine(lineNo, column, text);
 }
 
 int LineMatcher::keyword1Pos(const QString &line)

@@ -10,11 +10,13 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "engine/bytefinder.h"
 #include "engine/encodingdetection.h"
+#include "engine/encodingfacts.h"
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
 #include "engine/lineblockreader.h"
@@ -24,6 +26,8 @@
 #include "engine/textdecoder.h"
 #include "engine/threadpooltask.h"
 #include "platform/dirlister.h"
+#include "platform/fileopen.h"
+#include "platform/nativepath.h"
 #include "platform/threadcalls.h"
 
 Q_LOGGING_CATEGORY(lcEngine, "morfind.engine")
@@ -110,9 +114,23 @@ QByteArray readHead(QIODevice &file, qint64 reportedSize, int window, bool *atEn
 
 struct ListedEntry
 {
-    QString name;
+    QString name; // shown form
     DirLister::Kind kind;
+    bool isLink;
+    quint64 device, inode; // what a link reaches
+    int error;             // why a broken entry could not be examined
 };
+
+// The read-error text for a listed entry that is not searched although its
+// name was selected.
+QString unsearchedEntryMessage(const ListedEntry &entry, const QString &path)
+{
+    if (entry.kind == DirLister::Other)
+        return QStringLiteral("Error Not a regular file:") + path;
+    if (entry.isLink && entry.error == ENOENT)
+        return QStringLiteral("Error Dangling link:") + path;
+    return QStringLiteral("Error Open:") + path;
+}
 
 } // namespace
 
@@ -178,6 +196,10 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
         drain(dirSem);
     }
     {
+        std::lock_guard<std::mutex> locker(listedMutex);
+        listedFolders.clear();
+    }
+    {
         std::lock_guard<std::mutex> locker(fileMutex);
         fileQueue.clear();
         drain(fileSem);
@@ -198,9 +220,9 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     }
     maskTakesAll = !maskNegated && masks.contains(QStringLiteral("*"));
 
-    ignoreCase = flg & 0x100;
-    wholeWord = flg & 0x10;
-    useRegexp = flg & 0x1;
+    ignoreCase = flg & SearchFlag::IgnoreCase;
+    wholeWord = flg & SearchFlag::WholeWord;
+    useRegexp = flg & SearchFlag::Regexp;
     cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     this->keyword1 = (wholeWord && useRegexp) ? QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b") : keyword1;
     this->keyword2 = keyword2;
@@ -291,6 +313,69 @@ void TextGrepCore::queueDir(const QString &dir, const DirAncestor::Ptr &ancestor
     dirSem.release();
 }
 
+// Pool threads: remembers a folder as listed; false when this search had
+// already listed it (or queued it through a link).
+bool TextGrepCore::markListed(quint64 device, quint64 inode)
+{
+    std::lock_guard<std::mutex> locker(listedMutex);
+    const QPair<quint64, quint64> id(device, inode);
+    if (listedFolders.contains(id))
+        return false;
+    listedFolders.insert(id);
+    return true;
+}
+
+// Walker thread: one search path. A folder is walked; a file named as a
+// search path is searched as the user named it, mask or not; anything else
+// is reported.
+void TextGrepCore::queueSearchPath(const QString &path)
+{
+    // A typed path may hold control characters; results show them escaped.
+    const QString shown = NativePath::normalized(path);
+    int error = 0;
+    switch (DirLister::kindOf(shown, &error)) {
+    case DirLister::Folder:
+        queueDir(shown, nullptr);
+        return;
+    case DirLister::File: {
+        QString file = shown;
+        while (file.size() > 1 && file.endsWith(QLatin1Char('/')))
+            file.chop(1);
+        file = QFileInfo(file).absoluteFilePath();
+        emit progressFileReport(file);
+        queueFile(file);
+        return;
+    }
+    case DirLister::Other:
+        emit ErrorMsg(QStringLiteral("Error Not a regular file:") + shown);
+        return;
+    case DirLister::Broken:
+        emit ErrorMsg((error == ENOENT || error == ENOTDIR ? QStringLiteral("Error Path not found:")
+                                                           : QStringLiteral("Error Open:")) +
+                      shown);
+        return;
+    }
+}
+
+// Loader thread: opens a queued file; a file that cannot be read is
+// reported, never skipped in silence.
+bool TextGrepCore::openToRead(const QString &path, FileOpen &source)
+{
+    // Unbuffered: the reads go straight into the file's array, without a
+    // copy through the device's buffer and its extra system calls.
+    switch (source.open(path, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    case FileOpen::Opened:
+        return true;
+    case FileOpen::NotRegular:
+        emit ErrorMsg(QStringLiteral("Error Not a regular file:") + path);
+        return false;
+    case FileOpen::Failed:
+        break;
+    }
+    emit ErrorMsg(QStringLiteral("Error Open:") + path);
+    return false;
+}
+
 // Pool threads; the append and its permit go together under fileMutex.
 void TextGrepCore::queueFile(const QString &path)
 {
@@ -336,11 +421,14 @@ void TextGrepCore::walkFileList(const QList<QRegExp> &maskRx)
         yieldThread();
         if (i % 100 == 0 && isAborted())
             break;
-        const QString &entry = files.at(i);
-        if (entry.endsWith(QLatin1Char('/'))) {
+        // The entry as written decides the exclusions; results show it
+        // with control characters escaped.
+        const QString &written = files.at(i);
+        const QString entry = NativePath::normalized(written);
+        if (written.endsWith(QLatin1Char('/'))) {
             if (!subdir)
                 continue;
-            if (folderExcluded(entry))
+            if (folderExcluded(written))
                 emit WarningMsg(QStringLiteral("Warning exclution folder:") + entry);
             else
                 queueDir(entry, nullptr);
@@ -389,9 +477,10 @@ void TextGrepCore::doWalkDirs()
             if (isAborted())
                 break;
             if (folderExcluded(path))
-                emit WarningMsg(QStringLiteral("Warning exclution folder:") + path);
+                emit WarningMsg(QStringLiteral("Warning exclution folder:") +
+                                NativePath::normalized(path));
             else
-                queueDir(path, nullptr);
+                queueSearchPath(path);
         }
     }
 
@@ -514,16 +603,27 @@ void TextGrepCore::doWalkSubDirs()
         if (!dir.isEmpty() && !stop) {
             entries.clear();
             DirLister lister(dir);
-            // A folder that is already one of its own ancestors closes a
-            // cycle of links: listing it again would never end.
-            const bool cycle = lister.isOpen() && DirAncestor::contains(above, lister.device(), lister.inode());
-            if (!cycle) {
+            if (!lister.isOpen()) {
+                emit ErrorMsg(QStringLiteral("Error Open folder:") + dir);
+            } else if (DirAncestor::contains(above, lister.device(), lister.inode())) {
+                // A folder that is one of its own ancestors without a link
+                // on the way (a bind mount): listing it again would never end.
+                emit WarningMsg(QStringLiteral("Warning folder loop:") + dir);
+            } else {
+                markListed(lister.device(), lister.inode());
+                bool cut = false;
                 while (lister.next()) {
-                    entries.append({lister.name(), lister.kind()});
+                    entries.append({lister.name(), lister.kind(), lister.isLink(),
+                                    lister.targetDevice(), lister.targetInode(),
+                                    lister.entryError()});
                     yieldThread();
-                    if (entries.size() % 100 == 0 && isAborted())
+                    if (entries.size() % 100 == 0 && isAborted()) {
+                        cut = true;
                         break;
+                    }
                 }
+                if (!cut && lister.listError() != 0)
+                    emit ErrorMsg(QStringLiteral("Error List folder:") + dir);
             }
             listed += entries.size();
             if (report)
@@ -533,8 +633,12 @@ void TextGrepCore::doWalkSubDirs()
             for (int k = 0; k < entries.size(); ++k) {
                 const ListedEntry &entry = entries.at(k);
                 const bool isFile = entry.kind == DirLister::File;
-                const QString path = isFile || progress.due() ? prefix + entry.name : QString();
-                if (!path.isEmpty() && (!isFile || progress.due())) {
+                const bool unsearchable =
+                    entry.kind == DirLister::Other || entry.kind == DirLister::Broken;
+                const bool due = progress.due();
+                const QString path =
+                    isFile || unsearchable || due ? prefix + entry.name : QString();
+                if (due) {
                     emit progressFileReport(path);
                     lastPath = path;
                 }
@@ -544,16 +648,25 @@ void TextGrepCore::doWalkSubDirs()
                 if (entry.kind == DirLister::Folder) {
                     if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
                         continue;
+                    const QString sub = dir + entry.name + QLatin1Char('/');
                     if (folderExcluded(entry.name))
-                        emit WarningMsg(QStringLiteral("Warning exclution folder:") + dir + entry.name + QLatin1Char('/'));
-                    else if (subdir)
-                        newDirs.append(dir + entry.name + QLatin1Char('/'));
-                } else if (isFile) {
+                        emit WarningMsg(QStringLiteral("Warning exclution folder:") + sub);
+                    else if (!subdir)
+                        continue;
+                    else if (entry.isLink && !markListed(entry.device, entry.inode))
+                        emit WarningMsg(
+                            QStringLiteral("Warning link to a folder already searched:") + sub);
+                    else
+                        newDirs.append(sub);
+                } else if (isFile || unsearchable) {
                     if (fileExcluded(entry.name)) {
                         emit WarningMsg(QStringLiteral("Warning exclution file:") + entry.name);
                     } else if (maskPasses(entry.name, maskRx)) {
                         lastPath = path;
-                        newFiles.append(path);
+                        if (isFile)
+                            newFiles.append(path);
+                        else
+                            emit ErrorMsg(unsearchedEntryMessage(entry, path));
                     }
                 }
             }
@@ -652,11 +765,10 @@ void TextGrepCore::matchBlock(LineMatcher &matcher, QTextCodec *codec, const Byt
 // than a window is read and matched a window at a time.
 void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool report)
 {
-    QFile file(path);
-    // Unbuffered: the reads go straight into the file's array, without a
-    // copy through the device's buffer and its extra system calls.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    FileOpen source;
+    if (!openToRead(path, source))
         return;
+    QFile &file = source.file();
     const qint64 limit = qint64(settings.bigsize) * 1048576;
     const QString overSize =
         QStringLiteral("Error File size over %1 MByte:").arg(settings.bigsize) + path;
@@ -690,6 +802,21 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
     LineBlockReader reader(file, head, codec, limit, scanWindow, linecount, headLength,
                            settings.newfile_detectsize);
     LineBlockReader::Block block;
+    // What the file line holds: the path, and when asked for the encoding
+    // the file was read in, which a plain ASCII head leaves to the reader.
+    const auto fileLine = [&]() -> QString {
+        if (!settings.reportEncoding)
+            return path;
+        EncodingFacts facts;
+        facts.codeSet = r;
+        facts.bom = bom;
+        facts.lineBreak = lineBreak;
+        if (reader.decidedCodeSet() >= 0) {
+            facts.codeSet = reader.decidedCodeSet();
+            facts.lineBreak = reader.decidedLineBreak();
+        }
+        return path + QLatin1Char('\t') + facts.text();
+    };
 
     if (linecount) {
         qint64 breaks = 0;
@@ -713,7 +840,7 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         emit progressFileReport(path);
     if (prefilter->never()) {
         if (fnameflg)
-            emit foundAtFile(path);
+            emit foundAtFile(fileLine());
         return;
     }
     matcher.beginFile();
@@ -751,7 +878,7 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         return;
     }
     if (list)
-        emit foundAtList(path, list);
+        emit foundAtList(fileLine(), list);
     else if (fnameflg)
-        emit foundAtFile(path);
+        emit foundAtFile(fileLine());
 }

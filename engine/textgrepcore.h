@@ -3,12 +3,14 @@
 
 #include <QAtomicInt>
 #include <QList>
-#include <mutex>
 #include <QObject>
+#include <QPair>
 #include <QRegExp>
 #include <QSemaphore>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <mutex>
 
 #include <atomic>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "engine/dirancestor.h"
 #include "engine/scansettings.h"
 
+class FileOpen;
 class QThreadPool;
 class ThreadPoolTask;
 class KeywordPrefilter;
@@ -57,6 +60,8 @@ signals:
     void WarningMsg(QString);
     void ErrorMsg(QString);
     void progressSrchCount();
+    // filename: the file's path; with the setting reportEncoding followed by
+    // a tab and the encoding it was read in (EncodingFacts::text()).
     void foundAtList(QString filename, QStringList *list);
     void foundAtFile(QString filename);
     void linecntAt(QString filename, int linecnt);
@@ -77,6 +82,9 @@ private:
     void queueDir(const QString &dir, const DirAncestor::Ptr &ancestors);
     void queueFile(const QString &path);
     void queueListed(QStringList &dirs, const DirAncestor::Ptr &ancestors, QStringList &files);
+    void queueSearchPath(const QString &path);
+    bool markListed(quint64 device, quint64 inode);
+    bool openToRead(const QString &path, FileOpen &source);
     void walkFileList(const QList<QRegExp> &maskRx);
     void waitForOthers(int budgetMs);
     void workerEnded();
@@ -92,6 +100,11 @@ private:
     QStringList dirQueue;                  // guarded by dirMutex; entries end with "/"
     QList<DirAncestor::Ptr> dirAncestors;  // guarded by dirMutex; the folders above each dirQueue entry
     int busyWalkers = 0;                   // guarded by dirMutex; walkers between take and queued entries
+    // Every folder this search has listed or queued through a link, by
+    // device and inode; guarded by listedMutex. A link to one of them is not
+    // followed, so a tree whose links reach the same folders many times (or
+    // reach the whole file system, as /proc does) is listed once.
+    QSet<QPair<quint64, quint64>> listedFolders;
     QStringList fileQueue;                 // guarded by fileMutex
     // Standard mutexes: Qt 5 compiles QMutex into its library, where
     // ThreadSanitizer cannot see the hand-overs it makes.
@@ -99,6 +112,7 @@ private:
     std::mutex dirMutex;
     std::mutex fileMutex;
     std::mutex statusMutex;                    // held by the walker while it samples the queues
+    std::mutex listedMutex;
     // Passed by every worker on its way out and by the destructor after
     // waitForDone: the pool's own hand-over is invisible to ThreadSanitizer.
     std::mutex endMutex;

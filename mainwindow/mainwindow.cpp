@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include "mainwindow/formlayout.h"
 #include "mainwindow/inputhistories.h"
 #include "mainwindow/keyfilter.h"
 #include "mainwindow/lineedit.h"
@@ -31,17 +32,18 @@
 #include "views/editorlaunch.h"
 #include "views/grepeditor.h"
 
-MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask,
-                       const QString &keyword, QWidget *parent)
+MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
+                       QWidget *parent)
     : MainWindow(startPaths, startMask, keyword, nullptr, parent)
 {
 }
 
-MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask,
-                       const QString &keyword, Prompter *givenPrompter, QWidget *parent)
-    : QMainWindow(parent), version("5.00"),
-      ownPrompter(givenPrompter ? nullptr : new MessageBoxPrompter(this)),
-      prompter(givenPrompter ? givenPrompter : ownPrompter.get())
+MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
+                       Prompter *givenPrompter, QWidget *parent)
+    : QMainWindow(parent)
+    , version("5.00")
+    , ownPrompter(givenPrompter ? nullptr : new MessageBoxPrompter(this))
+    , prompter(givenPrompter ? givenPrompter : ownPrompter.get())
 {
     // The broadcast link of the sibling tools is not available on this
     // platform; onBoradCastMessage is still the place that reloads the history.
@@ -107,13 +109,14 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     views.reset(new ViewHost(this, ui->verticalLayout));
     chrome.reset(new WindowChrome(this));
     progress.reset(new ProgressDisplay(this, ui->progressLayout, ui->lblThreadCnt));
-    previewer.reset(new PreviewController(views.get(), prompter, status.get()));
+    previewer.reset(new PreviewController(views.get(), prompter, status.get(), statusBar()));
     search.reset(
         new SearchController({this, ui, views.get(), progress.get(), histories.get(),
                               previewer.get(), toggles.get(), prompter, status.get(), appDir},
                              startPaths, startMask));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     connectParts();
+    previewer->installSaveKey(this);
 
     logHistoryPos = 0;
     views->build();
@@ -151,6 +154,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
 
     ui->groupBox->hide();
     ui->grpExclusive->hide();
+    formLayout.reset(new FormLayout(ui));
 }
 
 void MainWindow::connectParts()
@@ -168,9 +172,8 @@ void MainWindow::connectParts()
         setKeyword2Text(word);
         refreshFindMarks();
     });
-    connect(views.get(), &ViewHost::secondInstanceRequested, this, [this](const QString &word) {
-        startSecondInstance(appDir, firstSearchPath(), word);
-    });
+    connect(views.get(), &ViewHost::secondInstanceRequested, this,
+            [this](const QString &word) { startSecondInstance(appDir, firstSearchPath(), word); });
     connect(previewer.get(), &PreviewController::previewed, this, &MainWindow::markPreview);
     connect(search.get(), &SearchController::marksWanted, this, &MainWindow::refreshFindMarks);
     connect(search.get(), &SearchController::started, this, [this] { logHistoryPos = 0; });
@@ -247,9 +250,11 @@ void MainWindow::refreshFindMarks()
     markPreview();
 }
 
+// The first path of the last search, with its final "/", as the results
+// in view were searched (at start: the start paths).
 QString MainWindow::firstSearchPath() const
 {
-    return ui->pltePath->toPlainText().section('\n', 0, 0);
+    return search->searchPaths().value(0);
 }
 
 void MainWindow::markResultView()
@@ -270,7 +275,7 @@ void MainWindow::markView(GrepEditor *view)
     const QString t2 = ui->le_keyword2->currentText();
     const bool second = ui->btnKeyword2->isChecked() && ui->groupBox->isChecked() && !t2.isEmpty();
     search->setMarkedKeywords(t1, second ? t2 : QString());
-    views->markView(view, t1, second ? t2 : QString());
+    views->markView(view, t1, second ? t2 : QString(), toggles->flags());
 }
 
 // ---------------------------------------------------------------- forwards
@@ -405,8 +410,8 @@ void MainWindow::help()
 
 void MainWindow::regexphelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                                  "/doc/morfind/morfind_regexp.html"));
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/morfind/morfind_regexp.html"));
 }
 
 // The commands below open dialogs and logs that this window does not have yet;

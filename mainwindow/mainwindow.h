@@ -6,12 +6,11 @@
 #include <QStringList>
 #include <memory>
 
-
-namespace Ui
-{
+namespace Ui {
 class MainWindow;
 }
 
+class FormLayout;
 class GrepEditor;
 class InputHistories;
 class KeyFilter;
@@ -142,6 +141,7 @@ private:
     std::unique_ptr<PreviewController> previewer;
     std::unique_ptr<SearchController> search;
     std::unique_ptr<KeyFilter> keys;
+    std::unique_ptr<FormLayout> formLayout;
 };
 
 #endif

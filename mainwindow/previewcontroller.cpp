@@ -1,11 +1,17 @@
 #include "previewcontroller.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "mainwindow/encodingstatus.h"
 #include "mainwindow/prompter.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
@@ -16,21 +22,30 @@
 namespace {
 
 // A line of the result text as the preview reads it: a file line "::" + path,
-// a hit line "  " + line + ":" + column + ":" + text, or anything else.
+// a hit line "  " + line + ":" + column + ":" + text, a line-count row (the
+// count right-aligned, digit groups and all, a blank and the path), or
+// anything else.
 struct ResultLine
 {
     enum Kind { Other, File, Hit } kind = Other;
-    QString path; // file lines only
+    QString path; // file lines and count rows
     int line = 1; // hit lines: 0 when the field is not a number
     int column = 1;
 };
 
 ResultLine parseResultLine(const QString &text)
 {
+    // A hit line has a ":" right after its line number, a count row a blank.
+    static const QRegularExpression countRow(QStringLiteral("^ *[0-9][0-9,.'\\x{00a0}\\x{202f}]* (.+)$"));
     ResultLine parsed;
     if (text.isEmpty())
         return parsed;
-    if (text.at(0) == ':') {
+    const QRegularExpressionMatch count = countRow.match(text);
+    if (count.hasMatch()) {
+        // Previewed like a file line: from its first line.
+        parsed.kind = ResultLine::File;
+        parsed.path = count.captured(1);
+    } else if (text.at(0) == ':') {
         parsed.kind = ResultLine::File;
         parsed.path = text.mid(2);
     } else if (text.at(0) == ' ') {
@@ -43,14 +58,37 @@ ResultLine parseResultLine(const QString &text)
     return parsed;
 }
 
+// One file under every spelling of its path a search may give it.
+QString encodingKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The menu entry that reads a file as it is read now. A chosen UTF-16 or
+// UTF-32 keeps the mark the file starts with, so only UTF-8 tells the two
+// entries apart by the mark.
+bool isCurrentEncoding(const PreviewFileState &file, const PreviewEncoding &encoding)
+{
+    return file.shown && file.codeSet == encoding.codeSet
+           && (encoding.codeSet != CodeSet::Utf8 || file.bom == encoding.bom);
+}
+
 } // namespace
 
-PreviewController::PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status)
+PreviewController::PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status,
+                                     QStatusBar *bar)
     : views(views)
     , prompter(prompter)
     , status(status)
+    , encodingField(new EncodingStatus(bar))
 {
+    // Each new preview offers the encodings in its context menu.
+    connect(views, &ViewHost::built, this, [this](GrepEditor *, GrepEditor *preview) {
+        connect(preview, &GrepEditor::contextMenuAboutToShow, this, &PreviewController::addEncodingMenu);
+    });
 }
+
+PreviewController::~PreviewController() = default;
 
 void PreviewController::restart()
 {
@@ -58,14 +96,44 @@ void PreviewController::restart()
     current.block = -1;
 }
 
-void PreviewController::forgetPath()
+void PreviewController::clearForNewSearch()
 {
     current.path.clear();
+    GrepEditor *preview = views->preview();
+    if (preview->document()->isModified())
+        return;
+    preview->clear();
+    preview->document()->setModified(false);
+    preview->setHitLocation(QString(), 0, 0);
+    current.file = PreviewFileState();
+}
+
+void PreviewController::installSaveKey(QWidget *window)
+{
+    auto *key = new QShortcut(QKeySequence(tr("Ctrl+S")), window);
+    connect(key, &QShortcut::activated, this, &PreviewController::saveByKey);
+}
+
+void PreviewController::saveByKey()
+{
+    GrepEditor *preview = views->preview();
+    const QString &path = current.file.path;
+    if (path.isEmpty()) {
+        status->refuse(tr("プレビューしているファイルがありません"));
+        return;
+    }
+    if (!preview->document()->isModified()) {
+        status->show(tr("保存する変更はありません: %1").arg(path), StatusNotice::refusalTimeout);
+        return;
+    }
+    save();
 }
 
 void PreviewController::disable()
 {
     current.enabled = false;
+    // The new preview is empty.
+    encodingField->clear();
 }
 
 void PreviewController::previewFile()
@@ -105,17 +173,35 @@ void PreviewController::previewFile()
         Highlighter *highlighter = preview->syntaxHighlighter();
         highlighter->setDeferred(true);
         views->setPreviewLanguage(QFileInfo(path).suffix());
-        current.file = PreviewFile::load(path, ConfigStore::instance().scanSettings());
+        current.file = loadFile(path);
         preview->setPlainText(current.file.displayText());
         highlighter->setDeferred(false);
+        encodingField->show(current.file);
     }
 
     results->setHitLocation(path, current.line, current.column);
     preview->setHitLocation(path, current.line, current.column);
+    moveCursorToLine(current.line);
 
+    emit previewed();
+}
+
+PreviewFileState PreviewController::loadFile(const QString &path) const
+{
+    const auto chosen = chosenEncodings.constFind(encodingKey(path));
+    if (chosen != chosenEncodings.constEnd())
+        return PreviewFile::loadAs(path, *chosen);
+    return PreviewFile::load(path, ConfigStore::instance().scanSettings());
+}
+
+// Puts the preview's cursor at the start of line (from 1); at the start of
+// the file when there is no such line.
+void PreviewController::moveCursorToLine(int line)
+{
+    GrepEditor *preview = views->preview();
     int pos = 0;
-    if (current.line >= 1) {
-        const QTextBlock block = preview->document()->findBlockByNumber(current.line - 1);
+    if (line >= 1) {
+        const QTextBlock block = preview->document()->findBlockByNumber(line - 1);
         if (block.isValid())
             pos = block.position();
     }
@@ -123,7 +209,39 @@ void PreviewController::previewFile()
     cursor.setPosition(pos);
     preview->setTextCursor(cursor);
     preview->ensureCursorVisible();
+}
 
+void PreviewController::addEncodingMenu(QMenu *menu)
+{
+    menu->addSeparator();
+    QMenu *choices = menu->addMenu(tr("文字コードを指定して開き直す"));
+    // current.file is the file the preview holds, also after a search start
+    // cleared the path.
+    choices->setEnabled(!current.file.path.isEmpty());
+    for (const PreviewEncoding &encoding : PreviewFile::encodingChoices()) {
+        QAction *action = choices->addAction(encoding.label());
+        action->setCheckable(true);
+        action->setChecked(isCurrentEncoding(current.file, encoding));
+        connect(action, &QAction::triggered, this, [this, encoding] { reopenAs(encoding); });
+    }
+}
+
+void PreviewController::reopenAs(const PreviewEncoding &encoding)
+{
+    GrepEditor *preview = views->preview();
+    const QString path = current.file.path;
+    if (!preview || path.isEmpty())
+        return;
+    // The new text replaces the document, as when another file is previewed.
+    if (preview->document()->isModified() && !checkUnsaved())
+        return;
+    chosenEncodings.insert(encodingKey(path), encoding);
+    // The user stays on the line they were reading.
+    const int line = preview->textCursor().blockNumber() + 1;
+    current.file = PreviewFile::loadAs(path, encoding);
+    preview->setPlainText(current.file.displayText());
+    encodingField->show(current.file);
+    moveCursorToLine(line);
     emit previewed();
 }
 
@@ -152,18 +270,22 @@ bool PreviewController::save()
     switch (result) {
     case PreviewFile::Saved:
         preview->document()->setModified(false);
+        encodingField->show(current.file);
         status->show(tr("セーブしました"), 2000);
         return true;
     case PreviewFile::NoPath:
         return false;
     case PreviewFile::RenameFailed:
         prompter->ask(QMessageBox::Critical, errorText, QMessageBox::Ok, QMessageBox::Ok);
+        status->refuse(tr("保存しませんでした: %1").arg(current.file.path));
         return false;
     case PreviewFile::OpenFailed:
         status->refuse(errorText);
         return false;
     case PreviewFile::Refused:
+        // The status bar may still show another file's hit line.
         prompter->ask(QMessageBox::Warning, errorText, QMessageBox::Ok, QMessageBox::Ok);
+        status->refuse(tr("保存しませんでした: %1").arg(current.file.path));
         return false;
     }
     return false;

@@ -1,32 +1,43 @@
 #ifndef PREVIEWCONTROLLER_H
 #define PREVIEWCONTROLLER_H
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "mainwindow/previewfile.h"
 
+class EncodingStatus;
+class QMenu;
+class QStatusBar;
 class Prompter;
+class QWidget;
 class StatusNotice;
 class ViewHost;
 
 // What the preview knows about the file it shows.
-struct PreviewState {
+struct PreviewState
+{
     bool enabled = false; // previewFile() does nothing while false
     int block = -1;       // result-view line last previewed, from 1; -1 = none
     int line = 1;         // hit line and column of that line, 1 when it holds none
     int column = 1;
-    QString path;           // file in the preview; empty = none (or: reload it)
+    QString path;          // file in the preview; empty = none (or: reload it)
     PreviewFileState file; // how it was loaded: what a save writes back
 };
 
 // The preview of the hit under the result view's cursor, the question about
-// unsaved edits and the save of an edited preview. Main thread only.
+// unsaved edits and the save of an edited preview; the previewed file's
+// encoding in a permanent field of the status bar, and the encoding the user
+// chooses for a file in the preview's context menu. Main thread only.
 class PreviewController : public QObject
 {
     Q_OBJECT
 public:
-    PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status);
+    // bar receives the encoding field.
+    PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status, QStatusBar *bar);
+    ~PreviewController() override;
 
     // Follows the result view's cursor: loads the hit's file when it is
     // another one and puts the preview's cursor on the hit line.
@@ -34,12 +45,24 @@ public:
     // The question about an edited preview: true means go on.
     bool checkUnsaved();
     // Writes the preview back to its file; false when nothing was written.
+    // A refusal says in the status bar which file was not saved.
     bool save();
+    // Reads the previewed file again in encoding, which from now on holds
+    // for that file until the window closes: further previews of it and a
+    // save use it. An edited preview is asked about first; Cancel keeps it.
+    void reopenAs(const PreviewEncoding &encoding);
+    // Ctrl+S anywhere in window: saves an edited preview, and says so when
+    // there is no file or no change to save.
+    void installSaveKey(QWidget *window);
+    void saveByKey();
 
     // A search or a loaded log: the next cursor move previews again.
     void restart();
-    // The next preview reloads the file even when the path is the same.
-    void forgetPath();
+    // A new search: the previous search's file leaves the preview, which
+    // stays empty until the next preview step. An edited preview stays as
+    // it is, so its edit can still be saved; the next preview step reloads
+    // the file even when the path is the same.
+    void clearForNewSearch();
     // The views were rebuilt: nothing is previewed until the next restart().
     void disable();
 
@@ -50,10 +73,19 @@ signals:
     void previewed();
 
 private:
+    // The preview's context menu: the encodings to open the file again in.
+    void addEncodingMenu(QMenu *menu);
+    // The file read in the encoding chosen for it, else in the detected one.
+    PreviewFileState loadFile(const QString &path) const;
+    void moveCursorToLine(int line);
+
     ViewHost *views;
     Prompter *prompter;
     const StatusNotice *status;
+    std::unique_ptr<EncodingStatus> encodingField;
     PreviewState current;
+    // The encodings the user chose, by the file's absolute clean path.
+    QHash<QString, PreviewEncoding> chosenEncodings;
 };
 
 #endif

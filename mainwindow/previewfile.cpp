@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include "engine/encodingdetection.h"
+#include "engine/encodingfacts.h"
 
 namespace {
 
@@ -508,26 +509,11 @@ void decodeInto(PreviewFileState &state, const QByteArray &bytes, bool hasMark, 
     state.shown = true;
 }
 
-const char *const lineBreakNames[3] = {"CR", "LF", "CRLF"};
-
 } // namespace
 
 QString PreviewEncoding::label() const
 {
-    QString name;
-    switch (codeSet) {
-    case CodeSet::Iso2022Jp:
-        name = QStringLiteral("ISO-2022-JP");
-        break;
-    default:
-        if (codeSet > CodeSet::Default && codeSet <= CodeSet::Utf32Le)
-            name = QString::fromLatin1(codeNames[codeSet]);
-        else
-            name = QString::number(codeSet);
-    }
-    if (bom && isUnicode(codeSet))
-        name += QStringLiteral(" BOM");
-    return name;
+    return EncodingFacts::codeSetLabel(codeSet, bom);
 }
 
 QString PreviewFileState::displayText() const
@@ -673,18 +659,14 @@ QString PreviewFile::statusText(const PreviewFileState &state)
 {
     if (!state.shown)
         return QString();
-    QString text = PreviewEncoding{state.codeSet, state.bom}.label();
-    if (state.codeSetChosen)
-        text += QStringLiteral(" (指定)");
-    text += QStringLiteral(" · ");
-    if (state.mixedLineBreaks())
-        text += QStringLiteral("混在");
-    else
-        text += QLatin1String(
-            lineBreakNames[qBound<int>(LineBreak::Cr, state.lineBreak, LineBreak::CrLf)]);
-    if (state.lossy)
-        text += QStringLiteral(" · 破損あり");
-    return text;
+    EncodingFacts facts;
+    facts.codeSet = state.codeSet;
+    facts.bom = state.bom;
+    facts.lineBreak = state.lineBreak;
+    facts.mixedLineBreaks = state.mixedLineBreaks();
+    facts.chosen = state.codeSetChosen;
+    facts.lossy = state.lossy;
+    return facts.text();
 }
 
 QString PreviewFile::documentText(const QTextDocument *document)

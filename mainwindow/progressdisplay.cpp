@@ -2,13 +2,15 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QObject>
 #include <QProgressBar>
+
+#include <algorithm>
 
 #include "engine/searchreport.h"
 #include "engine/searchsession.h"
 
-namespace
-{
+namespace {
 
 // A queue bar grows its range when the count passes it by more than 100, so
 // the fill only moves when it means something; the text is always current.
@@ -20,16 +22,38 @@ void showQueue(QProgressBar *bar, const char *format, int count)
     bar->setValue(count);
 }
 
+// The one line of thread counts.
+QString summary(int threads, int files)
+{
+    return QObject::tr("%1 スレッド / %L2 ファイル").arg(threads).arg(files);
+}
+
 } // namespace
 
 ProgressDisplay::ProgressDisplay(QWidget *window, QLayout *layout, QLabel *threadLabel)
     : threadLabel(threadLabel)
 {
+    // The counts take one line whose size never changes, as wide as the
+    // bars; the full list of threads is the line's tooltip.
+    const QFontMetrics labelMetrics = threadLabel->fontMetrics();
+    const QFontMetrics barMetrics = window->fontMetrics();
+    const int width = std::max({110, barMetrics.horizontalAdvance(QStringLiteral("spool 9,999,999")) + 8,
+                                labelMetrics.horizontalAdvance(summary(99, 9999999)) + 2});
+    threadLabel->setFixedSize(width, labelMetrics.height());
     for (QProgressBar **bar : {&dirBar, &fileBar, &spoolBar}) {
         *bar = new QProgressBar(window);
-        (*bar)->setFixedSize(110, 12);
+        // Tall enough for the text, wide enough for a count in the millions;
+        // white text reads on the chunk and on the empty part alike.
+        (*bar)->setFixedSize(width, barMetrics.height() + 2);
         (*bar)->setRange(0, 110);
-        (*bar)->setStyleSheet("QProgressBar { text-align: center; background-color: #770000;}");
+        (*bar)->setStyleSheet("QProgressBar { text-align: center; background-color: #770000; "
+                              "color: #ffffff; border: none; }"
+                              "QProgressBar::chunk { background-color: #1f5fa0; }");
+        // Hidden while no search runs, but their room stays, so that the
+        // views do not move when a search starts or ends.
+        QSizePolicy policy = (*bar)->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        (*bar)->setSizePolicy(policy);
         (*bar)->hide();
         layout->addWidget(*bar);
     }
@@ -66,7 +90,11 @@ void ProgressDisplay::showEndPass(int written)
 
 void ProgressDisplay::showThreadCounts(const QHash<int, int> &threadCounts)
 {
-    threadLabel->setText(SearchReport::threadCountText(threadCounts));
+    int files = 0;
+    for (const int count : threadCounts)
+        files += count;
+    threadLabel->setText(summary(threadCounts.size(), files));
+    threadLabel->setToolTip(SearchReport::threadCountText(threadCounts));
 }
 
 void ProgressDisplay::end()

@@ -27,6 +27,8 @@ public:
     // The end-of-search pass: the spool bar counts the lines written so far.
     void beginEndPass();
     void showEndPass(int written);
+    // One line with the number of threads and the files they scanned; the
+    // count of each thread in the line's tooltip.
     void showThreadCounts(const QHash<int, int> &threadCounts);
     // The search is over: the bars hide.
     void end();

@@ -96,7 +96,7 @@ void SearchController::requestSearch()
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
                != QMessageBox::Yes)
         return;
-    parts.preview->forgetPath();
+    parts.preview->clearForNewSearch();
     start();
     parts.views->results()->setFocus();
 }
@@ -107,7 +107,7 @@ void SearchController::requestLineCount()
         return;
     if (!takePathAndMask())
         return;
-    parts.preview->forgetPath();
+    parts.preview->clearForNewSearch();
     lineCountMode = true;
     {
         QMutexLocker lock(&countMutex);

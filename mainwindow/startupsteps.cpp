@@ -5,12 +5,40 @@
 #include <QLoggingCategory>
 #include <QSettings>
 
+#include <algorithm>
+#include <cmath>
+
 #include "settings/configstore.h"
 
 namespace {
 const char handOffName[] = "morfindpara.ini";
 const char styleSheetName[] = "morify.qss";
+const double readableContrast = 4.5;
+
+// Relative luminance of an sRGB colour, 0 for black to 1 for white.
+double luminance(const QColor &colour)
+{
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+           + 0.0722 * linear(colour.blueF());
+}
 } // namespace
+
+double StartupSteps::contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor StartupSteps::readableTextColour(const QColor &text, const QColor &base)
+{
+    if (contrastRatio(text, base) >= readableContrast)
+        return text;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrastRatio(black, base) >= contrastRatio(white, base) ? black : white;
+}
 
 QPalette StartupSteps::buildPalette(const ConfigStore &store)
 {
@@ -24,7 +52,7 @@ QPalette StartupSteps::buildPalette(const ConfigStore &store)
         {QPalette::Base, store.paletteBase},
         {QPalette::AlternateBase, store.paletteAlternateBase},
         {QPalette::ToolTipBase, store.paletteToolTipBase},
-        {QPalette::ToolTipText, store.paletteToolTipText},
+        {QPalette::ToolTipText, readableTextColour(store.paletteToolTipText, store.paletteToolTipBase)},
         {QPalette::Text, store.paletteText},
         {QPalette::Button, store.paletteButton},
         {QPalette::ButtonText, store.paletteButtonText},
@@ -73,6 +101,35 @@ void StartupSteps::writeHandOff(const QString &appDir, const HandOff &handOff)
     ini.setValue("pathlist", handOff.pathlist);
     ini.setValue("mask", handOff.mask);
     ini.setValue("findword", handOff.findword);
+}
+
+StartInputs StartupSteps::startInputs(const HandOff &handOff, const QStringList &arguments, bool regexp)
+{
+    StartInputs start;
+    start.handOff = handOff;
+    const QString path = arguments.value(0);
+    const QString keyword = arguments.value(1);
+    if (!path.isEmpty())
+        start.handOff.pathlist = QStringList{path};
+    if (!keyword.isEmpty()) {
+        start.handOff.findword = regexp ? keyword : unescapeRegExp(keyword);
+        start.searchAtOnce = true;
+    }
+    return start;
+}
+
+QString StartupSteps::unescapeRegExp(const QString &pattern)
+{
+    static const QString specials = QStringLiteral("()[]{}^.$*+?|");
+    QString text;
+    text.reserve(pattern.size());
+    for (int i = 0; i < pattern.size(); ++i) {
+        if (pattern.at(i) == QLatin1Char('\\') && i + 1 < pattern.size()
+            && specials.contains(pattern.at(i + 1)))
+            ++i;
+        text += pattern.at(i);
+    }
+    return text;
 }
 
 void StartupSteps::applyLoggingRule()

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QSplitter>
 
+#include "engine/searchtypes.h"
 #include "mainwindow/viewsettingsfromstore.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
@@ -10,8 +11,7 @@
 #include "views/grepeditor.h"
 #include "views/highlighter.h"
 
-namespace
-{
+namespace {
 
 QString viewStyleSheet(const ConfigStore &store)
 {
@@ -23,7 +23,11 @@ QString viewStyleSheet(const ConfigStore &store)
 
 } // namespace
 
-ViewHost::ViewHost(QWidget *window, QBoxLayout *layout) : window(window), layout(layout) {}
+ViewHost::ViewHost(QWidget *window, QBoxLayout *layout)
+    : window(window)
+    , layout(layout)
+{
+}
 
 ViewHost::~ViewHost()
 {
@@ -47,8 +51,7 @@ void ViewHost::build()
         connect(view, &GrepEditor::ForwardButton, this, &ViewHost::forwardRequested);
         connect(view, &GrepEditor::keyword1Picked, this, &ViewHost::keyword1Picked);
         connect(view, &GrepEditor::keyword2Picked, this, &ViewHost::keyword2Picked);
-        connect(view, &GrepEditor::secondInstanceRequested, this,
-                &ViewHost::secondInstanceRequested);
+        connect(view, &GrepEditor::secondInstanceRequested, this, &ViewHost::secondInstanceRequested);
     }
     // Each view's zoom is kept as its own font for the next start.
     connect(resultView, &GrepEditor::fontZoomed, this,
@@ -58,7 +61,9 @@ void ViewHost::build()
 
     viewSplitter->addWidget(resultView);
     viewSplitter->addWidget(previewView);
-    viewSplitter->setStretchFactor(1, 1);
+    // The result list gets the larger share of the height.
+    viewSplitter->setStretchFactor(0, 3);
+    viewSplitter->setStretchFactor(1, 2);
     previewView->setCenterOnScroll(true);
     layout->addWidget(viewSplitter);
     connect(resultView, &QPlainTextEdit::cursorPositionChanged, this, &ViewHost::resultCursorMoved);
@@ -81,16 +86,21 @@ void ViewHost::rebuild()
     build();
 }
 
-void ViewHost::markView(GrepEditor *view, const QString &keyword1, const QString &keyword2)
+void ViewHost::markView(GrepEditor *view, const QString &keyword1, const QString &keyword2, int flags)
 {
-    const ConfigStore &store = ConfigStore::instance();
-    const FindOptions options{store.caseinsensitive, store.wordFlag, store.regexp};
+    FindOptions options;
+    options.ignoreCase = flags & SearchFlag::IgnoreCase;
+    options.wholeWord = flags & SearchFlag::WholeWord;
+    options.regularExpression = flags & SearchFlag::Regexp;
     const QRegExp p1 = makeFindRegExp(keyword1, options);
     Highlighter *highlighter = view->syntaxHighlighter();
-    if (!keyword2.isEmpty())
+    if (!keyword2.isEmpty()) {
+        // The search finds keyword 2 anywhere on a line, inside a word too.
+        options.wholeWord = false;
         highlighter->setFindWords(p1, makeFindRegExp(keyword2, options));
-    else
+    } else {
         highlighter->setFindWord(p1);
+    }
 }
 
 void ViewHost::setPreviewLanguage(const QString &suffix)

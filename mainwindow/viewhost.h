@@ -33,8 +33,9 @@ public:
     QSplitter *splitter() const { return viewSplitter; }
 
     // Marks keyword1 in the first search-word colour and, unless it is
-    // empty, keyword2 in the second, following the store's toggles.
-    void markView(GrepEditor *view, const QString &keyword1, const QString &keyword2);
+    // empty, keyword2 in the second, as a search with the SearchFlag values
+    // flags matches them.
+    void markView(GrepEditor *view, const QString &keyword1, const QString &keyword2, int flags);
     // The preview's syntax rules for a file suffix.
     void setPreviewLanguage(const QString &suffix);
     // Whether an editor is configured to open hits in.

@@ -27,7 +27,7 @@ targets=()
 if [ "$san" = "thread" ]; then
   # The race checker watches the threaded code: the engine, the spool, the
   # platform layer, the search session and the headless front end.
-  threaded=(tst_engine tst_spool tst_session tst_platform tst_encoding tst_cli)
+  threaded=(tst_engine tst_spool tst_session tst_walk tst_platform tst_encoding tst_cli)
   targets=(--target "${threaded[@]}" morfind-grep)
   if [ -z "$filter" ]; then
     filter="^($(IFS='|'; echo "${threaded[*]}"))\$"

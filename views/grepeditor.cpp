@@ -439,6 +439,7 @@ void GrepEditor::contextMenuEvent(QContextMenuEvent *event)
                    &QPlainTextEdit::selectAll);
     menu.addAction(QStringLiteral("(&G)morfnid起動") + QStringLiteral("\tAlt+G"), this,
                    &GrepEditor::othergrep);
+    emit contextMenuAboutToShow(&menu);
     menu.exec(event->globalPos());
 }
 

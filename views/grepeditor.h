@@ -11,6 +11,7 @@
 class Highlighter;
 class QContextMenuEvent;
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 class QPaintEvent;
 class QWheelEvent;
@@ -84,6 +85,9 @@ signals:
     // A second instance of this program is asked for on the selected text;
     // the window adds its first search path (startSecondInstance).
     void secondInstanceRequested(const QString &selectedText);
+    // The context menu is about to open: the window may add entries of its
+    // own to menu, which lives only until the menu closes.
+    void contextMenuAboutToShow(QMenu *menu);
 
 public slots:
     // Resets both pick counts and repaints (the rule under the cursor line).

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTranslator>
 #include <QtTest>
 
@@ -27,6 +28,11 @@ private slots:
     void handOffRoundTrip();
     void handOffMissingGivesEmptyValues();
     void paletteFromDefaultSettings();
+    void unreadableToolTipColours_data();
+    void unreadableToolTipColours();
+    void defaultToolTipWasWhiteOnWhite();
+    void startArguments_data();
+    void startArguments();
     void standardButtonsSpeakJapanese();
 };
 
@@ -165,7 +171,7 @@ void tst_App::paletteFromDefaultSettings()
         {QPalette::Base, "#191919"},
         {QPalette::AlternateBase, "#353535"},
         {QPalette::ToolTipBase, "#ffffff"},
-        {QPalette::ToolTipText, "#ffffff"},
+        {QPalette::ToolTipText, "#000000"},
         {QPalette::Text, "#ffffff"},
         {QPalette::Button, "#353535"},
         {QPalette::ButtonText, "#ffffff"},
@@ -202,6 +208,123 @@ void tst_App::standardButtonsSpeakJapanese()
         QCoreApplication::removeTranslator(translator);
         delete translator;
     }
+}
+
+void tst_App::unreadableToolTipColours_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("ratio"); // contrast of the stored pair
+    QTest::newRow("white on white") << "#ffffff"
+                                    << "#ffffff"
+                                    << "#000000" << 1.0;
+    QTest::newRow("black on black") << "#000000"
+                                    << "#000000"
+                                    << "#ffffff" << 1.0;
+    QTest::newRow("black on white stays") << "#000000"
+                                          << "#ffffff"
+                                          << "#000000" << 21.0;
+    QTest::newRow("white on black stays") << "#ffffff"
+                                          << "#000000"
+                                          << "#ffffff" << 21.0;
+    QTest::newRow("#767676 on white is just readable") << "#767676"
+                                                       << "#ffffff"
+                                                       << "#767676" << 4.54;
+    QTest::newRow("#777777 on white is just not") << "#777777"
+                                                  << "#ffffff"
+                                                  << "#000000" << 4.48;
+    QTest::newRow("yellow on white") << "#ffff00"
+                                     << "#ffffff"
+                                     << "#000000" << 1.07;
+    QTest::newRow("white on the highlight blue") << "#ffffff"
+                                                 << "#2a82da"
+                                                 << "#000000" << 3.96;
+    QTest::newRow("dark grey on black") << "#333333"
+                                        << "#000000"
+                                        << "#ffffff" << 1.66;
+    QTest::newRow("mid grey: black reads better") << "#808080"
+                                                  << "#777777"
+                                                  << "#000000" << 1.13;
+    QTest::newRow("pale yellow tip with black stays") << "#000000"
+                                                      << "#ffffdc"
+                                                      << "#000000" << 20.59;
+}
+
+void tst_App::unreadableToolTipColours()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, base);
+    QFETCH(QString, shown);
+    QFETCH(double, ratio);
+    QCOMPARE(qRound(StartupSteps::contrastRatio(QColor(text), QColor(base)) * 100) / 100.0, ratio);
+    QCOMPARE(StartupSteps::readableTextColour(QColor(text), QColor(base)).name(), shown);
+
+    // The palette shows the readable pair; the store keeps what it holds.
+    ConfigStore &store = ConfigStore::instance();
+    store.paletteToolTipText = QColor(text);
+    store.paletteToolTipBase = QColor(base);
+    const QPalette palette = StartupSteps::buildPalette(store);
+    QCOMPARE(palette.color(QPalette::Active, QPalette::ToolTipText).name(), shown);
+    QCOMPARE(palette.color(QPalette::Inactive, QPalette::ToolTipText).name(), shown);
+    QCOMPARE(palette.color(QPalette::Active, QPalette::ToolTipBase).name(), base);
+    QCOMPARE(store.paletteToolTipText.name(), text);
+}
+
+void tst_App::defaultToolTipWasWhiteOnWhite()
+{
+    // The tooltip as it appears, with the application palette of the
+    // default settings: its text must stand out from its background.
+    QTemporaryDir dir;
+    setAppFolder(dir.path());
+    ConfigStore::instance().readSettings(appFolder());
+    QApplication::setPalette(StartupSteps::buildPalette(ConfigStore::instance()));
+    QWidget widget;
+    widget.show();
+    QToolTip::showText(widget.mapToGlobal(QPoint(5, 5)), "help", &widget);
+    QWidget *tip = nullptr;
+    QTRY_VERIFY((tip = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                return w;
+        return static_cast<QWidget *>(nullptr);
+    }()));
+    const QPalette &p = tip->palette();
+    const double ratio
+        = StartupSteps::contrastRatio(p.color(tip->foregroundRole()), p.color(tip->backgroundRole()));
+    QVERIFY2(ratio >= 4.5, qPrintable(QString("contrast %1").arg(ratio)));
+    QToolTip::hideText();
+}
+
+void tst_App::startArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("regexp");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("searchAtOnce");
+    const QStringList last{"/last/", "/other/"};
+    QTest::newRow("none") << QStringList() << true << last << "last" << false;
+    QTest::newRow("path only") << QStringList{"/src/"} << true << QStringList{"/src/"} << "last" << false;
+    QTest::newRow("empty path, keyword") << QStringList{"", "word"} << true << last << "word" << true;
+    QTest::newRow("both") << QStringList{"/src/", "a\\.b"} << true << QStringList{"/src/"} << "a\\.b" << true;
+    QTest::newRow("both, no expressions") << QStringList{"/src/", "a\\.b\\(\\\\\\)\\"} << false
+                                          << QStringList{"/src/"} << "a.b(\\\\)\\" << true;
+}
+
+void tst_App::startArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, regexp);
+    QFETCH(QStringList, paths);
+    QFETCH(QString, keyword);
+    QFETCH(bool, searchAtOnce);
+    const HandOff last{{"/last/", "/other/"}, "*.txt", "last"};
+    const StartInputs start = StartupSteps::startInputs(last, arguments, regexp);
+    QCOMPARE(start.handOff.pathlist, paths);
+    QCOMPARE(start.handOff.mask, QString("*.txt"));
+    QCOMPARE(start.handOff.findword, keyword);
+    QCOMPARE(start.searchAtOnce, searchAtOnce);
 }
 
 QTEST_MAIN(tst_App)

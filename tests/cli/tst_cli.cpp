@@ -132,6 +132,7 @@ private slots:
     void exitCodesAndUsage();
     void countLinesMatchesWc();
     void namesListsFilesWithoutHits();
+    void showEncodingNamesEachFilesEncoding();
     void summaryAndWarnings_data();
     void summaryAndWarnings();
     void readErrorsOnStderr_data();
@@ -463,6 +464,10 @@ void TestCli::exitCodesAndUsage()
         QCOMPARE(r.out, QString());
         QVERIFY2(r.err.startsWith("morfind-grep: "), qPrintable(r.err));
         QVERIFY2(r.err.endsWith('\n') && r.err.count('\n') == 1, qPrintable(r.err));
+    } else if (args.last().endsWith("/missing")) {
+        // The engine reports a search path that does not exist.
+        QCOMPARE(r.err, "---------- Read Error File ------------\nError Path not found:" +
+                            args.last() + "/\n");
     } else {
         QCOMPARE(r.err, QString());
     }
@@ -563,6 +568,99 @@ void TestCli::namesListsFilesWithoutHits()
     r = runGrep({"--names", "gamma", root});
     QCOMPARE(r.code, 1);
     QCOMPARE(parseBlocks(r.out).size(), 3);
+}
+
+// The lines of the result text with its file groups (a file line and its
+// hit lines), whose order depends on the loader threads, sorted.
+QStringList sortedGroups(const QString &out)
+{
+    QStringList lines = out.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QStringList groups;
+    for (const QString &line : qAsConst(lines)) {
+        if (line.startsWith(QLatin1String("::")) || groups.isEmpty())
+            groups << line;
+        else
+            groups.last() += '\n' + line;
+    }
+    groups.sort();
+    return groups.join('\n').split('\n');
+}
+
+void TestCli::showEncodingNamesEachFilesEncoding()
+{
+    QTemporaryDir tmp;
+    const QString root = QDir(tmp.path()).absolutePath();
+    const auto encoded = [](const char *codecName, const QString &text) {
+        QScopedPointer<QTextEncoder> encoder(
+            QTextCodec::codecForName(codecName)->makeEncoder(QTextCodec::IgnoreHeader));
+        return encoder->fromUnicode(text);
+    };
+    const QString hit = QString::fromUtf8("abc 検索ツール");
+    const auto text = [&hit](const char *lb) {
+        return hit + QLatin1String(lb) + QStringLiteral("def") + QLatin1String(lb);
+    };
+    QVERIFY(writeFile(root + "/sjis.txt", encoded("Shift-JIS", text("\r\n"))));
+    QVERIFY(writeFile(root + "/euc.txt", encoded("EUC-JP", text("\n"))));
+    QVERIFY(writeFile(root + "/jis.txt", encoded("ISO 2022-JP", text("\r\n"))));
+    QVERIFY(writeFile(root + "/utf8.txt", encoded("UTF-8", text("\n"))));
+    QVERIFY(writeFile(root + "/sjiscr.txt", encoded("Shift-JIS", text("\r"))));
+    QVERIFY(writeFile(root + "/utf8bom.txt", "\xEF\xBB\xBF" + encoded("UTF-8", text("\r\n"))));
+    QVERIFY(writeFile(root + "/utf16le.txt", QByteArray("\xFF\xFE", 2) + encoded("UTF-16LE", text("\r\n"))));
+    QVERIFY(writeFile(root + "/utf16be.txt", encoded("UTF-16BE", text("\n"))));
+    QVERIFY(writeFile(root + "/utf32le.txt",
+                      QByteArray("\xFF\xFE\x00\x00", 4) + encoded("UTF-32LE", text("\n"))));
+    // The encoding decided past a long ASCII start: within the first window
+    // the loader reads, and beyond it.
+    QByteArray ascii;
+    for (int i = 0; i < 100; ++i)
+        ascii += "plain ASCII header line 0123456789 0123456789 0123456789\n";
+    QVERIFY(writeFile(root + "/euclate.txt", ascii + encoded("EUC-JP", text("\n"))));
+    QByteArray asciiCrLf = ascii;
+    asciiCrLf.replace("\n", "\r\n");
+    QVERIFY(writeFile(root + "/jislate.txt", asciiCrLf + encoded("ISO 2022-JP", text("\r\n"))));
+    QVERIFY(writeFile(root + "/utf8late.txt", asciiCrLf + encoded("UTF-8", text("\r\n"))));
+    QByteArray longAscii;
+    while (longAscii.size() < (1 << 20) + 4096)
+        longAscii += ascii;
+    QVERIFY(writeFile(root + "/euclong.txt", longAscii + encoded("EUC-JP", text("\n"))));
+    // Listed by --names without a hit.
+    QVERIFY(writeFile(root + "/nohit.txt", "nothing here\n"));
+
+    const QString hits = "      1:    5:" + hit;
+    const QString lateHit = QStringLiteral("    101:    5:") + hit;
+    const int longLine = longAscii.count('\n') + 1;
+    const QString longHit = QStringLiteral("  %1:    5:").arg(longLine, 5) + hit;
+    const QString expected = QStringLiteral("::%1/euc.txt\tEUC-JP · LF\n%2\n"
+                                            "::%1/euclate.txt\tEUC-JP · LF\n%3\n"
+                                            "::%1/euclong.txt\tEUC-JP · LF\n%4\n"
+                                            "::%1/jis.txt\tISO-2022-JP · CRLF\n%2\n"
+                                            "::%1/jislate.txt\tISO-2022-JP · CRLF\n%3\n"
+                                            "::%1/nohit.txt\tUTF-8 · LF\n"
+                                            "::%1/sjis.txt\tShift-JIS · CRLF\n%2\n"
+                                            "::%1/sjiscr.txt\tShift-JIS · CR\n%2\n"
+                                            "::%1/utf16be.txt\tUTF-16BE · LF\n%2\n"
+                                            "::%1/utf16le.txt\tUTF-16LE BOM · CRLF\n%2\n"
+                                            "::%1/utf32le.txt\tUTF-32LE BOM · LF\n%2\n"
+                                            "::%1/utf8.txt\tUTF-8 · LF\n%2\n"
+                                            "::%1/utf8bom.txt\tUTF-8 BOM · CRLF\n%2\n"
+                                            "::%1/utf8late.txt\tUTF-8 · CRLF\n%3\n")
+                                 .arg(root, hits, lateHit, longHit);
+
+    const QStringList search{"--names", "--max-size", "4", hit.mid(4, 2), root};
+    RunResult r = runGrep(QStringList{"--show-encoding"} + search);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(sortedGroups(r.out), sortedGroups(expected));
+
+    // Without the option the file lines are the paths alone, as always.
+    r = runGrep(search);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QString plain = expected;
+    plain.remove(QRegularExpression(QStringLiteral("\t[^\n]*")));
+    QCOMPARE(sortedGroups(r.out), sortedGroups(plain));
 }
 
 void TestCli::summaryAndWarnings_data()

@@ -48,8 +48,8 @@ QStringList referenceHits(const QString &path, const Search &s, const ScanSettin
     QString text = QString::fromUtf8(stream.readAll().toUtf8());
     text.replace("\r\n", "\n").replace('\r', '\n');
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
-    const Qt::CaseSensitivity cs = (s.flg & 0x100) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const bool word = s.flg & 0x10, re = s.flg & 0x1;
+    const Qt::CaseSensitivity cs = (s.flg & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool word = s.flg & SearchFlag::WholeWord, re = s.flg & SearchFlag::Regexp;
     const QString k1 = (word && re) ? "\\b" + s.keyword1 + "\\b" : s.keyword1;
     QRegExp r1(k1, cs), r2(s.keyword2, cs), r3(s.keyword3, cs);
     auto holds = [&](QRegExp &rx, const QString &k, const QString &line) {
@@ -343,8 +343,8 @@ private slots:
         QTest::newRow("numbers above five digits widen the field")
             << numbered(100001, {{100001, "foo"}}) << "foo" << "" << "" << 0 << 0 << 4 << "  100001:    1:foo\n";
         QTest::newRow("whole word plain reports the first plain occurrence")
-            << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << 0x10 << 4 << "      1:    1:foobar foo\n";
-        QTest::newRow("whole word regexp reports the word") << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << 0x11
+            << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << int(SearchFlag::WholeWord) << 4 << "      1:    1:foobar foo\n";
+        QTest::newRow("whole word regexp reports the word") << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << int(SearchFlag::WholeWord | SearchFlag::Regexp)
                                                             << 4 << "      1:    8:foobar foo\n";
         QTest::newRow("keyword 2 inside the window")
             << numbered(14, {{10, "k1 here"}, {12, "k2 here"}}) << "k1" << "k2" << "" << 2 << 0 << 4
@@ -359,24 +359,24 @@ private slots:
             << numbered(14, {{10, "k1 old"}, {11, "k1 new"}, {12, "k2"}}) << "k1" << "k2" << "" << 5 << 0 << 4
             << "     11:    1:k1 new\n";
         QTest::newRow("keyword 2 as a regular expression")
-            << "k1\nzz\nbaz\n" << "k1" << "ba[rz]" << "" << 2 << 0x1 << 4 << "      1:    1:k1\n";
+            << "k1\nzz\nbaz\n" << "k1" << "ba[rz]" << "" << 2 << int(SearchFlag::Regexp) << 4 << "      1:    1:k1\n";
         QTest::newRow("keyword 3 on the keyword-1 line suppresses it")
             << "foo bad\nfoo\nbad\n" << "foo" << "" << "bad" << 0 << 0 << 4 << "      2:    1:foo\n";
         QTest::newRow("keyword 3 ends the wait for keyword 2")
             << "foo\nfoo bad\nbar\n" << "foo" << "bar" << "bad" << 5 << 0 << 4 << "";
         QTest::newRow("ignore case matches the Kelvin and long s signs")
-            << QString::fromUtf8("x\u212Ay\nmiſt\nnone\n") << "k" << "" << "" << 0 << 0x100 << 4
+            << QString::fromUtf8("x\u212Ay\nmiſt\nnone\n") << "k" << "" << "" << 0 << int(SearchFlag::IgnoreCase) << 4
             << QString::fromUtf8("      1:    2:x\u212Ay\n");
         // The dash keeps the detector from taking the short UTF-8 file for EUC-JP.
         QTest::newRow("ignore case with long s") << QString::fromUtf8("miſt\nmist\nnone \u2014\n") << "ST" << "" << "" << 0
-                                                 << 0x100 << 4
+                                                 << int(SearchFlag::IgnoreCase) << 4
                                                  << QString::fromUtf8("      1:    3:miſt\n      2:    3:mist\n");
         QTest::newRow("regexp plus ignore case, the window's default")
-            << "xFOO\nfoo\nfo\n" << "Foo" << "" << "" << 0 << 0x101 << 4 << "      1:    2:xFOO\n      2:    1:foo\n";
-        QTest::newRow("regexp with operators") << "foo\nfoooo!\nfo\n" << "fo{3,}!" << "" << "" << 0 << 0x1 << 4
+            << "xFOO\nfoo\nfo\n" << "Foo" << "" << "" << 0 << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << 4 << "      1:    2:xFOO\n      2:    1:foo\n";
+        QTest::newRow("regexp with operators") << "foo\nfoooo!\nfo\n" << "fo{3,}!" << "" << "" << 0 << int(SearchFlag::Regexp) << 4
                                                << "      2:    1:foooo!\n";
-        QTest::newRow("an invalid regexp matches nothing") << "(\nfoo\n" << "(" << "" << "" << 0 << 0x1 << 4 << "";
-        QTest::newRow("an empty line is never reported") << "\nfoo\n\n" << "^$" << "" << "" << 0 << 0x1 << 4 << "";
+        QTest::newRow("an invalid regexp matches nothing") << "(\nfoo\n" << "(" << "" << "" << 0 << int(SearchFlag::Regexp) << 4 << "";
+        QTest::newRow("an empty line is never reported") << "\nfoo\n\n" << "^$" << "" << "" << 0 << int(SearchFlag::Regexp) << 4 << "";
         QTest::newRow("a lone CR ends a line") << "fo\ro\nab\rcfoo\n" << "foo" << "" << "" << 0 << 0 << 4
                                                << "      4:    2:cfoo\n";
         QTest::newRow("CRLF counts as one line break") << "a\r\nfoo\r\n\r\nfoo" << "foo" << "" << "" << 0 << 0 << 4
@@ -455,7 +455,7 @@ private slots:
         Search s;
         s.paths = QStringList{d};
         s.keyword1 = QString::fromUtf8("日本");
-        s.flg = 0x101;
+        s.flg = SearchFlag::IgnoreCase | SearchFlag::Regexp;
         const Outcome out = runEngine(s, settings, threads);
         QVERIFY(out.ended && !out.aborted);
         QCOMPARE(render(out.results, d), QString::fromUtf8("::jp.txt\n"
@@ -477,34 +477,34 @@ private slots:
         QTest::addColumn<QString>("k3");
         QTest::addColumn<int>("plusline");
         QTest::newRow("plain case-sensitive") << "foo" << 0 << "" << "" << 0;
-        QTest::newRow("plain ignore case") << "foo" << 0x100 << "" << "" << 0;
-        QTest::newRow("k ignoring case meets the Kelvin sign") << "k" << 0x100 << "" << "" << 0;
-        QTest::newRow("st ignoring case meets long s") << "st" << 0x100 << "" << "" << 0;
+        QTest::newRow("plain ignore case") << "foo" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
+        QTest::newRow("k ignoring case meets the Kelvin sign") << "k" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
+        QTest::newRow("st ignoring case meets long s") << "st" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
         QTest::newRow("Japanese plain") << QString::fromUtf8("日本") << 0 << "" << "" << 0;
-        QTest::newRow("Japanese regexp ignore case") << QString::fromUtf8("本ニ") << 0x101 << "" << "" << 0;
+        QTest::newRow("Japanese regexp ignore case") << QString::fromUtf8("本ニ") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
         QTest::newRow("code page duplicate") << QString::fromUtf8("∵") << 0 << "" << "" << 0;
-        QTest::newRow("code page duplicate ignoring case") << QString::fromUtf8("￢x") << 0x100 << "" << "" << 0;
-        QTest::newRow("circled digit") << QString::fromUtf8("①") << 0x101 << "" << "" << 0;
-        QTest::newRow("accented letter ignoring case") << QString::fromUtf8("é") << 0x100 << "" << "" << 0;
+        QTest::newRow("code page duplicate ignoring case") << QString::fromUtf8("￢x") << int(SearchFlag::IgnoreCase) << "" << "" << 0;
+        QTest::newRow("circled digit") << QString::fromUtf8("①") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("accented letter ignoring case") << QString::fromUtf8("é") << int(SearchFlag::IgnoreCase) << "" << "" << 0;
         QTest::newRow("byte-order mark character inside the file") << QString(QChar(0xFEFF)) + "x" << 0 << "" << ""
                                                                    << 0;
-        QTest::newRow("keyword with a space") << "o b" << 0x100 << "" << "" << 0;
-        QTest::newRow("whole word plain") << "foo" << 0x110 << "" << "" << 0;
-        QTest::newRow("whole word regexp") << "foo" << 0x111 << "" << "" << 0;
-        QTest::newRow("regexp literal case-sensitive") << "Foo" << 0x1 << "" << "" << 0;
-        QTest::newRow("regexp with operators") << QString::fromUtf8("fo+|日$") << 0x101 << "" << "" << 0;
-        QTest::newRow("keyword 2 window") << "foo" << 0x100 << "bar" << "" << 2;
-        QTest::newRow("keyword 3 exclusion") << QString::fromUtf8("日本") << 0x101 << "" << "bar" << 0;
-        QTest::newRow("keyword 2 and 3 as regexps") << "k" << 0x101 << "b.r" << "^x" << 3;
-        QTest::newRow("regexp with a required run of text") << "f[o]o+b?ar" << 0x1 << "" << "" << 0;
-        QTest::newRow("regexp text after a character code") << "\\x66oo" << 0x101 << "" << "" << 0;
+        QTest::newRow("keyword with a space") << "o b" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
+        QTest::newRow("whole word plain") << "foo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord) << "" << "" << 0;
+        QTest::newRow("whole word regexp") << "foo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord | SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("regexp literal case-sensitive") << "Foo" << int(SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("regexp with operators") << QString::fromUtf8("fo+|日$") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("keyword 2 window") << "foo" << int(SearchFlag::IgnoreCase) << "bar" << "" << 2;
+        QTest::newRow("keyword 3 exclusion") << QString::fromUtf8("日本") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "bar" << 0;
+        QTest::newRow("keyword 2 and 3 as regexps") << "k" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "b.r" << "^x" << 3;
+        QTest::newRow("regexp with a required run of text") << "f[o]o+b?ar" << int(SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("regexp text after a character code") << "\\x66oo" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
         QTest::newRow("regexp text after an optional group")
-            << QString::fromUtf8("(日)?本ニ+") << 0x101 << "" << "" << 0;
-        QTest::newRow("regexp text after a class opening with a bracket") << "[]x]?foo[^b]" << 0x101 << "" << "" << 0;
-        QTest::newRow("regexp text after bounds") << "o{1,2}bar" << 0x101 << "" << "" << 0;
+            << QString::fromUtf8("(日)?本ニ+") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("regexp text after a class opening with a bracket") << "[]x]?foo[^b]" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("regexp text after bounds") << "o{1,2}bar" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
         QTest::newRow("regexp text with a keyword 2 window")
-            << "o+ ?bar" << 0x101 << QString::fromUtf8("日") << "" << 2;
-        QTest::newRow("whole word regexp with a class") << "[fF]oo" << 0x111 << "" << "" << 0;
+            << "o+ ?bar" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << QString::fromUtf8("日") << "" << 2;
+        QTest::newRow("whole word regexp with a class") << "[fF]oo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord | SearchFlag::Regexp) << "" << "" << 0;
     }
     void agreesWithLineByLineReference()
     {
@@ -753,8 +753,8 @@ private slots:
         QTest::addColumn<QString>("k2");
         QTest::addColumn<int>("plusline");
         QTest::newRow("plain") << "foo" << 0 << "" << 0;
-        QTest::newRow("Japanese ignoring case") << QString::fromUtf8("日本") << 0x100 << "" << 0;
-        QTest::newRow("regexp with operators") << "b[a-z]r+ x" << 0x1 << "" << 0;
+        QTest::newRow("Japanese ignoring case") << QString::fromUtf8("日本") << int(SearchFlag::IgnoreCase) << "" << 0;
+        QTest::newRow("regexp with operators") << "b[a-z]r+ x" << int(SearchFlag::Regexp) << "" << 0;
         QTest::newRow("keyword 2 window across blocks")
             << "foo" << 0 << QString::fromUtf8("語") << 3;
     }

@@ -14,8 +14,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -36,8 +38,7 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-namespace
-{
+namespace {
 
 // Answers the window's questions from a list instead of a modal loop and
 // records what was asked.
@@ -63,7 +64,8 @@ public:
 
 // Built before the window and destroyed after it, so that the window's
 // destructor still asks this prompter.
-struct PrompterHolder {
+struct PrompterHolder
+{
     TestPrompter testPrompter;
 };
 
@@ -173,13 +175,17 @@ private slots:
     void escapeStopsALongSearch();
     void windowDestroyedDuringASearch();
     void lineCountShowsFolderGroups();
+    void lineCountRowPreviewedTheWrongFile();
     void historiesAfterTwoSearches();
     void handOffFileFeedsTheNextWindow();
+    void secondInstanceGotThePathFieldsFirstLine();
     void keyHandling_data();
     void keyHandling();
     void escapeInFirstKeywordAsksBeforeClosing();
     void toggleShortcutsFlipTheStore();
     void marksFollowTheKeywordFields();
+    void marksMissedHitsTheSearchFound_data();
+    void marksMissedHitsTheSearchFound();
     void previewLandsOnTheHitLine_data();
     void previewLandsOnTheHitLine();
     void previewKeepsAnEditWithinTheSameFile();
@@ -194,6 +200,15 @@ private slots:
     void lossySaveIsRefused_data();
     void lossySaveIsRefused();
     void rebuildingTheChromeKeptTheOldMenus();
+    void resultListGotTheLeastRoom_data();
+    void resultListGotTheLeastRoom();
+    void viewsMovedDuringASearch();
+    void pathFieldWasFourLinesForOnePath_data();
+    void pathFieldWasFourLinesForOnePath();
+    void ctrlSDidNotSaveThePreview_data();
+    void ctrlSDidNotSaveThePreview();
+    void refusedSaveDidNotNameThePreviewedFile();
+    void newSearchKeptTheOldPreview();
     void returnInKeyword1WithItsCompletionPopupOpenCrashed();
     void returnInKeyword2WithItsCompletionPopupOpenDidNotSearch();
     void stopDidNotStopTheEndOfSearchPass_data();
@@ -217,7 +232,8 @@ private:
     // (after `after` such lines) and lets the preview follow.
     void clickResultLine(MainWindow &w, const QString &prefix, int after = 0);
 
-    template <typename T> static T *child(QWidget &w, const char *name)
+    template <typename T>
+    static T *child(QWidget &w, const char *name)
     {
         T *c = w.findChild<T *>(name);
         if (!c)
@@ -243,10 +259,10 @@ void tst_MainWindow::cleanup()
     appDir.reset();
 }
 
-namespace
-{
+namespace {
 
-template <typename W> void showAndActivate(W &w)
+template <typename W>
+void showAndActivate(W &w)
 {
     w.show();
     QApplication::setActiveWindow(&w);
@@ -272,8 +288,7 @@ std::unique_ptr<MainWindow> tst_MainWindow::makeWindow(Prompter *prompter)
     return w;
 }
 
-void tst_MainWindow::search(MainWindow &w, const QString &keyword, const QString &path,
-                            const QString &mask)
+void tst_MainWindow::search(MainWindow &w, const QString &keyword, const QString &path, const QString &mask)
 {
     auto *k1 = child<QComboBox>(w, "le_keyword1");
     k1->setEditText(keyword);
@@ -307,8 +322,7 @@ void tst_MainWindow::constructionAppliesStartInputs()
 {
     // A folder, a file list ending with "/", then a folder the file list cuts off.
     TestWindow w(QStringList{"/src/", "@/lists/files.ini/", "/never/"}, "*.cpp *.h", "\"abc\"");
-    QCOMPARE(child<QPlainTextEdit>(w, "pltePath")->toPlainText(),
-             QString("/src/\n@/lists/files.ini"));
+    QCOMPARE(child<QPlainTextEdit>(w, "pltePath")->toPlainText(), QString("/src/\n@/lists/files.ini"));
     QCOMPARE(child<QComboBox>(w, "le_mask")->currentText(), QString("*.cpp *.h"));
     QCOMPARE(child<QComboBox>(w, "le_mask")->itemText(0), QString("*.cpp *.h"));
     QCOMPARE(child<QComboBox>(w, "le_keyword1")->currentText(), QString("abc"));
@@ -350,13 +364,12 @@ void tst_MainWindow::searchWithReturnShowsHitsAndSummary()
                                      "Error Binary file:%1/bin.txt")
                                  .arg(root);
     QCOMPARE(normalised(w->results()->toPlainText()), expected);
-    QVERIFY(QRegularExpression("\n処理時間: \\d+\\.\\d\\d 秒\n")
-                .match(w->results()->toPlainText())
-                .hasMatch());
+    QVERIFY(
+        QRegularExpression("\n処理時間: \\d+\\.\\d\\d 秒\n").match(w->results()->toPlainText()).hasMatch());
     QCOMPARE(child<QPushButton>(*w, "pushButton")->text(), QString("検索開始"));
     QVERIFY(child<QPushButton>(*w, "pushButton")->isEnabled());
     QCOMPARE(w->windowTitle(), QString("foo -- morfind"));
-    QVERIFY(child<QLabel>(*w, "lblThreadCnt")->text().startsWith("スレッド処理数\n"));
+    QVERIFY(child<QLabel>(*w, "lblThreadCnt")->toolTip().startsWith("スレッド処理数\n"));
     QCOMPARE(w->currentSearchPaths(), QStringList{root + "/"});
 }
 
@@ -373,8 +386,7 @@ void tst_MainWindow::searchFromTheKeywordLineEditReturn()
     QVERIFY(w->isSearching() || w->isBusy());
     waitForEnd(*w);
     QCOMPARE(returnPressed.count(), 0);
-    QVERIFY(w->results()->toPlainText().startsWith(
-        QString("::%1/a.txt\n      1:    1:foo\n").arg(root)));
+    QVERIFY(w->results()->toPlainText().startsWith(QString("::%1/a.txt\n      1:    1:foo\n").arg(root)));
 }
 
 void tst_MainWindow::emptyInputsAreRefused_data()
@@ -441,11 +453,10 @@ void tst_MainWindow::starDotStarMaskAsks()
     auto w = makeWindow();
     w->answers << QMessageBox::StandardButton(answer);
     search(*w, "foo", root, mask);
-    const QStringList expectedQuestions = asks
-                                              ? QStringList{"マスクが(*.*)"
-                                                            "で指定されると、テキストファイル以外も"
-                                                            "対象になります。\nよろしいですか？。"}
-                                              : QStringList();
+    const QStringList expectedQuestions = asks ? QStringList{"マスクが(*.*)"
+                                                             "で指定されると、テキストファイル以外も"
+                                                             "対象になります。\nよろしいですか？。"}
+                                               : QStringList();
     QCOMPARE(w->asked, expectedQuestions);
     QCOMPARE(w->results()->toPlainText().startsWith(QString("::%1/a.txt\n").arg(root)), searches);
 }
@@ -462,9 +473,8 @@ void tst_MainWindow::starDotStarQuestionInARealMessageBox()
     QString seen;
     answerNextBox(QMessageBox::No, &seen);
     QTest::mouseClick(child<QPushButton>(w, "pushButton"), Qt::LeftButton);
-    QCOMPARE(seen,
-             QString("マスクが(*.*)"
-                     "で指定されると、テキストファイル以外も対象になります。\nよろしいですか？。"));
+    QCOMPARE(seen, QString("マスクが(*.*)"
+                           "で指定されると、テキストファイル以外も対象になります。\nよろしいですか？。"));
     QVERIFY(!w.isBusy());
 
     answerNextBox(QMessageBox::Yes, &seen);
@@ -560,16 +570,14 @@ void tst_MainWindow::lineCountShowsFolderGroups()
         if (line.startsWith("      "))
             order << line.trimmed().section(' ', 1);
     QCOMPARE(order.size(), 3);
-    const QHash<QString, int> counts{
-        {root + "/a/x.txt", 4}, {root + "/a/y.txt", 2}, {root + "/b/z.txt", 5}};
+    const QHash<QString, int> counts{{root + "/a/x.txt", 4}, {root + "/a/y.txt", 2}, {root + "/b/z.txt", 5}};
     QString expected;
     QString lastDir;
     int dirLines = 0;
     for (const QString &file : order) {
         const QString dir = QFileInfo(file).path();
         if (!lastDir.isEmpty() && dir != lastDir) {
-            expected +=
-                QString("---------------------------------------\n合計 %1\n\n").arg(dirLines);
+            expected += QString("---------------------------------------\n合計 %1\n\n").arg(dirLines);
             dirLines = 0;
         }
         expected += QString("      %1 %2\n").arg(counts.value(file)).arg(file);
@@ -582,6 +590,33 @@ void tst_MainWindow::lineCountShowsFolderGroups()
                     .arg(dirLines);
     QCOMPARE(w->results()->toPlainText(), expected);
     QVERIFY(!QFile::exists(appFolder() + "morfind.log"));
+}
+
+void tst_MainWindow::lineCountRowPreviewedTheWrongFile()
+{
+    // A count row was read as a hit line: the preview showed the file of
+    // the first row, or a path cut from the row's text.
+    writeFile(root + "/a/x.txt", "x one\nx two\n");
+    writeFile(root + "/b/z.txt", "z one\n");
+    auto w = makeWindow();
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root);
+    child<QComboBox>(*w, "le_mask")->setEditText("*.txt");
+    QMetaObject::invokeMethod(w.get(), "lineCountGrep");
+    waitForEnd(*w);
+
+    QStringList rows;
+    for (const QString &line : w->results()->toPlainText().split('\n'))
+        if (line.startsWith("      "))
+            rows << line.section(' ', -1);
+    QCOMPARE(rows.size(), 2);
+    const QHash<QString, QString> firstLines{{root + "/a/x.txt", "x one"}, {root + "/b/z.txt", "z one"}};
+    for (int i = 1; i >= 0; --i) {
+        clickResultLine(*w, "      ", i);
+        QCOMPARE(w->previewedPath(), rows.at(i));
+        QCOMPARE(w->preview()->document()->firstBlock().text(), firstLines.value(rows.at(i)));
+        QCOMPARE(w->statusBar()->currentMessage(), rows.at(i) + "  ---- 1:1");
+        QCOMPARE(w->preview()->currentHitPath(), rows.at(i));
+    }
 }
 
 void tst_MainWindow::historiesAfterTwoSearches()
@@ -642,6 +677,20 @@ void tst_MainWindow::handOffFileFeedsTheNextWindow()
     QCOMPARE(child<QComboBox>(*w, "le_mask")->currentText(), QString("*.txt"));
 }
 
+void tst_MainWindow::secondInstanceGotThePathFieldsFirstLine()
+{
+    // The second instance was handed the path field's first line as typed,
+    // without its final "/" and perhaps never searched.
+    writeFile(root + "/sub/a.txt", "foo\n");
+    auto w = makeWindow();
+    search(*w, "foo", root + "\n" + root + "/sub", "*.txt");
+    child<QPlainTextEdit>(*w, "pltePath")->setPlainText("/typed/but/not/searched");
+    QCOMPARE(w->firstSearchPath(), root + "/");
+    // At start: the first start path.
+    TestWindow started(QStringList{root + "/sub/", root + "/"}, "*.txt", "foo");
+    QCOMPARE(started.firstSearchPath(), root + "/sub/");
+}
+
 void tst_MainWindow::keyHandling_data()
 {
     QTest::addColumn<QString>("from");
@@ -658,8 +707,7 @@ void tst_MainWindow::keyHandling_data()
     QTest::newRow("Ctrl+K results -> keyword1")
         << "resultView" << int(Qt::Key_K) << int(Qt::ControlModifier) << "le_keyword1";
     QTest::newRow("Ctrl+Shift+K preview -> keyword1")
-        << "previewView" << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier)
-        << "le_keyword1";
+        << "previewView" << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier) << "le_keyword1";
 }
 
 void tst_MainWindow::keyHandling()
@@ -675,8 +723,8 @@ void tst_MainWindow::keyHandling()
     QWidget *target = child<QWidget>(*w, qPrintable(to));
     source->setFocus();
     QTRY_VERIFY(source->hasFocus());
-    const QString before =
-        from == "pltePath" ? child<QPlainTextEdit>(*w, "pltePath")->toPlainText() : QString();
+    const QString before
+        = from == "pltePath" ? child<QPlainTextEdit>(*w, "pltePath")->toPlainText() : QString();
     QTest::keyClick(source, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(target->hasFocus());
     if (from == "pltePath")
@@ -716,8 +764,8 @@ void tst_MainWindow::toggleShortcutsFlipTheStore()
         QTRY_COMPARE(store.caseinsensitive, i % 2 == 0 ? !caseBefore : caseBefore);
     }
     const QImage caseIcon = child<QPushButton>(*w, "btn_case")->icon().pixmap(24, 16).toImage();
-    const QImage expectedIcon =
-        QIcon(!caseBefore ? ":/icon/AaOn.png" : ":/icon/AaOff.png").pixmap(24, 16).toImage();
+    const QImage expectedIcon
+        = QIcon(!caseBefore ? ":/icon/AaOn.png" : ":/icon/AaOff.png").pixmap(24, 16).toImage();
     QCOMPARE(caseIcon, expectedIcon);
 
     // The keyword field's own keys reach the same slots, once each: the
@@ -759,6 +807,60 @@ void tst_MainWindow::marksFollowTheKeywordFields()
     QCOMPARE(marksOf(w->preview()->document()->firstBlock()), QString("and=1"));
 }
 
+void tst_MainWindow::marksMissedHitsTheSearchFound_data()
+{
+    QTest::addColumn<QString>("keyword1");
+    QTest::addColumn<QString>("keyword2"); // empty: no second condition
+    QTest::addColumn<bool>("regexp");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("marks");
+    QTest::newRow("alternation in regular-expression mode")
+        << "mem(cpy|set)\\("
+        << "" << true << false << "memcpy(a); memset(b); memmove(c);"
+        << "memcpy(=1 memset(=1";
+    QTest::newRow("a bar in plain mode is a bar") << "a|b"
+                                                  << "" << false << false << "x a|b ab"
+                                                  << "a|b=1";
+    QTest::newRow("whole word in regular-expression mode") << "fo+"
+                                                           << "" << true << true << "foo food fo"
+                                                           << "foo=1 fo=1";
+    QTest::newRow("keyword 2 as an expression") << "foo"
+                                                << "ba(r|z)" << true << false << "foo bar baz"
+                                                << "foo=1 bar=2 baz=2";
+    QTest::newRow("keyword 2 inside a word with whole words on") << "foo"
+                                                                 << "bar" << false << true << "foo rebar"
+                                                                 << "foo=1 bar=2";
+}
+
+void tst_MainWindow::marksMissedHitsTheSearchFound()
+{
+    // In regular-expression mode the marks escaped every "|", so an
+    // alternation the search had matched was marked nowhere.
+    QFETCH(QString, keyword1);
+    QFETCH(QString, keyword2);
+    QFETCH(bool, regexp);
+    QFETCH(bool, wholeWord);
+    QFETCH(QString, line);
+    QFETCH(QString, marks);
+    writeFile(root + "/a.txt", line.toUtf8() + "\n");
+    auto w = makeWindow();
+    ConfigStore::instance().regexp = regexp;
+    ConfigStore::instance().wordFlag = wholeWord;
+    if (!keyword2.isEmpty()) {
+        child<QPushButton>(*w, "btnKeyword2")->click();
+        child<QGroupBox>(*w, "groupBox")->setChecked(true);
+        child<QComboBox>(*w, "le_keyword2")->setEditText(keyword2);
+    }
+    search(*w, keyword1, root, "*.txt");
+    const QTextBlock hit = w->results()->document()->findBlockByNumber(1);
+    QCOMPARE(hit.text().mid(14), line);
+    QCOMPARE(marksOf(hit), marks);
+    clickResultLine(*w, "      1:");
+    QCOMPARE(marksOf(w->preview()->document()->firstBlock()), marks);
+    ConfigStore::instance().wordFlag = false;
+}
+
 void tst_MainWindow::previewLandsOnTheHitLine_data()
 {
     QTest::addColumn<QByteArray>("lineBreak");
@@ -771,9 +873,8 @@ void tst_MainWindow::previewLandsOnTheHitLine()
     QFETCH(QByteArray, lineBreak);
     QByteArray bytes;
     for (int i = 1; i <= 200; ++i)
-        bytes += (i == 120 || i == 7 ? QByteArray("      target here")
-                                     : "line " + QByteArray::number(i)) +
-                 lineBreak;
+        bytes += (i == 120 || i == 7 ? QByteArray("      target here") : "line " + QByteArray::number(i))
+                 + lineBreak;
     writeFile(root + "/long.txt", bytes);
     auto w = makeWindow();
     search(*w, "target", root, "*.txt");
@@ -961,8 +1062,7 @@ void tst_MainWindow::savePreviewKeepsTheFilesForm_data()
         << sjis->fromUnicode(QString::fromUtf8("追加一行目 foo\r\n日本語の二行目\r\n"));
     QTest::newRow("UTF-8 with a byte-order mark and LF")
         << QByteArray("\xef\xbb\xbf") + QString::fromUtf8("一行目 foo\n日本語の二行目\n").toUtf8()
-        << QByteArray("\xef\xbb\xbf") +
-               QString::fromUtf8("追加一行目 foo\n日本語の二行目\n").toUtf8();
+        << QByteArray("\xef\xbb\xbf") + QString::fromUtf8("追加一行目 foo\n日本語の二行目\n").toUtf8();
 }
 
 void tst_MainWindow::savePreviewKeepsTheFilesForm()
@@ -992,8 +1092,7 @@ void tst_MainWindow::lossySaveIsRefused_data()
 {
     QTest::addColumn<QByteArray>("original");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("invalid UTF-8 byte in the file")
-        << QByteArray("foo ok\nbad \xff here\n") << QString("x");
+    QTest::newRow("invalid UTF-8 byte in the file") << QByteArray("foo ok\nbad \xff here\n") << QString("x");
     QTest::newRow("emoji typed into a Shift-JIS file")
         << QByteArray("foo\r\n\x93\xfa\x96\x7b\r\n") << QString::fromUtf8("😀");
 }
@@ -1025,6 +1124,245 @@ void tst_MainWindow::lossySaveIsRefused()
     w->preview()->document()->setModified(false);
 }
 
+void tst_MainWindow::ctrlSDidNotSaveThePreview_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("in the preview") << "previewView";
+    QTest::newRow("in the result view") << "resultView";
+    QTest::newRow("in keyword 1") << "le_keyword1";
+}
+
+void tst_MainWindow::ctrlSDidNotSaveThePreview()
+{
+    QFETCH(QString, from);
+    const QString path = root + "/a.txt";
+    writeFile(path, "foo line\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+
+    // Unchanged: nothing to write.
+    QWidget *target = child<QWidget>(*w, qPrintable(from));
+    QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w->statusBar()->currentMessage(), "保存する変更はありません: " + path);
+    QVERIFY(!QFile::exists(path + ".bak"));
+
+    w->preview()->setFocus();
+    QTRY_VERIFY(w->preview()->hasFocus());
+    QTest::keyClicks(w->preview(), "new ");
+    QVERIFY(w->preview()->document()->isModified());
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readFile(path), QByteArray("new foo line\n"));
+    QCOMPARE(readFile(path + ".bak"), QByteArray("foo line\n"));
+    QCOMPARE(w->statusBar()->currentMessage(), QString("セーブしました"));
+    QVERIFY(!w->preview()->document()->isModified());
+    QVERIFY(w->asked.isEmpty());
+}
+
+void tst_MainWindow::refusedSaveDidNotNameThePreviewedFile()
+{
+    // After the refusal the status bar still showed the result line's
+    // position, which after a new search may belong to another file.
+    const QString a = root + "/a.txt";
+    const QByteArray original("foo ok\nbad \xff here\n");
+    writeFile(a, original);
+    writeFile(root + "/b.txt", "bar\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+    w->preview()->setFocus();
+    QTRY_VERIFY(w->preview()->hasFocus());
+    QTest::keyClicks(w->preview(), "x");
+    // The edited preview stays through the next search.
+    search(*w, "bar", root, "*.txt");
+    w->answers << QMessageBox::Cancel;
+    clickResultLine(*w, "::" + root + "/b.txt");
+    QCOMPARE(w->statusBar()->currentMessage(), root + "/b.txt  ---- 1:1");
+    QCOMPARE(w->preview()->currentHitPath(), a);
+
+    QTest::keyClick(w->preview(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w->icons.value(1), QMessageBox::Warning);
+    QCOMPARE(w->statusBar()->currentMessage(), "保存しませんでした: " + a);
+    QCOMPARE(readFile(a), original);
+    w->preview()->document()->setModified(false);
+}
+
+void tst_MainWindow::newSearchKeptTheOldPreview()
+{
+    writeFile(root + "/a.txt", "foo\n");
+    writeFile(root + "/b.txt", "bar\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    clickResultLine(*w, "      1:");
+    QCOMPARE(w->preview()->toPlainText(), QString("foo\n"));
+
+    search(*w, "bar", root, "*.txt");
+    QCOMPARE(w->preview()->toPlainText(), QString());
+    QCOMPARE(w->previewedPath(), QString());
+    QCOMPARE(w->preview()->currentHitPath(), QString());
+    // Ctrl+S on the emptied preview writes nothing and says why.
+    QTest::keyClick(w->preview(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w->statusBar()->currentMessage(), QString("プレビューしているファイルがありません"));
+    QCOMPARE(readFile(root + "/a.txt"), QByteArray("foo\n"));
+
+    // The first hit of the new search previews its file.
+    clickResultLine(*w, "      1:");
+    QCOMPARE(w->previewedPath(), root + "/b.txt");
+    QCOMPARE(w->preview()->toPlainText(), QString("bar\n"));
+}
+
+namespace {
+
+// Where a widget sits in its window, and how large it is.
+QRect placeIn(QWidget *widget, QWidget *window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// Whole text lines a view shows.
+int visibleLines(QPlainTextEdit *view)
+{
+    return view->viewport()->height() / view->fontMetrics().lineSpacing();
+}
+
+// The widget's text, drawn with its own font, fits inside it.
+bool textFits(QWidget *widget, const QString &text, bool wrap, QString *why)
+{
+    const QRect room = widget->contentsRect();
+    const QRect needed = widget->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                            wrap ? int(Qt::TextWordWrap) : 0, text);
+    *why = QString("%1 needs %2x%3 in %4x%5")
+               .arg(text)
+               .arg(needed.width())
+               .arg(needed.height())
+               .arg(room.width())
+               .arg(room.height());
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+} // namespace
+
+void tst_MainWindow::resultListGotTheLeastRoom_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("conditions");  // the two condition boxes shown
+    QTest::addColumn<int>("previewLines"); // at least
+    QTest::newRow("1000 x 800") << QSize(1000, 800) << false << 8;
+    QTest::newRow("1024 x 700 with the conditions") << QSize(1024, 700) << true << 6;
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000) << false << 12;
+}
+
+void tst_MainWindow::resultListGotTheLeastRoom()
+{
+    // At 1000 x 800 the preview showed 14 lines and the results 8; with the
+    // condition boxes open at 1024 x 700 the preview kept 4.
+    QFETCH(QSize, size);
+    QFETCH(bool, conditions);
+    QFETCH(int, previewLines);
+    auto w = makeWindow();
+    w->resize(size);
+    QTRY_COMPARE(w->size(), size);
+    if (conditions)
+        QTest::mouseClick(child<QPushButton>(*w, "btnKeyword2"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const int results = visibleLines(w->results());
+    const int preview = visibleLines(w->preview());
+    QVERIFY2(results > preview && preview >= previewLines,
+             qPrintable(QString("%1 result lines, %2 preview lines").arg(results).arg(preview)));
+    // The views keep most of the window's height.
+    const int views = w->results()->height() + w->preview()->height();
+    QVERIFY2(views > size.height() * (conditions ? 50 : 60) / 100,
+             qPrintable(QString("views %1 of %2").arg(views).arg(size.height())));
+}
+
+void tst_MainWindow::viewsMovedDuringASearch()
+{
+    // The thread counts and progress bars pushed the views down once a
+    // search ran; the bars cut their own text and the key hint was cut off.
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "foo\n";
+    for (int f = 0; f < 2000; ++f)
+        writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / 50).arg(f), lines);
+    auto w = makeWindow();
+    w->resize(1000, 800);
+    QTRY_COMPARE(w->size(), QSize(1000, 800));
+    QCoreApplication::processEvents();
+    const QRect results = placeIn(w->results(), w.get());
+    const QRect preview = placeIn(w->preview(), w.get());
+    auto *info = child<QLabel>(*w, "label_info");
+    QString why;
+    QVERIFY2(textFits(info, info->text(), info->wordWrap(), &why), qPrintable(why));
+
+    // Looks at the window while the search runs, inside the nested event
+    // loops of the end-of-search pass too (the engine may be done with
+    // these files before the first progress tick).
+    auto *threads = child<QLabel>(*w, "lblThreadCnt");
+    const QList<QProgressBar *> bars = w->findChildren<QProgressBar *>();
+    QCOMPARE(bars.size(), 3);
+    QStringList seen;
+    QTimer watcher;
+    watcher.setInterval(5);
+    connect(&watcher, &QTimer::timeout, [&]() {
+        if (!seen.isEmpty() || !w->isSearching())
+            return;
+        if (placeIn(w->results(), w.get()) != results)
+            seen << "the result view moved";
+        if (placeIn(w->preview(), w.get()) != preview)
+            seen << "the preview moved";
+        QString why;
+        for (QProgressBar *bar : bars) {
+            if (!bar->isVisible())
+                seen << "a bar is hidden";
+            else if (!textFits(bar, bar->text(), false, &why))
+                seen << why;
+        }
+        seen << "looked";
+    });
+    watcher.start();
+    search(*w, "foo", root, "*.txt");
+    watcher.stop();
+    QCOMPARE(seen, QStringList{"looked"});
+    QCoreApplication::processEvents();
+    QCOMPARE(placeIn(w->results(), w.get()), results);
+    QCOMPARE(placeIn(w->preview(), w.get()), preview);
+    // The thread counts stay after the end: one line, the list in its tooltip.
+    QVERIFY2(textFits(threads, threads->text(), false, &why), qPrintable(why));
+    QVERIFY(threads->toolTip().startsWith("スレッド処理数\n  ID 1: "));
+}
+
+void tst_MainWindow::pathFieldWasFourLinesForOnePath_data()
+{
+    QTest::addColumn<int>("paths");
+    QTest::addColumn<int>("shown"); // lines the field is tall
+    QTest::newRow("one path") << 1 << 2;
+    QTest::newRow("three paths") << 3 << 3;
+    QTest::newRow("six paths") << 6 << 6;
+    QTest::newRow("nine paths") << 9 << 6;
+}
+
+void tst_MainWindow::pathFieldWasFourLinesForOnePath()
+{
+    QFETCH(int, paths);
+    QFETCH(int, shown);
+    auto w = makeWindow();
+    w->resize(1000, 800);
+    auto *field = child<QPlainTextEdit>(*w, "pltePath");
+    QStringList text;
+    for (int i = 0; i < paths; ++i)
+        text << QString("/src/folder%1/").arg(i);
+    field->setPlainText(text.join('\n'));
+    QCoreApplication::processEvents();
+    const int lineSpacing = qMax(field->fontMetrics().height(), field->fontMetrics().lineSpacing());
+    const int room = field->viewport()->height() - 2 * int(field->document()->documentMargin());
+    QVERIFY2(room >= shown * lineSpacing && room < (shown + 1) * lineSpacing,
+             qPrintable(QString("%1 px for lines of %2 px").arg(room).arg(lineSpacing)));
+    // Up to six paths show without scrolling.
+    QCOMPARE(field->verticalScrollBar()->maximum() > 0, paths > shown);
+}
+
 void tst_MainWindow::rebuildingTheChromeKeptTheOldMenus()
 {
     // The menu bar's clear() left the old menus alive and the back menu was
@@ -1044,8 +1382,7 @@ void tst_MainWindow::rebuildingTheChromeKeptTheOldMenus()
             .arg(windowMenus())
             .arg(w->menuBar()->actions().size())
             .arg(w->findChildren<QAction *>().size())
-            .arg(
-                w->menuBar()->cornerWidget(Qt::TopLeftCorner)->findChildren<QToolButton *>().size())
+            .arg(w->menuBar()->cornerWidget(Qt::TopLeftCorner)->findChildren<QToolButton *>().size())
             .arg(w->findChildren<GrepEditor *>().size())
             .arg(w->findChildren<QSplitter *>().size());
     };
@@ -1090,9 +1427,9 @@ void tst_MainWindow::returnInKeyword1WithItsCompletionPopupOpenCrashed()
     QVERIFY(w->isBusy());
     QVERIFY(!completer->popup()->isVisible());
     waitForEnd(*w);
-    QVERIFY2(w->results()->toPlainText().startsWith(
-                 QString("::%1/a.txt\n      2:    1:foobar\n----").arg(root)),
-             qPrintable(w->results()->toPlainText()));
+    QVERIFY2(
+        w->results()->toPlainText().startsWith(QString("::%1/a.txt\n      2:    1:foobar\n----").arg(root)),
+        qPrintable(w->results()->toPlainText()));
     // The new search's completer took its place; the old one is freed.
     QVERIFY(k1->completer() != completer);
     QTRY_VERIFY(replaced.isNull());
@@ -1129,12 +1466,12 @@ void tst_MainWindow::returnInKeyword2WithItsCompletionPopupOpenDidNotSearch()
     QTRY_VERIFY(w->isBusy() || w->results()->toPlainText().contains("該当行数"));
     waitForEnd(*w);
     QVERIFY(!completer->popup()->isVisible());
-    QVERIFY2(w->results()->toPlainText().startsWith(
-                 QString("::%1/a.txt\n      1:    1:foo\n"
-                         "-------------------------------------------------\n"
-                         "追加条件：「bar」が 10 行以内にある場合\n")
-                     .arg(root)),
-             qPrintable(w->results()->toPlainText()));
+    QVERIFY2(
+        w->results()->toPlainText().startsWith(QString("::%1/a.txt\n      1:    1:foo\n"
+                                                       "-------------------------------------------------\n"
+                                                       "追加条件：「bar」が 10 行以内にある場合\n")
+                                                   .arg(root)),
+        qPrintable(w->results()->toPlainText()));
 }
 
 void tst_MainWindow::stopDidNotStopTheEndOfSearchPass_data()
@@ -1188,11 +1525,9 @@ void tst_MainWindow::stopDidNotStopTheEndOfSearchPass()
     // The lines shown stay, nothing more is written, the abort banner and
     // the summary of the whole search follow.
     const QStringList shown = w->results()->toPlainText().split('\n');
-    QCOMPARE(shown.indexOf("/////////////////////// 中止しました ///////////////////////////"),
-             shownAtStop);
+    QCOMPARE(shown.indexOf("/////////////////////// 中止しました ///////////////////////////"), shownAtStop);
     for (int i = 0; i < shownAtStop; ++i)
-        QVERIFY2(shown.at(i).startsWith("::") || shown.at(i).startsWith("  "),
-                 qPrintable(shown.at(i)));
+        QVERIFY2(shown.at(i).startsWith("::") || shown.at(i).startsWith("  "), qPrintable(shown.at(i)));
     QCOMPARE(shown.value(shownAtStop + 1), QString("該当ファイル数 100 / 100"));
     QVERIFY(!shown.contains("-------------------------------------------------"));
     QVERIFY(button->isEnabled());

@@ -1,0 +1,56 @@
+#ifndef FILEOPEN_H
+#define FILEOPEN_H
+
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+
+// A user's file opened for reading by the name this program shows (see
+// NativePath): the one way every reader opens files, the search's loaders,
+// the file probe and the preview alike. The open never blocks, so a fifo put
+// in place of a listed file cannot stop a reader, and the opened descriptor,
+// not an earlier listing, decides that only a regular file is read. The
+// descriptor stays non-blocking, so a special file of /proc or /sys that
+// would wait for data answers at once instead.
+//
+// The object owns the descriptor and closes it itself (file() never does),
+// so every open and close of a reader's descriptor happens in this code.
+// One object belongs to one thread at a time.
+class FileOpen
+{
+public:
+    enum Status {
+        Opened,     // a regular file, open for reading through file()
+        Failed,     // open() refused (error() holds errno)
+        NotRegular, // a fifo, socket, device or folder: never read
+    };
+
+    FileOpen() = default;
+    ~FileOpen();
+    FileOpen(const FileOpen &) = delete;
+    FileOpen &operator=(const FileOpen &) = delete;
+
+    // Opens the file at shownPath; mode adds flags such as
+    // QIODevice::Unbuffered to QIODevice::ReadOnly. Closes any file opened
+    // before.
+    Status open(const QString &shownPath, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+    void close();
+
+    // The open file; reading, size() and close() work as on any QFile.
+    QFile &file() { return reader; }
+    int error() const { return lastError; }
+
+    // open(2) of a path in the system's bytes, of any length: a path longer
+    // than the system's limit is opened piece by piece, each piece relative
+    // to the folder the previous one opened, so deep trees stay reachable.
+    // Returns the descriptor, or -1 with errno set. Any thread.
+    static int openNative(const QByteArray &path, int flags);
+
+private:
+    QFile reader;
+    int fd = -1;
+    int lastError = 0;
+};
+
+#endif
