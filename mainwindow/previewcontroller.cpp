@@ -239,7 +239,10 @@ void PreviewController::reopenAs(const PreviewEncoding &encoding)
     // The user stays on the line they were reading.
     const int line = preview->textCursor().blockNumber() + 1;
     current.file = PreviewFile::loadAs(path, encoding);
+    Highlighter *highlighter = preview->syntaxHighlighter();
+    highlighter->setDeferred(true);
     preview->setPlainText(current.file.displayText());
+    highlighter->setDeferred(false);
     encodingField->show(current.file);
     moveCursorToLine(line);
     emit previewed();

@@ -41,6 +41,4 @@ void ResultAppender::append(QPlainTextEdit *view, const QVector<QString> &lines,
         highlighter->setDeferred(false);
     if (atBottom)
         bar->setValue(bar->maximum());
-    if (editor)
-        editor->highlightShownBlocks();
 }

@@ -140,6 +140,8 @@ GrepEditor::GrepEditor(bool isResultView, const ViewSettings &settings, QWidget 
     // millions of lines) when they are scrolled to.
     highlighter->setLazy(true, !isResultView);
     connect(highlighter, &Highlighter::blocksPending, this, &GrepEditor::highlightShownBlocks);
+    // Lines scrolled to are coloured at once, not only at the next paint.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &GrepEditor::highlightShownBlocks);
     if (isResultView)
         highlighter->setLanguage(QString(), QString());
 

@@ -272,8 +272,11 @@ void Highlighter::setDeferred(bool on)
         connect(doc, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
     }
     deferred = on;
-    if (!on && pendingFrom >= 0 && background)
-        backgroundTimer.start();
+    if (!on && pendingFrom >= 0) {
+        emit blocksPending();
+        if (background)
+            backgroundTimer.start();
+    }
 }
 
 // Main thread, while deferred: the blocks of the changed range lose their

@@ -59,7 +59,8 @@ public:
     // While deferred, changes to the document are not highlighted as they
     // happen: the changed blocks are left without formats until
     // highlightPending() is asked for them (the view asks for the blocks it
-    // shows). Bulk appends of many lines pay for the lines shown only.
+    // shows; blocksPending is emitted when the deferral ends). Bulk appends
+    // of many lines pay for the lines shown only.
     void setDeferred(bool on);
     bool isDeferred() const { return deferred; }
     // Highlights the blocks from first to last (inclusive) that were changed
