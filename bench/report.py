@@ -103,7 +103,7 @@ def expected_ja(root, word):
         codec = JA_CODECS[d.split("-")[0]]
         for name in os.listdir(os.path.join(root, d)):
             with open(os.path.join(root, d, name), "rb") as f:
-                text = f.read().decode(codec).replace("\r\n", "\n")
+                text = f.read().decode(codec).replace("\r\n", "\n").replace("\r", "\n")
             per[d] += sum(1 for line in text.split("\n") if word in line)
     return per
 

@@ -280,7 +280,8 @@ void Highlighter::setDeferred(bool on)
 }
 
 // Main thread, while deferred: the blocks of the changed range lose their
-// user data, which marks them as waiting (new blocks have none).
+// user data, which marks them as waiting (new blocks have none). A change
+// that only removes text is noted the same way.
 void Highlighter::noteDeferredChange(int from, int charsRemoved, int charsAdded)
 {
     Q_UNUSED(charsRemoved);
@@ -291,11 +292,12 @@ void Highlighter::noteDeferredChange(int from, int charsRemoved, int charsAdded)
     if (!block.isValid())
         return;
     const int first = block.blockNumber();
-    const int end = from + charsAdded;
-    for (; block.isValid() && block.position() <= end; block = block.next()) {
-        if (block.userData())
-            block.setUserData(nullptr);
-    }
+    // Only the first and the last block of the range can be blocks that
+    // were there before; the ones between are new.
+    block.setUserData(nullptr);
+    QTextBlock last = doc->findBlock(from + charsAdded);
+    if (last.isValid())
+        last.setUserData(nullptr);
     pendingFrom = pendingFrom < 0 ? first : qMin(pendingFrom, first);
 }
 
