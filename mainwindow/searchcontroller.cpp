@@ -34,7 +34,7 @@ const int portionLines = 100;
 // button within a few tens of ms either way.
 const int endPassChunk = 800;
 const int endPassMaxChunk = 51200;
-const int endPassSliceMs = 25;
+const int endPassSliceMs = 16;
 
 } // namespace
 
