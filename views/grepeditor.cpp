@@ -141,7 +141,10 @@ GrepEditor::GrepEditor(bool isResultView, const ViewSettings &settings, QWidget 
     highlighter->setLazy(true, !isResultView);
     connect(highlighter, &Highlighter::blocksPending, this, &GrepEditor::highlightShownBlocks);
     // Lines scrolled to are coloured at once, not only at the next paint.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &GrepEditor::highlightShownBlocks);
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            highlightShownBlocks();
+    });
     if (isResultView)
         highlighter->setLanguage(QString(), QString());
 
