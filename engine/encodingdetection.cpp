@@ -32,14 +32,13 @@ struct CodeRange
 // Blocks in which real text lives, sorted and disjoint. Anything outside is
 // taken as evidence that a byte order guess is wrong.
 const CodeRange plausibleRanges[32] = {
-    {0x0000, 0x083F},    {0x0900, 0x1AAF},    {0x1B00, 0x1BBF},    {0x1C00, 0x1C7F},
-    {0x1CD0, 0x2FDF},    {0x2FF0, 0xA9DF},    {0xAA00, 0xAADF},    {0xABC0, 0x101FF},
-    {0x1027F, 0x102DF},  {0x10300, 0x1034F},  {0x10380, 0x103DF},  {0x10400, 0x104AF},
-    {0x10800, 0x1085F},  {0x108FF, 0x1093F},  {0x10A00, 0x10A7F},  {0x10AFF, 0x10B7F},
-    {0x10BFF, 0x10C4F},  {0x10E5F, 0x10E7F},  {0x1107F, 0x110CF},  {0x11FFF, 0x1247F},
-    {0x12FFF, 0x1342F},  {0x1D000, 0x1D24F},  {0x1D300, 0x1D37F},  {0x1D400, 0x1D7FF},
-    {0x1F000, 0x1F09F},  {0x1F0FF, 0x1F2FF},  {0x20000, 0x2A6DF},  {0x2A700, 0x2B73F},
-    {0x2F800, 0x2FA1F},  {0xE0000, 0xE007F},  {0xE0100, 0xE01EF},  {0xF0000, 0x10FFFF},
+    {0x0000, 0x083F},   {0x0900, 0x1AAF},    {0x1B00, 0x1BBF},   {0x1C00, 0x1C7F},   {0x1CD0, 0x2FDF},
+    {0x2FF0, 0xA9DF},   {0xAA00, 0xAADF},    {0xABC0, 0x101FF},  {0x1027F, 0x102DF}, {0x10300, 0x1034F},
+    {0x10380, 0x103DF}, {0x10400, 0x104AF},  {0x10800, 0x1085F}, {0x108FF, 0x1093F}, {0x10A00, 0x10A7F},
+    {0x10AFF, 0x10B7F}, {0x10BFF, 0x10C4F},  {0x10E5F, 0x10E7F}, {0x1107F, 0x110CF}, {0x11FFF, 0x1247F},
+    {0x12FFF, 0x1342F}, {0x1D000, 0x1D24F},  {0x1D300, 0x1D37F}, {0x1D400, 0x1D7FF}, {0x1F000, 0x1F09F},
+    {0x1F0FF, 0x1F2FF}, {0x20000, 0x2A6DF},  {0x2A700, 0x2B73F}, {0x2F800, 0x2FA1F}, {0xE0000, 0xE007F},
+    {0xE0100, 0xE01EF}, {0xF0000, 0x10FFFF},
 };
 
 // Scores the sample as UTF-16 in one byte order. Returns false when a pair is
@@ -87,9 +86,8 @@ bool scoreUtf32(const uchar *sample, uint units, bool bigEndian, qint64 *score)
     qint64 total = 0;
     for (uint k = 0; k < units; ++k) {
         const uchar *u = sample + 4 * k;
-        const uint c = bigEndian
-            ? (uint(u[0]) << 24) | (uint(u[1]) << 16) | (uint(u[2]) << 8) | uint(u[3])
-            : (uint(u[3]) << 24) | (uint(u[2]) << 16) | (uint(u[1]) << 8) | uint(u[0]);
+        const uint c = bigEndian ? (uint(u[0]) << 24) | (uint(u[1]) << 16) | (uint(u[2]) << 8) | uint(u[3])
+                                 : (uint(u[3]) << 24) | (uint(u[2]) << 16) | (uint(u[1]) << 8) | uint(u[0]);
         if (isImplausible(c))
             return false;
         total += c < 0x80 ? 4 : 1;
@@ -244,8 +242,8 @@ int detectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int 
 
     // A short Windows-born sample without the bytes Shift-JIS never uses is
     // taken for Shift-JIS; a negative detectsize disables the rule.
-    if (detectsize >= 0 && length <= uint(detectsize) && *lineBreak != BreakLf
-        && count[0x80] == 0 && count[0xFD] == 0 && count[0xFE] == 0 && count[0xFF] == 0)
+    if (detectsize >= 0 && length <= uint(detectsize) && *lineBreak != BreakLf && count[0x80] == 0
+        && count[0xFD] == 0 && count[0xFE] == 0 && count[0xFF] == 0)
         return ShiftJis;
 
     bool eucJp = true;
@@ -310,6 +308,28 @@ int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, 
     return code;
 }
 
+// Eight bytes at a time: most files are long runs of ASCII, and this scan
+// covers each file's whole first window.
+qsizetype firstDecidingByte(const uchar *data, qsizetype from, qsizetype size)
+{
+    const quint64 ones = 0x0101010101010101ULL;
+    const quint64 highs = 0x8080808080808080ULL;
+    qsizetype i = from;
+    for (; i + 8 <= size; i += 8) {
+        quint64 w;
+        std::memcpy(&w, data + i, 8);
+        const quint64 esc = w ^ (ones * 0x1B);
+        // A byte above 0x7F, or a zero byte in esc (an ESC in w).
+        if ((w & highs) || ((esc - ones) & ~esc & highs))
+            break;
+    }
+    for (; i < size; ++i) {
+        if (data[i] >= 0x80 || data[i] == 0x1B)
+            return i;
+    }
+    return -1;
+}
+
 int autoDetectCodePastAscii(const uchar *data, qsizetype size, uint headLength, int *lineBreak, bool *bom,
                             int detectsize)
 {
@@ -322,13 +342,7 @@ int autoDetectCodePastAscii(const uchar *data, qsizetype size, uint headLength, 
         plain = !decides(data[i]) && data[i] != 0;
     if (!plain || size <= qsizetype(head))
         return autoDetectCode(data, head, lineBreak, bom, detectsize);
-    qsizetype first = -1;
-    for (qsizetype i = head; i < size; ++i) {
-        if (decides(data[i])) {
-            first = i;
-            break;
-        }
-    }
+    const qsizetype first = firstDecidingByte(data, head, size);
     if (first < 0)
         return autoDetectCode(data, head, lineBreak, bom, detectsize);
     // The ASCII lines before the deciding byte give the line break, the

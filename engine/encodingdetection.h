@@ -41,6 +41,10 @@ int autoDetectCodePastAscii(const uchar *data, qsizetype size, uint headLength, 
                             int detectsize);
 
 // True when length > 3 and the sample holds four zero bytes in a row.
+// Position of the first byte from `from` on that lets a sample decide the
+// encoding (above 0x7F, or ESC), -1 when there is none.
+qsizetype firstDecidingByte(const uchar *data, qsizetype from, qsizetype size);
+
 bool hasZeroRun(const uchar *sample, uint length);
 
 // The binary test of a file's first bytes: a sample holding four zero bytes

@@ -8,8 +8,7 @@
 #include "engine/searchtypes.h"
 #include "engine/textdecoder.h"
 
-namespace
-{
+namespace {
 
 // Offset just past the last line break of data, or 0 when there is none. A
 // CR at the very end may be the first half of a CRLF whose LF is not read
@@ -40,22 +39,22 @@ qsizetype afterLastBreak(const QString &text, bool atEnd)
 // Offset of the first byte above 0x7F or ESC in data, or -1.
 qsizetype firstDeciding(const char *data, qsizetype size)
 {
-    for (qsizetype k = 0; k < size; ++k) {
-        const uchar b = uchar(data[k]);
-        if (b >= 0x80 || b == 0x1B)
-            return k;
-    }
-    return -1;
+    return firstDecidingByte(reinterpret_cast<const uchar *>(data), 0, size);
 }
 
 } // namespace
 
-LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextCodec *codec,
-                                 qint64 limit, int window, bool countingBreaks, uint sampleLength,
-                                 int detectsize)
-    : file(file), codec(codec), limit(limit), window(window), countingBreaks(countingBreaks),
-      sampleLength(sampleLength), detectsize(detectsize),
-      cutInBytes(TextDecoder::linesCutInBytes(TextDecoder::formOf(codec))), total(head.size())
+LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextCodec *codec, qint64 limit,
+                                 int window, bool countingBreaks, uint sampleLength, int detectsize)
+    : file(file)
+    , codec(codec)
+    , limit(limit)
+    , window(window)
+    , countingBreaks(countingBreaks)
+    , sampleLength(sampleLength)
+    , detectsize(detectsize)
+    , cutInBytes(TextDecoder::linesCutInBytes(TextDecoder::formOf(codec)))
+    , total(head.size())
 {
     // Decoded at the first block: a reader made for a file that turns out
     // to be read whole costs nothing.
@@ -64,8 +63,7 @@ LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextC
     // byte in the rest of head either.
     if (cutInBytes) {
         const uint sample = uint(qMin<qsizetype>(head.size(), sampleLength));
-        undecided = firstDeciding(head.constData(), head.size()) < 0 &&
-                    !memchr(head.constData(), 0, sample);
+        undecided = firstDeciding(head.constData(), head.size()) < 0 && !memchr(head.constData(), 0, sample);
     }
 }
 
@@ -93,9 +91,8 @@ void LineBlockReader::decide(qsizetype at)
     sample += pendingBytes.mid(int(at), int(sampleLength));
     int lineBreak = LineBreak::CrLf;
     bool bom = false;
-    const int code =
-        autoDetectCodePastAscii(reinterpret_cast<const uchar *>(sample.constData()), sample.size(),
-                                sampleLength, &lineBreak, &bom, detectsize);
+    const int code = autoDetectCodePastAscii(reinterpret_cast<const uchar *>(sample.constData()),
+                                             sample.size(), sampleLength, &lineBreak, &bom, detectsize);
     QTextCodec *found = TextDecoder::codecFor(code, sample.constData(), sample.size());
     const TextDecoder::Form form = TextDecoder::formOf(found);
     if (TextDecoder::unitSize(form) > 1)
@@ -196,8 +193,7 @@ bool LineBlockReader::nextBytes(Block &block)
                 block.last = eof;
                 block.bytes = pendingBytes.left(int(cut));
                 if (countingBreaks)
-                    block.breaks =
-                        TextDecoder::countByteBreaks(block.bytes.constData(), block.bytes.size());
+                    block.breaks = TextDecoder::countByteBreaks(block.bytes.constData(), block.bytes.size());
                 consume(cut);
                 done = eof;
                 return true;
@@ -215,8 +211,7 @@ bool LineBlockReader::nextBytes(Block &block)
         const qsizetype brk = cr ? static_cast<const char *>(cr) - data : (lf ? lfAt : -1);
         const bool crlfUnknown = brk >= 0 && data[brk] == '\r' && brk + 1 == size && !eof;
         if (brk >= 0 && !crlfUnknown) {
-            const int breakLength =
-                data[brk] == '\r' && brk + 1 < size && data[brk + 1] == '\n' ? 2 : 1;
+            const int breakLength = data[brk] == '\r' && brk + 1 < size && data[brk + 1] == '\n' ? 2 : 1;
             block.kind = LongPart;
             // The break goes through the decoder too, so that a sequence cut
             // off by it decodes as in the whole text.
@@ -284,10 +279,8 @@ bool LineBlockReader::nextText(Block &block)
         }
         const bool crlfUnknown = brk >= 0 && d[brk] == QLatin1Char('\r') && brk + 1 == size && !eof;
         if (brk >= 0 && !crlfUnknown) {
-            const int breakLength =
-                d[brk] == QLatin1Char('\r') && brk + 1 < size && d[brk + 1] == QLatin1Char('\n')
-                    ? 2
-                    : 1;
+            const int breakLength
+                = d[brk] == QLatin1Char('\r') && brk + 1 < size && d[brk + 1] == QLatin1Char('\n') ? 2 : 1;
             block.kind = LongPart;
             block.text = pendingText.left(int(brk));
             TextDecoder::replaceLoneSurrogates(block.text);

@@ -17,6 +17,7 @@
 #include "mainwindow/viewhost.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
+#include "views/highlighter.h"
 
 namespace {
 
@@ -148,9 +149,14 @@ void PreviewController::previewFile()
             return;
         }
         current.path = path;
+        // The new text is highlighted where it is shown, the rest in the
+        // background, not all of it before the preview can be shown.
+        Highlighter *highlighter = preview->syntaxHighlighter();
+        highlighter->setDeferred(true);
         views->setPreviewLanguage(QFileInfo(path).suffix());
         current.file = loadFile(path);
         preview->setPlainText(current.file.displayText());
+        highlighter->setDeferred(false);
         encodingField->show(current.file);
     }
 
@@ -214,7 +220,10 @@ void PreviewController::reopenAs(const PreviewEncoding &encoding)
     // The user stays on the line they were reading.
     const int line = preview->textCursor().blockNumber() + 1;
     current.file = PreviewFile::loadAs(path, encoding);
+    Highlighter *highlighter = preview->syntaxHighlighter();
+    highlighter->setDeferred(true);
     preview->setPlainText(current.file.displayText());
+    highlighter->setDeferred(false);
     encodingField->show(current.file);
     moveCursorToLine(line);
     emit previewed();

@@ -5,6 +5,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "views/grepeditor.h"
+#include "views/highlighter.h"
+
 void ResultAppender::append(QPlainTextEdit *view, const QVector<QString> &lines, int from, int to)
 {
     if (from >= to)
@@ -25,9 +28,17 @@ void ResultAppender::append(QPlainTextEdit *view, const QVector<QString> &lines,
         text += lines.at(i);
         separate = true;
     }
+    // The highlighter colours only the lines that are shown, not every
+    // line inserted: with a million lines that is most of the cost.
+    GrepEditor *editor = qobject_cast<GrepEditor *>(view);
+    Highlighter *highlighter = editor ? editor->syntaxHighlighter() : nullptr;
+    if (highlighter)
+        highlighter->setDeferred(true);
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
+    if (highlighter)
+        highlighter->setDeferred(false);
     if (atBottom)
         bar->setValue(bar->maximum());
 }

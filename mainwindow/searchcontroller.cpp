@@ -26,8 +26,15 @@ namespace {
 
 const int progressInterval = 150;
 const int portionLines = 100;
-// At the end of a search the event loop runs once per this many lines.
+// At the end of a search the lines go in portions, the event loop running
+// between two. Each portion also lays out and colours the lines shown and
+// repaints, so a portion grows (doubling from endPassChunk up to
+// endPassMaxChunk lines) while it takes less than half of endPassSliceMs, and
+// shrinks when it takes longer: the window answers Escape and the stop
+// button within a few tens of ms either way.
 const int endPassChunk = 800;
+const int endPassMaxChunk = 51200;
+const int endPassSliceMs = 16;
 
 } // namespace
 
@@ -264,17 +271,30 @@ void SearchController::appendLines(const QStringList &lines)
 
 bool SearchController::writeRemainingLines()
 {
-    session->takeResults(&drained, 0);
     parts.progress->beginEndPass();
     endPassRunning = true;
-    for (int i = 0; i < drained.size(); i += endPassChunk) {
+    QElapsedTimer slice;
+    int portion = endPassChunk;
+    int written = 0;
+    for (;;) {
         // Escape, the stop button or closing the window may arrive here.
         QCoreApplication::processEvents();
         if (endPassStopped)
             break;
-        const int end = qMin(i + endPassChunk, drained.size());
-        appendLines(drained, i, end);
-        parts.progress->showEndPass(end);
+        // Taken portion by portion, each line's string is freed once the
+        // view holds its text, instead of all of them at the end.
+        drained.clear();
+        if (session->takeResults(&drained, portion) == 0)
+            break;
+        slice.start();
+        appendLines(drained, 0, drained.size());
+        const qint64 took = slice.elapsed();
+        written += drained.size();
+        parts.progress->showEndPass(written);
+        if (took < endPassSliceMs / 2)
+            portion = qMin(portion * 2, endPassMaxChunk);
+        else if (took > endPassSliceMs && portion > endPassChunk)
+            portion /= 2;
     }
     endPassRunning = false;
     drained.clear();

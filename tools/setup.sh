@@ -8,7 +8,7 @@ pkgs=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
       fonts-ipafont-gothic xvfb xauth qttranslations5-l10n
       clang-format clang-tidy imagemagick)
 if [ "${1:-}" = "--bench" ]; then
-  pkgs+=(ripgrep ugrep hyperfine grep coreutils python3)
+  pkgs+=(ripgrep ugrep hyperfine grep coreutils python3 manpages-ja manpages-ja-dev skkdic)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

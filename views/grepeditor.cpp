@@ -20,8 +20,7 @@
 #include "views/editorlaunch.h"
 #include "views/highlighter.h"
 
-namespace
-{
+namespace {
 
 bool isWordDelimiter(QChar c)
 {
@@ -129,13 +128,25 @@ void drawMark(QPainter &painter, const QFontMetrics &metrics, int x, int y, QCha
 } // namespace
 
 GrepEditor::GrepEditor(bool isResultView, const ViewSettings &settings, QWidget *parent)
-    : QPlainTextEdit(parent), settings(settings), isResultView(isResultView)
+    : QPlainTextEdit(parent)
+    , settings(settings)
+    , isResultView(isResultView)
 {
     setCursor(Qt::ArrowCursor);
     setEditorFont(isResultView ? settings.resultFont : settings.textFont, true);
 
     highlighter = new Highlighter(document(), settings);
     highlighter->setGrepMode(isResultView);
+    // Only what is shown is highlighted at once; the preview (one file)
+    // goes on with the rest in the background, the result view (up to
+    // millions of lines) when they are scrolled to.
+    highlighter->setLazy(true, !isResultView);
+    connect(highlighter, &Highlighter::blocksPending, this, &GrepEditor::highlightShownBlocks);
+    // Lines scrolled to are coloured at once, not only at the next paint.
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            highlightShownBlocks();
+    });
     if (isResultView)
         highlighter->setLanguage(QString(), QString());
 
@@ -168,8 +179,7 @@ void GrepEditor::zoomBy(float step)
         setEditorFont(font, true);
     }
     emit fontZoomed(editorFont);
-    QCoreApplication::postEvent(viewport(),
-                                new QResizeEvent(viewport()->size(), viewport()->size()));
+    QCoreApplication::postEvent(viewport(), new QResizeEvent(viewport()->size(), viewport()->size()));
 }
 
 // A tab width of 0 or less would divide by zero in the column arithmetic;
@@ -194,8 +204,8 @@ QString GrepEditor::fileLineText() const
 {
     const QTextDocument *doc = document();
     auto isFileLine = [doc](const QTextCursor &at) {
-        return doc->characterAt(at.position()) == QLatin1Char(':') &&
-               doc->characterAt(at.position() + 1) == QLatin1Char(':');
+        return doc->characterAt(at.position()) == QLatin1Char(':')
+               && doc->characterAt(at.position() + 1) == QLatin1Char(':');
     };
 
     QTextCursor cursor = textCursor();
@@ -282,8 +292,8 @@ void GrepEditor::openInEditor()
         line = cursor.blockNumber() + 1;
         column = displayColumn(cursor);
     }
-    const LaunchCommand command = editorCommand(settings.editor, settings.editorParameters, hitPath,
-                                                line, column, settings.appDir);
+    const LaunchCommand command
+        = editorCommand(settings.editor, settings.editorParameters, hitPath, line, column, settings.appDir);
     if (command.isEmpty())
         return;
     startLaunchCommand(command);
@@ -304,8 +314,28 @@ void GrepEditor::highlightCurrentLine()
     viewport()->update();
 }
 
+void GrepEditor::highlightShownBlocks()
+{
+    if (!highlighter->hasPending())
+        return;
+    const QTextBlock first = firstVisibleBlock();
+    if (!first.isValid())
+        return;
+    const QPointF offset = contentOffset();
+    const int height = viewport()->height();
+    QTextBlock last = first;
+    qreal top = blockBoundingGeometry(first).translated(offset).top();
+    for (QTextBlock block = first; block.isValid() && top <= height; block = block.next()) {
+        last = block;
+        top += blockBoundingRect(block).height();
+    }
+    highlighter->highlightPending(first, last);
+}
+
 void GrepEditor::paintEvent(QPaintEvent *event)
 {
+    // The lines about to be painted get their colours first.
+    highlightShownBlocks();
     QPlainTextEdit::paintEvent(event);
     paintMarks(event);
 }
@@ -393,8 +423,8 @@ void GrepEditor::paintMarks(QPaintEvent *event)
                 if (settings.showLineEnds && block != lastBlock && x >= 0) {
                     const QTextLine first = layout->lineAt(0);
                     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-                    const int endX = int(
-                        int(first.cursorToX(first.textStart() + first.textLength())) + offset.x());
+                    const int endX
+                        = int(int(first.cursorToX(first.textStart() + first.textLength())) + offset.x());
                     const int y = int(top + last.y() + h) - d;
                     drawMark(painter, metrics, endX, y, settings.lineEndMark, lineEndGlyph,
                              MarkFigure::DownArrow);
@@ -428,8 +458,7 @@ void GrepEditor::paintMarks(QPaintEvent *event)
 void GrepEditor::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("(&C)コピー") + QStringLiteral("\tCtrl+C"), this,
-                   &QPlainTextEdit::copy);
+    menu.addAction(QStringLiteral("(&C)コピー") + QStringLiteral("\tCtrl+C"), this, &QPlainTextEdit::copy);
     menu.addAction(QStringLiteral("(&A)全て選択") + QStringLiteral("\tCtrl+A"), this,
                    &QPlainTextEdit::selectAll);
     menu.addAction(QStringLiteral("(&G)morfnid起動") + QStringLiteral("\tAlt+G"), this,
@@ -499,8 +528,8 @@ void GrepEditor::wheelEvent(QWheelEvent *event)
     if (event->modifiers() & Qt::ShiftModifier) {
         // One line per notch instead of the system's line count.
         QWheelEvent oneLine(event->position(), event->globalPosition(), QPoint(),
-                            QPoint(0, delta.y() / QApplication::wheelScrollLines()),
-                            event->buttons(), Qt::NoModifier, event->phase(), event->inverted());
+                            QPoint(0, delta.y() / QApplication::wheelScrollLines()), event->buttons(),
+                            Qt::NoModifier, event->phase(), event->inverted());
         QCoreApplication::sendEvent(verticalScrollBar(), &oneLine);
         event->accept();
         return;

@@ -61,6 +61,10 @@ public:
     // column (from 0) in the preview.
     void openInEditor();
 
+    // Highlights the lines shown now that were inserted while the
+    // highlighter was deferred (see Highlighter::setDeferred).
+    void highlightShownBlocks();
+
     Highlighter *syntaxHighlighter() const { return highlighter; }
     const QString &currentHitPath() const { return hitPath; }
     int currentHitLine() const { return hitLine; }

@@ -1,7 +1,9 @@
 #include "highlighter.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextBlockUserData>
 #include <QTextDocument>
@@ -10,8 +12,7 @@
 #include "languagedefinition.h"
 #include "viewsettings.h"
 
-namespace
-{
+namespace {
 
 const QChar doubleQuote = QLatin1Char('"');
 const QChar apostrophe = QLatin1Char('\'');
@@ -36,7 +37,11 @@ QTextCharFormat colourFormat(const QColor &foreground, const QColor &background)
 class CommentStackData : public QTextBlockUserData
 {
 public:
-    CommentStackData(const QVector<int> &start, const QVector<int> &end) : start(start), end(end) {}
+    CommentStackData(const QVector<int> &start, const QVector<int> &end)
+        : start(start)
+        , end(end)
+    {
+    }
     QVector<int> start;
     QVector<int> end;
 };
@@ -46,8 +51,7 @@ bool isWordCharacter(QChar c)
 {
     const ushort u = c.unicode();
     if (u < 0x80)
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-               u == '_';
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
     return c.isLetterOrNumber() || c.isMark();
 }
 
@@ -85,7 +89,8 @@ int blockState(int depth, bool alternate)
 } // namespace
 
 Highlighter::Highlighter(QTextDocument *document, const ViewSettings &settings)
-    : QSyntaxHighlighter(document), languages(settings.languages)
+    : QSyntaxHighlighter(document)
+    , languages(settings.languages)
 {
     const QColor back = settings.background;
     multiLineCommentFormat = colourFormat(settings.comment, back);
@@ -99,6 +104,71 @@ Highlighter::Highlighter(QTextDocument *document, const ViewSettings &settings)
     find1Format = colourFormat(settings.find1, back);
     find2Format = colourFormat(settings.find2, back);
     scanner.setPatterns(&singleLineRx, &multiStartRx, &multiEndRx, commentHasApostrophe);
+    backgroundTimer.setSingleShot(true);
+    backgroundTimer.setInterval(0);
+    connect(&backgroundTimer, &QTimer::timeout, this, &Highlighter::highlightSlice);
+}
+
+void Highlighter::setLazy(bool on, bool inBackground)
+{
+    lazy = on;
+    background = on && inBackground;
+}
+
+// A rule change: the whole document again, at once or (lazy) where shown
+// first and the rest when shown or in the background.
+void Highlighter::refresh()
+{
+    if (!lazy) {
+        rehighlight();
+        pendingFrom = -1;
+        return;
+    }
+    markAllPending();
+    emit blocksPending();
+    if (background && pendingFrom >= 0)
+        backgroundTimer.start();
+}
+
+void Highlighter::markAllPending()
+{
+    QTextDocument *doc = document();
+    if (!doc)
+        return;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (block.userData())
+            block.setUserData(nullptr);
+    }
+    pendingFrom = 0;
+}
+
+void Highlighter::advancePendingMark()
+{
+    if (pendingFrom < 0)
+        return;
+    QTextBlock mark = document()->findBlockByNumber(pendingFrom);
+    while (mark.isValid() && mark.userData())
+        mark = mark.next();
+    pendingFrom = mark.isValid() ? mark.blockNumber() : -1;
+}
+
+// Main thread, from the background timer: the waiting blocks from the top,
+// for a few milliseconds, then the event loop again.
+void Highlighter::highlightSlice()
+{
+    if (!enabled || pendingFrom < 0 || deferred)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const QScopedValueRollback<bool> own(highlightingPending, true);
+    QTextBlock block = document()->findBlockByNumber(pendingFrom);
+    for (; block.isValid() && clock.elapsed() < 8; block = block.next()) {
+        if (!block.userData())
+            rehighlightBlock(block);
+    }
+    advancePendingMark();
+    if (pendingFrom >= 0)
+        backgroundTimer.start();
 }
 
 void Highlighter::clearComments()
@@ -118,8 +188,7 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
     wordTableDirty = true;
     enabled = true;
 
-    const QString valuePattern =
-        QStringLiteral("\\btrue\\b|\\bfalse\\b|\\b[0-9]+\\b|\\b0x[0-9A-Fa-f]+\\b");
+    const QString valuePattern = QStringLiteral("\\btrue\\b|\\bfalse\\b|\\b[0-9]+\\b|\\b0x[0-9A-Fa-f]+\\b");
     if (grepMode) {
         setRule(QStringLiteral("Grep"), rulePattern(QStringLiteral("^::[^\n]*")), fileNameFormat);
         setRule(QStringLiteral("Value"), rulePattern(valuePattern), valueFormat);
@@ -141,8 +210,7 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
     int i = 0;
     for (const QString &e : d->wordReserve) {
         if (!e.isEmpty())
-            setRule(QStringLiteral("Reserve_%1").arg(i++), rulePattern("\\b" + e + "\\b"),
-                    reserveFormat);
+            setRule(QStringLiteral("Reserve_%1").arg(i++), rulePattern("\\b" + e + "\\b"), reserveFormat);
     }
     for (const QString &e : d->reserve) {
         if (!e.isEmpty())
@@ -151,8 +219,7 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
     i = 0;
     for (const QString &e : d->wordKeywords) {
         if (!e.isEmpty())
-            setRule(QStringLiteral("KeyWord_%1").arg(i++), rulePattern("\\b" + e + "\\b"),
-                    keywordFormat);
+            setRule(QStringLiteral("KeyWord_%1").arg(i++), rulePattern("\\b" + e + "\\b"), keywordFormat);
     }
     for (const QString &e : d->keywords) {
         if (!e.isEmpty())
@@ -184,30 +251,114 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
     scanner.setPatterns(&singleLineRx, &multiStartRx, &multiEndRx, commentHasApostrophe);
 
     commentStack.clear();
-    rehighlight();
+    refresh();
+}
+
+void Highlighter::setDeferred(bool on)
+{
+    QTextDocument *doc = document();
+    if (on == deferred || !doc)
+        return;
+    // The toolkit's own connection highlights every changed block at once;
+    // while deferred only the changed range is noted instead.
+    if (on) {
+        if (!disconnect(doc, SIGNAL(contentsChange(int, int, int)), this,
+                        SLOT(_q_reformatBlocks(int, int, int))))
+            return; // nothing to defer through: stay immediate
+        deferredChanges
+            = connect(doc, &QTextDocument::contentsChange, this, &Highlighter::noteDeferredChange);
+    } else {
+        disconnect(deferredChanges);
+        connect(doc, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+    }
+    deferred = on;
+    if (!on && pendingFrom >= 0) {
+        emit blocksPending();
+        if (background)
+            backgroundTimer.start();
+    }
+}
+
+// Main thread, while deferred: the blocks of the changed range lose their
+// user data, which marks them as waiting (new blocks have none). A change
+// that only removes text is noted the same way.
+void Highlighter::noteDeferredChange(int from, int charsRemoved, int charsAdded)
+{
+    Q_UNUSED(charsRemoved);
+    if (highlightingPending)
+        return;
+    QTextDocument *doc = document();
+    QTextBlock block = doc->findBlock(from);
+    if (!block.isValid())
+        return;
+    const int first = block.blockNumber();
+    // Only the first and the last block of the range can be blocks that
+    // were there before; the ones between are new.
+    block.setUserData(nullptr);
+    QTextBlock last = doc->findBlock(from + charsAdded);
+    if (last.isValid())
+        last.setUserData(nullptr);
+    pendingFrom = pendingFrom < 0 ? first : qMin(pendingFrom, first);
+}
+
+bool Highlighter::isPending(const QTextBlock &block) const
+{
+    return pendingFrom >= 0 && !block.userData() && block.blockNumber() >= pendingFrom;
+}
+
+void Highlighter::highlightPending(const QTextBlock &first, const QTextBlock &last)
+{
+    if (!enabled || pendingFrom < 0 || !first.isValid())
+        return;
+    const QScopedValueRollback<bool> own(highlightingPending, true);
+    QTextBlock block = first;
+    // Comments reach a block from the blocks above it. Without a background
+    // pass the waiting blocks above are done first; with one, the shown
+    // blocks come first and the pass corrects them when it gets there (a
+    // block whose comment stack changes forces the block below again).
+    if (multiLine && !background && pendingFrom < first.blockNumber())
+        block = document()->findBlockByNumber(pendingFrom);
+    const int lastNumber = last.isValid() ? last.blockNumber() : first.blockNumber();
+    for (; block.isValid() && block.blockNumber() <= lastNumber; block = block.next()) {
+        if (isPending(block))
+            rehighlightBlock(block);
+    }
+    advancePendingMark();
+}
+
+// Whether the rule of that name is already what setRule would make it.
+bool Highlighter::ruleIs(const QString &name, const QRegExp &pattern) const
+{
+    const auto it = rules.constFind(name);
+    return it == rules.constEnd() ? pattern.isEmpty() : it->pattern == pattern;
 }
 
 void Highlighter::setFindWords(const QRegExp &pattern1, const QRegExp &pattern2)
 {
+    // The same words again (each preview step marks them) would colour every
+    // block as it is coloured already.
+    if (ruleIs(QStringLiteral("zFind_1"), pattern1) && ruleIs(QStringLiteral("zFind_2"), pattern2))
+        return;
     setRule(QStringLiteral("zFind_1"), QRegExp(), find1Format);
     setRule(QStringLiteral("zFind_2"), QRegExp(), find2Format);
     setRule(QStringLiteral("zFind_1"), pattern1, find1Format);
     setRule(QStringLiteral("zFind_2"), pattern2, find2Format);
     commentStack.clear();
-    rehighlight();
+    refresh();
 }
 
 void Highlighter::setFindWord(const QRegExp &pattern1)
 {
+    if (ruleIs(QStringLiteral("zFind_1"), pattern1) && ruleIs(QStringLiteral("zFind_2"), QRegExp()))
+        return;
     setRule(QStringLiteral("zFind_1"), QRegExp(), find1Format);
     setRule(QStringLiteral("zFind_2"), QRegExp(), find2Format);
     setRule(QStringLiteral("zFind_1"), pattern1, find1Format);
     commentStack.clear();
-    rehighlight();
+    refresh();
 }
 
-void Highlighter::setRule(const QString &name, const QRegExp &pattern,
-                          const QTextCharFormat &format)
+void Highlighter::setRule(const QString &name, const QRegExp &pattern, const QTextCharFormat &format)
 {
     wordTableDirty = true;
     if (pattern.isEmpty()) {
@@ -266,8 +417,7 @@ void Highlighter::highlightBlock(const QString &text)
     // Start from the stack the previous block ended with (empty at the top
     // of the document), whichever block the toolkit highlights first.
     const QTextBlock previous = currentBlock().previous();
-    const auto *carried =
-        previous.isValid() ? static_cast<CommentStackData *>(previous.userData()) : nullptr;
+    const auto *carried = previous.isValid() ? static_cast<CommentStackData *>(previous.userData()) : nullptr;
     const QVector<int> startStack = carried && multiLine ? carried->end : QVector<int>();
     commentStack = startStack;
 
@@ -292,7 +442,10 @@ void Highlighter::finishBlock(const QVector<int> &startStack)
     const QTextBlock next = currentBlock().next();
     if (next.isValid()) {
         const auto *below = static_cast<CommentStackData *>(next.userData());
-        const bool belowStale = !below || below->start != commentStack;
+        // A block still waiting for its highlighting gets it when it is
+        // shown, from the block above it: it need not be forced now (that
+        // would run through every waiting block below).
+        const bool belowStale = below ? below->start != commentStack : !isPending(next);
         if (belowStale && state == currentBlockState())
             state = blockState(commentStack.size(), true);
     }

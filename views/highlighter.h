@@ -7,16 +7,19 @@
 #include <QString>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QVector>
 
 #include "views/commentscanner.h"
 #include "views/languagelist.h"
 
+class QTextBlock;
 class QTextDocument;
 struct ViewSettings;
 
 // One colouring rule: every match of the pattern gets the format.
-struct HighlightRule {
+struct HighlightRule
+{
     QRegExp pattern;
     QTextCharFormat format;
     // For a pattern that is one plain word between word boundaries: the
@@ -53,9 +56,34 @@ public:
     // Takes effect at the next highlighting pass.
     void setRule(const QString &name, const QRegExp &pattern, const QTextCharFormat &format);
 
+    // While deferred, changes to the document are not highlighted as they
+    // happen: the changed blocks are left without formats until
+    // highlightPending() is asked for them (the view asks for the blocks it
+    // shows; blocksPending is emitted when the deferral ends). Bulk appends
+    // of many lines pay for the lines shown only.
+    void setDeferred(bool on);
+    bool isDeferred() const { return deferred; }
+    // Highlights the blocks from first to last (inclusive) that were changed
+    // while deferred and not highlighted since; with multi-line comments the
+    // pending blocks above first as well, since they carry the comments into
+    // it. Nothing when no block is pending.
+    void highlightPending(const QTextBlock &first, const QTextBlock &last);
+    bool hasPending() const { return pendingFrom >= 0; }
+
+    // Lazy: a rule change (setLanguage, setFindWords, setFindWord) marks
+    // every block as waiting instead of highlighting the whole document, and
+    // asks for the shown blocks at once (blocksPending). With background on
+    // as well, the waiting blocks are highlighted from the top in short
+    // slices of the event loop until none waits. Off for a bare document.
+    void setLazy(bool lazy, bool background);
+
     // The result view sets this right after construction.
     void setGrepMode(bool on) { grepMode = on; }
     bool isEnabled() const { return enabled; }
+
+signals:
+    // Blocks wait for their highlighting: the view highlights those shown.
+    void blocksPending();
 
 protected:
     void highlightBlock(const QString &text) override;
@@ -69,6 +97,13 @@ private:
     void markStrings(const QString &text, QChar quote);
     bool isCommentAt(int position) const;
     void clearComments();
+    void noteDeferredChange(int from, int charsRemoved, int charsAdded);
+    bool isPending(const QTextBlock &block) const;
+    bool ruleIs(const QString &name, const QRegExp &pattern) const;
+    void refresh();
+    void markAllPending();
+    void advancePendingMark();
+    void highlightSlice();
 
     LanguageList languages;
     QRegExp multiStartRx;
@@ -103,6 +138,19 @@ private:
     // comment, innermost last. Each block starts from the stack the block
     // above it ended with.
     QVector<int> commentStack;
+
+    bool deferred = false;
+    QMetaObject::Connection deferredChanges;
+    // Number of the first block that may still wait for its highlighting
+    // (a block changed while deferred has no user data until it is
+    // highlighted); -1 when none waits.
+    int pendingFrom = -1;
+    bool lazy = false;
+    bool background = false;
+    // Set while this highlighter itself re-highlights waiting blocks: the
+    // document reports those format changes as changes too.
+    bool highlightingPending = false;
+    QTimer backgroundTimer;
 };
 
 #endif

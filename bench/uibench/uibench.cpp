@@ -4,7 +4,8 @@
 //   2. a real search in the window that ends with 200,000 hit lines: the
 //      length of the end-of-search pass;
 //   3. a real search producing 1,000,000 hit lines: the longest time the
-//      event loop was blocked, measured with a 1 ms timer;
+//      event loop was blocked, measured with a 1 ms timer, and the memory
+//      the window took for it against the size of the result text;
 //   4. after the searches of steps 2 and 3: writing their two logs, loading
 //      the log back with the back button and loading it at the start of a
 //      new window, each with the longest stall of the event loop.
@@ -13,6 +14,10 @@
 //      only match on the first line, as plain text and as an expression;
 //      the time to the selected match and the longest stall meanwhile, for
 //      the first find in the view (which copies its text) and a later one.
+//   6. preview steps: to another hit in the file shown, and to a hit in
+//      another 1 MB source file (until it is shown highlighted at the hit);
+//   7. start-up: a new process running main()'s steps, from its start to
+//      the window's first paint (median of 5, empty log).
 // Usage: morfind_uibench [--quick] [--find] [--screenshot file.png]
 // --find runs step 5 only.
 // --quick divides the sizes by ten; --screenshot saves the window after the
@@ -23,15 +28,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
+#include "app/appstartup.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/resultappender.h"
 #include "mainwindow/resultfinder.h"
@@ -41,6 +50,7 @@
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
+#include "views/highlighter.h"
 
 namespace
 {
@@ -116,12 +126,44 @@ qint64 appendInChunks(const QVector<QString> &lines)
     return clock.elapsed();
 }
 
+// Resident memory of this process in KiB, from /proc (0 elsewhere).
+qint64 residentKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// A source file of about 1 MB (below the default size limit of 1 MiB): code, comments and literals, the word
+// "foo" on every 10th line.
+void makeSourceFile(const QString &path)
+{
+    QByteArray body;
+    for (int i = 0; body.size() < 1000 * 1000; ++i) {
+        if (i % 50 == 0)
+            body += "/* block comment " + QByteArray::number(i) + "\n   spanning lines */\n";
+        body += "static int value" + QByteArray::number(i) + " = compute(\"text\", " + QByteArray::number(i)
+                + "); // a comment";
+        body += i % 10 == 0 ? " foo\n" : "\n";
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(body);
+}
+
 struct SearchFigures {
     qint64 total = 0;     // button pressed to idle again
     qint64 endPass = 0;   // first sight of "表示中..." to idle again
     qint64 maxGap = 0;    // longest interval between two 1 ms timer calls
     qint64 maxGapEnd = 0; // the same, counted during the end pass only
     int blocks = 0;
+    qint64 memoryKiB = 0; // resident memory gained by the search
+    qint64 textBytes = 0; // the result text in UTF-8
 };
 
 SearchFigures runSearch(MainWindow &w, const QString &root)
@@ -132,6 +174,7 @@ SearchFigures runSearch(MainWindow &w, const QString &root)
     QPushButton *button = w.findChild<QPushButton *>("pushButton");
 
     SearchFigures fig;
+    const qint64 rssBefore = residentKiB();
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 endStart = -1;
@@ -157,6 +200,8 @@ SearchFigures runSearch(MainWindow &w, const QString &root)
     ticker.stop();
     fig.endPass = endStart >= 0 ? fig.total - endStart : -1;
     fig.blocks = w.results()->blockCount();
+    fig.memoryKiB = residentKiB() - rssBefore;
+    fig.textBytes = w.results()->toPlainText().toUtf8().size();
     return fig;
 }
 
@@ -310,17 +355,154 @@ void benchFind(int hits)
     }
 }
 
+// Time of one step of the result view's cursor, until the event loop is idle
+// again (the preview shown and painted at the hit).
+qint64 stepTo(MainWindow &w, int block)
+{
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    QTextCursor cursor(w.results()->document()->findBlockByNumber(block));
+    w.results()->setTextCursor(cursor);
+    w.preview()->repaint();
+    return clock.nsecsElapsed() / 1000;
+}
+
+void previewSteps(const QString &root)
+{
+    QDir().mkpath(root);
+    makeSourceFile(root + "/one.cpp");
+    makeSourceFile(root + "/two.cpp");
+    MainWindow w({}, {}, {});
+    w.resize(1180, 760);
+    w.show();
+    runSearch(w, root);
+    w.results()->setFocus();
+    QCoreApplication::processEvents();
+    // The result text: "::one", its hits, "::two", its hits.
+    QTextDocument *doc = w.results()->document();
+    int second = -1;
+    for (QTextBlock b = doc->begin().next(); b.isValid(); b = b.next()) {
+        if (b.text().startsWith("::")) {
+            second = b.blockNumber();
+            break;
+        }
+    }
+    if (second < 0) {
+        std::printf("preview steps: no second file in the result\n");
+        return;
+    }
+    // Into the first file deep down, then steps inside it, then the other
+    // file, each at a hit two thirds down its file.
+    const int hitsPerFile = second - 1;
+    const qint64 load1 = stepTo(w, 1 + hitsPerFile * 2 / 3);
+    qint64 same = 0;
+    const int sameSteps = 20;
+    for (int i = 1; i <= sameSteps; ++i)
+        same = std::max(same, stepTo(w, 1 + hitsPerFile * 2 / 3 + i));
+    const qint64 load2 = stepTo(w, second + 1 + hitsPerFile * 2 / 3);
+    // How long the rest of the other file takes in the background.
+    QElapsedTimer rest;
+    rest.start();
+    qint64 longestTurn = 0;
+    QElapsedTimer turn;
+    while (rest.elapsed() < 3000) {
+        turn.start();
+        QCoreApplication::processEvents();
+        longestTurn = std::max(longestTurn, turn.elapsed());
+        if (!w.preview()->syntaxHighlighter()->hasPending())
+            break;
+    }
+    std::printf("preview, %d lines of %lld KB: step within the file shown %.1f ms (longest of %d), "
+                "another file shown highlighted at its hit %.1f ms (the first %.1f ms); "
+                "the rest highlighted in the background in %lld ms, longest turn of the event "
+                "loop %lld ms\n",
+                w.preview()->blockCount(), static_cast<long long>(QFileInfo(root + "/two.cpp").size() / 1024),
+                same / 1000.0, sameSteps, load2 / 1000.0, load1 / 1000.0,
+                static_cast<long long>(rest.elapsed()), static_cast<long long>(longestTurn));
+}
+
+// The child of the start-up measurement: main()'s steps, then the time of
+// the window's first paint on the monotonic clock, printed.
+class FirstPaint : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !done) {
+            done = true;
+            QTimer::singleShot(0, []() {
+                QElapsedTimer now;
+                now.start();
+                std::printf("%lld\n", static_cast<long long>(now.msecsSinceReference()));
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool done = false;
+};
+
+int startupChild(QApplication &app, const QString &folder)
+{
+    AppStartup::prepare(app);
+    setAppFolder(folder);
+    ConfigStore &store = ConfigStore::instance();
+    store.readSettings(appFolder());
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setPalette(StartupSteps::buildPalette(store));
+    StartupSteps::installStyleSheet(appFolder());
+    const HandOff start = StartupSteps::readHandOff(appFolder());
+    auto *window = new MainWindow(start.pathlist, start.mask, start.findword);
+    FirstPaint probe;
+    window->installEventFilter(&probe);
+    window->show();
+    const int code = app.exec();
+    delete window;
+    return code;
+}
+
+void startup(const QString &folder)
+{
+    QVector<qint64> times;
+    for (int i = 0; i < 5; ++i) {
+        QProcess child;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 begin = clock.msecsSinceReference();
+        child.start(QCoreApplication::applicationFilePath(), {"--startup-child", folder});
+        if (!child.waitForFinished(10000))
+            continue;
+        const qint64 painted = child.readAllStandardOutput().trimmed().toLongLong();
+        if (painted > 0)
+            times << painted - begin;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("start-up to the first painted window (empty log, median of %d): %lld ms\n", times.size(),
+                static_cast<long long>(times.value(times.size() / 2, -1)));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == "--startup-child")
+        return startupChild(app, args.at(2));
     const bool quick = args.contains("--quick");
     const int screenshotAt = args.indexOf("--screenshot");
     const int scale = quick ? 10 : 1;
 
     QTemporaryDir dir;
+    // The shipped settings and language definitions, so that the preview is
+    // coloured as after an installation.
+    QFile::copy(QStringLiteral(MORFIND_SOURCE_DIR "/data/morfind.ini"), dir.path() + "/morfind.ini");
+    QDir().mkpath(dir.path() + "/list");
+    const QDir shipped(QStringLiteral(MORFIND_SOURCE_DIR "/data/list"));
+    for (const QString &name : shipped.entryList(QDir::Files))
+        QFile::copy(shipped.filePath(name), dir.path() + "/list/" + name);
     setAppFolder(dir.path());
     ConfigStore::instance().readSettings(appFolder());
 
@@ -375,11 +557,19 @@ int main(int argc, char *argv[])
         w.show();
         const SearchFigures f = runSearch(w, root);
         std::printf("window search, %d hits: total %lld ms, end-of-search pass %lld ms, "
-                    "longest stall %lld ms (in the end pass %lld ms), %d lines shown\n",
-                    1000000 / scale, static_cast<long long>(f.total),
-                    static_cast<long long>(f.endPass), static_cast<long long>(f.maxGap),
-                    static_cast<long long>(f.maxGapEnd), f.blocks);
+                    "longest stall %lld ms (in the end pass %lld ms), %d lines shown; "
+                    "memory %.1f MiB for %.1f MiB of result text (UTF-8), ratio %.2f\n",
+                    1000000 / scale, static_cast<long long>(f.total), static_cast<long long>(f.endPass),
+                    static_cast<long long>(f.maxGap), static_cast<long long>(f.maxGapEnd), f.blocks,
+                    f.memoryKiB / 1024.0, f.textBytes / 1048576.0,
+                    f.memoryKiB * 1024.0 / qMax<qint64>(1, f.textBytes));
         measureLogs(w, 1000000 / scale);
+    }
+    previewSteps(dir.path() + "/preview");
+    {
+        const QString folder = dir.path() + "/startup/";
+        QDir().mkpath(folder);
+        startup(folder);
     }
     benchFind(1000000 / scale);
     return 0;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "views/grepeditor.h"
+#include "views/highlighter.h"
 
 namespace
 {
@@ -271,6 +272,44 @@ private slots:
             fileColour |=
                 range.start == 0 && range.format.foreground().color() == settings.fileName;
         QCOMPARE(fileColour, coloured);
+    }
+
+    // Lines inserted while the highlighter is deferred are coloured where
+    // they are shown, at once and when they are scrolled to, and nowhere
+    // else: a million appended lines cost only the ones on screen.
+    void deferredLinesColouredWhereShown()
+    {
+        auto view = makeView(true, QString());
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto fileColoured = [this, &view](int number) {
+            const QTextBlock block = view->document()->findBlockByNumber(number);
+            for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+                if (range.start == 0 && range.format.foreground().color() == settings.fileName)
+                    return true;
+            }
+            return false;
+        };
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << QString("::/src/file%1.c").arg(i);
+        view->syntaxHighlighter()->setDeferred(true);
+        QTextCursor(view->document()).insertText(lines.join('\n'));
+        view->syntaxHighlighter()->setDeferred(false);
+
+        QVERIFY(fileColoured(0));
+        QVERIFY(fileColoured(3));
+        QVERIFY(!fileColoured(2000));
+        QVERIFY(!fileColoured(2999));
+
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QVERIFY(fileColoured(2999));
+        QVERIFY(!fileColoured(2000));
+        QTextCursor at(view->document()->findBlockByNumber(2000));
+        view->setTextCursor(at);
+        view->ensureCursorVisible();
+        QVERIFY(fileColoured(2000));
+        QVERIFY(!fileColoured(1000));
     }
 
     void displayColumn_data()

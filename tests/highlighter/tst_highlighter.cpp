@@ -17,11 +17,11 @@
 #include "views/highlighter.h"
 #include "views/viewsettings.h"
 
-namespace
-{
+namespace {
 
 // Colours that tell the formats apart; the two comment formats share one.
-struct Tag {
+struct Tag
+{
     const char *name;
     QColor ViewSettings::*colour;
     const char *value;
@@ -66,9 +66,8 @@ QString render(const QTextDocument &document)
             while (j < text.size() && at[j] == at[i])
                 ++j;
             const QString run = text.mid(i, j - i);
-            out += at[i].isEmpty()
-                       ? run
-                       : QString::fromUtf8("«") + at[i] + ':' + run + QString::fromUtf8("»");
+            out += at[i].isEmpty() ? run
+                                   : QString::fromUtf8("«") + at[i] + ':' + run + QString::fromUtf8("»");
             i = j;
         }
         out += '\n';
@@ -85,7 +84,8 @@ QRegExp word(const QString &pattern)
 ViewSettings settings;
 
 // A document with a highlighter, laid out as the views lay it out.
-struct Highlighted {
+struct Highlighted
+{
     Highlighted(const QString &suffix, bool grep, const QString &text)
     {
         document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
@@ -100,7 +100,8 @@ struct Highlighted {
 
 // The literal and comment rules read directly, one search per question:
 // slow on long lines, but plainly what the rules say.
-struct DirectReading {
+struct DirectReading
+{
     QRegExp single;
     QRegExp start;
     QRegExp end;
@@ -111,8 +112,7 @@ struct DirectReading {
     static int closingQuote(const QString &text, int from, QChar quote)
     {
         for (int p = qMax(from, 0); p < text.length(); ++p) {
-            if (p == 0 ? text.at(0) == quote
-                       : p >= 2 && text.at(p) == quote && text.at(p - 1) != '\\')
+            if (p == 0 ? text.at(0) == quote : p >= 2 && text.at(p) == quote && text.at(p - 1) != '\\')
                 return p;
         }
         return -1;
@@ -188,6 +188,8 @@ private slots:
     void linesBelowAnEditStayInCommentColour_data();
     void linesBelowAnEditStayInCommentColour();
     void wholeWordRulesMatchLikeTheirPatterns();
+    void lazyHighlightingEqualsAPassFromTheTop_data();
+    void lazyHighlightingEqualsAPassFromTheTop();
     void commentScanAgreesWithDirectReading_data();
     void commentScanAgreesWithDirectReading();
     void shippedDefinitions_data();
@@ -266,9 +268,8 @@ void TestHighlighter::highlight_data()
         << "c" << false << ""
         << ""
         << "int if KEY=42 0x1F x2 true #define\n"
-        << QString::fromUtf8(
-               "1: «res:int» «kw:if» «kw:KEY=»«val:42» «val:0x1F» x2 «val:true» «res:#define»\n"
-               "2: \n");
+        << QString::fromUtf8("1: «res:int» «kw:if» «kw:KEY=»«val:42» «val:0x1F» x2 «val:true» «res:#define»\n"
+                             "2: \n");
     QTest::newRow("search words over keywords, the second over the first")
         << "c" << false << "in"
         << "nt"
@@ -276,8 +277,7 @@ void TestHighlighter::highlight_data()
     QTest::newRow("literals over keywords and search words")
         << "c" << false << "if"
         << ""
-        << "if (\"int if\") 'i';"
-        << QString::fromUtf8("1: «f1:if» («lit:\"int if\"») «lit:'i'»;\n");
+        << "if (\"int if\") 'i';" << QString::fromUtf8("1: «f1:if» («lit:\"int if\"») «lit:'i'»;\n");
     QTest::newRow("escaped quotes do not close a literal")
         << "c" << false << ""
         << ""
@@ -342,8 +342,7 @@ void TestHighlighter::highlight_data()
         << "sh" << false << ""
         << ""
         << "echo 5 # echo 7 \"s\""
-        << QString::fromUtf8(
-               "1: «res:echo» «val:5» «com:# »«res:echo»«com: »«val:7»«com: \"s\"»\n");
+        << QString::fromUtf8("1: «res:echo» «val:5» «com:# »«res:echo»«com: »«val:7»«com: \"s\"»\n");
     QTest::newRow("apostrophe comment marker quotes no literals")
         << "vb" << false << ""
         << ""
@@ -399,8 +398,7 @@ void TestHighlighter::searchWordsFollowTheToggles_data()
 
     QTest::newRow("regexp: an alternation marks each branch")
         << true << false << false << "a|b"
-        << QString::fromUtf8(
-               "1: «f1:a»|«f1:b» «f1:ab» «f1:a».«f1:b» «f1:a»x«f1:b» Foo foo«f1:ba»r foo\n");
+        << QString::fromUtf8("1: «f1:a»|«f1:b» «f1:ab» «f1:a».«f1:b» «f1:a»x«f1:b» Foo foo«f1:ba»r foo\n");
     QTest::newRow("regexp: a dot matches any character")
         << true << false << false << "a.b"
         << QString::fromUtf8("1: «f1:a|b» ab «f1:a.b» «f1:axb» Foo foobar foo\n");
@@ -409,10 +407,9 @@ void TestHighlighter::searchWordsFollowTheToggles_data()
         << true << true << false << "fo+|ab"
         << QString::fromUtf8("1: a|b «f1:ab» a.b axb Foo «f1:foo»bar «f1:foo»\n");
     QTest::newRow("plain text: a dot is a dot")
-        << false << false << false << "a.b"
-        << QString::fromUtf8("1: a|b ab «f1:a.b» axb Foo foobar foo\n");
-    QTest::newRow("whole word") << false << true << false << "foo"
-                                << QString::fromUtf8("1: a|b ab a.b axb Foo foobar «f1:foo»\n");
+        << false << false << false << "a.b" << QString::fromUtf8("1: a|b ab «f1:a.b» axb Foo foobar foo\n");
+    QTest::newRow("whole word")
+        << false << true << false << "foo" << QString::fromUtf8("1: a|b ab a.b axb Foo foobar «f1:foo»\n");
     QTest::newRow("whole word ignoring case")
         << false << true << true << "foo"
         << QString::fromUtf8("1: a|b ab a.b axb «f1:Foo» foobar «f1:foo»\n");
@@ -538,8 +535,7 @@ void TestHighlighter::editedDocumentEqualsFreshOne_data()
                          "after\n"
                          "last */ x;\n"
                          "int y;";
-    QTest::newRow("Enter after a line comment inside an open comment")
-        << open << 1 << 15 << 0 << "\n";
+    QTest::newRow("Enter after a line comment inside an open comment") << open << 1 << 15 << 0 << "\n";
     QTest::newRow("paste a close inside an open comment") << open << 2 << 2 << 0 << "\n*/";
     QTest::newRow("paste an opening into plain lines") << code << 8 << 3 << 0 << "\n/* x\ny";
     QTest::newRow("split the opening delimiter") << code << 0 << 8 << 0 << "\n";
@@ -548,6 +544,91 @@ void TestHighlighter::editedDocumentEqualsFreshOne_data()
     QTest::newRow("join the opening line with the next") << code << 0 << 13 << 1 << "";
     QTest::newRow("paste over lines across a comment end") << code << 1 << 1 << 12 << "x\ny */ z\n";
     QTest::newRow("remove the close of a nested comment") << code << 6 << 2 << 2 << "";
+}
+
+void TestHighlighter::lazyHighlightingEqualsAPassFromTheTop_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("grep");
+    QTest::addColumn<bool>("background");
+    QTest::newRow("preview, in the background") << "c" << false << true;
+    QTest::newRow("preview, shown blocks only") << "c" << false << false;
+    QTest::newRow("result view") << "" << true << false;
+    QTest::newRow("result view with a language's comments") << "c" << true << false;
+}
+
+// Lines appended while deferred, highlighted later where shown (in any
+// order) or in the background, end up coloured exactly as a pass from the
+// first block colours them; until then the lines not asked for stay bare.
+void TestHighlighter::lazyHighlightingEqualsAPassFromTheTop()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, grep);
+    QFETCH(bool, background);
+
+    QStringList lines;
+    for (int i = 0; i < 60; ++i) {
+        switch (i % 6) {
+        case 0:
+            lines << QString("::c:/src/file%1.c").arg(i);
+            break;
+        case 1:
+            lines << QString("  %1:    3:int foo = 0x1f; /* opens").arg(i, 5);
+            break;
+        case 2:
+            lines << "  still comment foo \"not a literal\"";
+            break;
+        case 3:
+            lines << "  closes */ return bar(\"foo /* in a literal\");";
+            break;
+        case 4:
+            lines << QString();
+            break;
+        default:
+            lines << "if (x) // bar foo";
+            break;
+        }
+    }
+    Highlighted eager(suffix, grep, lines.join('\n'));
+    eager.highlighter->setFindWords(word("foo"), word("bar"));
+
+    QTextDocument document;
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    auto *lazy = new Highlighter(&document, settings);
+    lazy->setGrepMode(grep);
+    lazy->setLazy(true, background);
+    lazy->setLanguage(suffix, QString());
+    lazy->setFindWords(word("foo"), word("bar"));
+    for (int from = 0; from < lines.size(); from += 25) {
+        QTextCursor cursor(&document);
+        cursor.movePosition(QTextCursor::End);
+        lazy->setDeferred(true);
+        cursor.insertText((from > 0 ? "\n" : "") + lines.mid(from, 25).join('\n'));
+        lazy->setDeferred(false);
+    }
+    QVERIFY(lazy->hasPending());
+    QVERIFY(document.findBlockByNumber(31).layout()->formats().isEmpty());
+
+    if (background) {
+        QTRY_VERIFY(!lazy->hasPending());
+    } else {
+        lazy->highlightPending(document.findBlockByNumber(40), document.lastBlock());
+        lazy->highlightPending(document.findBlockByNumber(3), document.findBlockByNumber(8));
+        lazy->highlightPending(document.firstBlock(), document.lastBlock());
+        QVERIFY(!lazy->hasPending());
+    }
+    QCOMPARE(render(document), render(eager.document));
+
+    // A rule change marks every block again; asked for, they come back the
+    // same with the new word.
+    eager.highlighter->setFindWord(word("bar"));
+    lazy->setFindWord(word("bar"));
+    QVERIFY(lazy->hasPending());
+    if (background)
+        QTRY_VERIFY(!lazy->hasPending());
+    else
+        lazy->highlightPending(document.firstBlock(), document.lastBlock());
+    QCOMPARE(render(document), render(eager.document));
 }
 
 void TestHighlighter::editedDocumentEqualsFreshOne()
@@ -583,9 +664,8 @@ void TestHighlighter::linesBelowAnEditStayInCommentColour_data()
 void TestHighlighter::linesBelowAnEditStayInCommentColour()
 {
     QFETCH(quint32, seed);
-    const QStringList pieces = {"\n",     "\n",     "/*",   "*/",      "//",       "\"",
-                                "'",      "x",      " ",    "int ",    "\\",       "\n*/",
-                                "/* a\n", "\"/*\"", "\n\n", "b */\nc", "// n */ m"};
+    const QStringList pieces = {"\n",   "\n", "/*",   "*/",     "//",     "\"",   "'",       "x",        " ",
+                                "int ", "\\", "\n*/", "/* a\n", "\"/*\"", "\n\n", "b */\nc", "// n */ m"};
     QString text = "int a; /* one\n"
                    "two // x */ three\n"
                    "\n"
@@ -602,8 +682,8 @@ void TestHighlighter::linesBelowAnEditStayInCommentColour()
         const int size = edited.document.characterCount() - 1;
         const int at = int(random.bounded(size + 1));
         const int remove = qMin(int(random.bounded(4)), size - at);
-        const QString insert =
-            random.bounded(4) == 0 ? QString() : pieces.at(int(random.bounded(pieces.size())));
+        const QString insert
+            = random.bounded(4) == 0 ? QString() : pieces.at(int(random.bounded(pieces.size())));
         QTextCursor cursor(&edited.document);
         cursor.setPosition(at);
         cursor.setPosition(at + remove, QTextCursor::KeepAnchor);
@@ -656,11 +736,9 @@ void TestHighlighter::wholeWordRulesMatchLikeTheirPatterns()
     for (QTextBlock block = h.document.begin(); block.isValid(); block = block.next()) {
         const QString line = block.text();
         QVector<QString> at(line.size());
-        for (const auto &rule :
-             {qMakePair(word1, QString("f1")), qMakePair(word2, QString("f2"))}) {
+        for (const auto &rule : {qMakePair(word1, QString("f1")), qMakePair(word2, QString("f2"))}) {
             QRegExp rx = rule.first;
-            for (int i = rx.indexIn(line); i >= 0;
-                 i = rx.indexIn(line, i + qMax(1, rx.matchedLength()))) {
+            for (int i = rx.indexIn(line); i >= 0; i = rx.indexIn(line, i + qMax(1, rx.matchedLength()))) {
                 for (int k = i; k < i + rx.matchedLength(); ++k)
                     at[k] = rule.second;
             }
@@ -671,15 +749,13 @@ void TestHighlighter::wholeWordRulesMatchLikeTheirPatterns()
             while (j < line.size() && at[j] == at[i])
                 ++j;
             const QString run = line.mid(i, j - i);
-            expected += at[i].isEmpty()
-                            ? run
-                            : QString::fromUtf8("«") + at[i] + ':' + run + QString::fromUtf8("»");
+            expected += at[i].isEmpty() ? run
+                                        : QString::fromUtf8("«") + at[i] + ':' + run + QString::fromUtf8("»");
             i = j;
         }
         expected += '\n';
     }
-    QVERIFY(expected.contains(QString::fromUtf8("«f1:")) &&
-            expected.contains(QString::fromUtf8("«f2:")));
+    QVERIFY(expected.contains(QString::fromUtf8("«f1:")) && expected.contains(QString::fromUtf8("«f2:")));
     QCOMPARE(render(h.document), expected);
 }
 
@@ -720,8 +796,7 @@ void TestHighlighter::commentScanAgreesWithDirectReading()
     CommentScanner scanner;
     scanner.setPatterns(&direct.single, &direct.start, &direct.end, direct.commentHasApostrophe);
 
-    const QStringList pieces = {"\"", "\"", "'", "\\", "//", "/*", "*/",
-                                "(*", "*)", "x", " ",  "#",  "q",  "z"};
+    const QStringList pieces = {"\"", "\"", "'", "\\", "//", "/*", "*/", "(*", "*)", "x", " ", "#", "q", "z"};
     QRandomGenerator random(7);
     for (int n = 0; n < 3000; ++n) {
         QString line;
@@ -740,19 +815,15 @@ void TestHighlighter::commentScanAgreesWithDirectReading()
                      qPrintable(where));
             QVERIFY2(scanner.commentStart(from) == direct.delimiter(line, from, direct.start),
                      qPrintable(where));
-            QVERIFY2(scanner.startLength() == qMax(1, direct.start.matchedLength()),
-                     qPrintable(where));
-            QVERIFY2(scanner.commentEnd(from) == direct.delimiter(line, from, direct.end),
-                     qPrintable(where));
+            QVERIFY2(scanner.startLength() == qMax(1, direct.start.matchedLength()), qPrintable(where));
+            QVERIFY2(scanner.commentEnd(from) == direct.delimiter(line, from, direct.end), qPrintable(where));
             QVERIFY2(scanner.endLength() == qMax(1, direct.end.matchedLength()), qPrintable(where));
             for (const QChar quote : {QChar('"'), QChar('\'')}) {
                 if (quote == '\'' && direct.commentHasApostrophe)
                     continue;
-                QVERIFY2(scanner.closingQuote(quote, from) ==
-                             DirectReading::closingQuote(line, from, quote),
+                QVERIFY2(scanner.closingQuote(quote, from) == DirectReading::closingQuote(line, from, quote),
                          qPrintable(where));
-                QVERIFY2(scanner.nextQuote(quote, from) == line.indexOf(quote, from),
-                         qPrintable(where));
+                QVERIFY2(scanner.nextQuote(quote, from) == line.indexOf(quote, from), qPrintable(where));
             }
         }
         scanner.release();
@@ -769,10 +840,9 @@ void TestHighlighter::shippedDefinitions_data()
                          << "#include <x>\n"
                             "int main() { return 0; } // done\n"
                             "/* \"text\" */ auto s = \"/*\";"
-                         << QString::fromUtf8(
-                                "1: «res:#include» <x>\n"
-                                "2: «res:int» main() { «res:return» «val:0»; } «com:// done»\n"
-                                "3: «com:/* \"text\" */» «res:auto» s = «lit:\"/*\"»;\n");
+                         << QString::fromUtf8("1: «res:#include» <x>\n"
+                                              "2: «res:int» main() { «res:return» «val:0»; } «com:// done»\n"
+                                              "3: «com:/* \"text\" */» «res:auto» s = «lit:\"/*\"»;\n");
     QTest::newRow("python") << "python"
                             << "def f(x):  # note\n"
                                "    \"\"\"Doc\n"
@@ -785,15 +855,13 @@ void TestHighlighter::shippedDefinitions_data()
     QTest::newRow("sql") << "sql"
                          << "SELECT count(*) from t -- all\n"
                             "Where id = 1;"
-                         << QString::fromUtf8(
-                                "1: «res:SELECT» «kw:count»(*) «res:from» t «com:-- all»\n"
-                                "2: «res:Where» id = «val:1»;\n");
+                         << QString::fromUtf8("1: «res:SELECT» «kw:count»(*) «res:from» t «com:-- all»\n"
+                                              "2: «res:Where» id = «val:1»;\n");
     QTest::newRow("html") << "html"
                           << "<a href=\"x\"><!-- c\n"
                              "--> &amp;</a>"
-                          << QString::fromUtf8(
-                                 "1: «res:<a» «kw:href»=«lit:\"x\"»«res:>»«com:<!-- c»\n"
-                                 "2: «com:-->» «kw:&amp;»«res:</a>»\n");
+                          << QString::fromUtf8("1: «res:<a» «kw:href»=«lit:\"x\"»«res:>»«com:<!-- c»\n"
+                                               "2: «com:-->» «kw:&amp;»«res:</a>»\n");
     QTest::newRow("shell") << "shell"
                            << "if [ $# -gt 0 ]; then echo \"${a}\" # x\n"
                               "fi"
@@ -805,10 +873,9 @@ void TestHighlighter::shippedDefinitions_data()
         << "Dim s As String = \"it's\" ' say \"hi\"\n"
            "s = \"'\" & Trim(s)\n"
            "  REM old"
-        << QString::fromUtf8(
-               "1: «res:Dim» s «res:As» «kw:String» = «lit:\"it's\"» «com:' say \"hi\"»\n"
-               "2: s = «lit:\"'\"» & «kw:Trim»(s)\n"
-               "3: «com:  REM old»\n");
+        << QString::fromUtf8("1: «res:Dim» s «res:As» «kw:String» = «lit:\"it's\"» «com:' say \"hi\"»\n"
+                             "2: s = «lit:\"'\"» & «kw:Trim»(s)\n"
+                             "3: «com:  REM old»\n");
 }
 
 void TestHighlighter::shippedDefinitions()

@@ -304,9 +304,10 @@ void tst_OptionWindow::acceptedFontsRebuildTheViewsAndShowTheLastSearch()
              QString("Noto Sans Mono 17pt, tab stop 6 spaces, background #102030"));
     QCOMPARE(messages.seen, QStringList());
     QCOMPARE(w->preview()->font().pointSize(), 14);
-    // The last search is shown again, marked.
+    // The last search is shown again, marked where it is shown (the lines
+    // are coloured when they are painted).
     QCOMPARE(w->results()->toPlainText(), shown);
-    QCOMPARE(marksOf(w->results()->document()->findBlockByNumber(1)), QString("foo"));
+    QTRY_COMPARE(marksOf(w->results()->document()->findBlockByNumber(1)), QString("foo"));
     // Written to the settings file.
     const QByteArray ini = readFile(appFolder() + "morfind.ini");
     QVERIFY(ini.contains("\ngrep_family=Noto Sans Mono\n"));
