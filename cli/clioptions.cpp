@@ -6,12 +6,11 @@
 #include <QFileInfo>
 #include <QRegExp>
 
-namespace
-{
+namespace {
 
 // A whole number within [low, high], or an error naming the option.
-bool readNumber(const QCommandLineParser &parser, const QCommandLineOption &option, int low,
-                int high, int *out, QString *message)
+bool readNumber(const QCommandLineParser &parser, const QCommandLineOption &option, int low, int high,
+                int *out, QString *message)
 {
     if (!parser.isSet(option))
         return true;
@@ -61,8 +60,7 @@ QStringList invalidExpressions(const QStringList &keywords, Qt::CaseSensitivity 
             continue;
         const QRegExp rx(keyword, cs, QRegExp::RegExp);
         if (!rx.isValid())
-            faults << QStringLiteral("invalid regular expression '%1': %2")
-                          .arg(keyword, rx.errorString());
+            faults << QStringLiteral("invalid regular expression '%1': %2").arg(keyword, rx.errorString());
     }
     return faults;
 }
@@ -73,19 +71,18 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
                                                QString *message)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Searches folder trees for KEYWORD1 and prints the result text: a line \"::\" + path\n"
-        "for each file with hits, followed by its hit lines \"  line:column:text\".\n"
-        "Exit status: 0 when a hit was found, 1 when none was, 2 on bad usage, a search path\n"
-        "that does not exist or an invalid regular expression, 130 when interrupted."));
+    parser.setApplicationDescription(
+        QStringLiteral("Searches folder trees for KEYWORD1 and prints the result text: a line \"::\" + path\n"
+                       "for each file with hits, followed by its hit lines \"  line:column:text\".\n"
+                       "Exit status: 0 when a hit was found, 1 when none was, 2 on bad usage, a search path\n"
+                       "that does not exist or an invalid regular expression, 130 when interrupted."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
 
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
     const QCommandLineOption mask(
         QStringLiteral("mask"),
-        QStringLiteral(
-            "File mask: wildcard patterns separated by spaces, \"^\" negates (default \"*.*\")."),
+        QStringLiteral("File mask: wildcard patterns separated by spaces, \"^\" negates (default \"*.*\")."),
         QStringLiteral("MASK"));
     const QCommandLineOption ignoreCase({QStringLiteral("i"), QStringLiteral("ignore-case")},
                                         QStringLiteral("Ignore letter case."));
@@ -96,12 +93,11 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
         QStringLiteral("KEYWORD1, keyword 2 and the exclusion keyword are regular expressions."));
     const QCommandLineOption keyword2(
         QStringLiteral("keyword2"),
-        QStringLiteral(
-            "Report a KEYWORD1 line only when TEXT occurs on it or within the next lines."),
+        QStringLiteral("Report a KEYWORD1 line only when TEXT occurs on it or within the next lines."),
         QStringLiteral("TEXT"));
-    const QCommandLineOption within(
-        QStringLiteral("within"), QStringLiteral("Distance in lines for --keyword2 (default 10)."),
-        QStringLiteral("N"));
+    const QCommandLineOption within(QStringLiteral("within"),
+                                    QStringLiteral("Distance in lines for --keyword2 (default 10)."),
+                                    QStringLiteral("N"));
     const QCommandLineOption excludeKeyword(QStringLiteral("exclude-keyword"),
                                             QStringLiteral("Drop KEYWORD1 lines that hold TEXT."),
                                             QStringLiteral("TEXT"));
@@ -112,9 +108,9 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
     const QCommandLineOption countLines(
         QStringLiteral("count-lines"),
         QStringLiteral("Count the lines of every selected file (KEYWORD1 is then omitted)."));
-    const QCommandLineOption maxSize(
-        QStringLiteral("max-size"),
-        QStringLiteral("Skip files larger than MIB mebibytes (default 1)."), QStringLiteral("MIB"));
+    const QCommandLineOption maxSize(QStringLiteral("max-size"),
+                                     QStringLiteral("Skip files larger than MIB mebibytes (default 1)."),
+                                     QStringLiteral("MIB"));
     const QCommandLineOption checkSize(
         QStringLiteral("check-size"),
         QStringLiteral("Bytes examined for the binary test and the encoding (default 4096)."),
@@ -122,18 +118,16 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
     const QCommandLineOption excludeDir(QStringLiteral("exclude-dir"),
                                         QStringLiteral("Skip folders of this name (repeatable)."),
                                         QStringLiteral("NAME"));
-    const QCommandLineOption excludeFile(
-        QStringLiteral("exclude-file"),
-        QStringLiteral("Skip files whose name contains TEXT (repeatable)."),
-        QStringLiteral("TEXT"));
+    const QCommandLineOption excludeFile(QStringLiteral("exclude-file"),
+                                         QStringLiteral("Skip files whose name contains TEXT (repeatable)."),
+                                         QStringLiteral("TEXT"));
     const QCommandLineOption tab(QStringLiteral("tab"),
                                  QStringLiteral("Tab width for the column numbers (default 4)."),
                                  QStringLiteral("N"));
-    const QCommandLineOption summary(
-        QStringLiteral("summary"), QStringLiteral("Append the end banner and the summary lines."));
-    const QCommandLineOption warnings(
-        QStringLiteral("warnings"),
-        QStringLiteral("Append the list of skipped folders and files."));
+    const QCommandLineOption summary(QStringLiteral("summary"),
+                                     QStringLiteral("Append the end banner and the summary lines."));
+    const QCommandLineOption warnings(QStringLiteral("warnings"),
+                                      QStringLiteral("Append the list of skipped folders and files."));
     const QCommandLineOption showEncoding(
         QStringLiteral("show-encoding"),
         QStringLiteral("Add to each file line, after a tab, the encoding the file was read in "
@@ -143,9 +137,8 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
     parser.addOptions({help, mask, ignoreCase, word, regexp, keyword2, within, excludeKeyword, names,
                        noSubdir, countLines, maxSize, checkSize, excludeDir, excludeFile, tab, summary,
                        warnings, showEncoding});
-    parser.addPositionalArgument(
-        QStringLiteral("KEYWORD1"),
-        QStringLiteral("The text searched for (omitted with --count-lines)."));
+    parser.addPositionalArgument(QStringLiteral("KEYWORD1"),
+                                 QStringLiteral("The text searched for (omitted with --count-lines)."));
     parser.addPositionalArgument(
         QStringLiteral("PATH"),
         QStringLiteral("Folders or files to search; \"@\" + an ini file is a file list and ends the list."),
@@ -189,9 +182,9 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
             return Error;
         }
     }
-    r.flags = (parser.isSet(ignoreCase) ? SearchFlag::IgnoreCase : SearchFlag::None) |
-              (parser.isSet(word) ? SearchFlag::WholeWord : SearchFlag::None) |
-              (parser.isSet(regexp) ? SearchFlag::Regexp : SearchFlag::None);
+    r.flags = (parser.isSet(ignoreCase) ? SearchFlag::IgnoreCase : SearchFlag::None)
+              | (parser.isSet(word) ? SearchFlag::WholeWord : SearchFlag::None)
+              | (parser.isSet(regexp) ? SearchFlag::Regexp : SearchFlag::None);
     o.hasKeyword2 = parser.isSet(keyword2);
     r.keyword2 = parser.value(keyword2);
     o.hasKeyword3 = parser.isSet(excludeKeyword);
@@ -207,17 +200,17 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
     // The probe compares sizes against bigsize MiB; beyond 2047 MiB that
     // product no longer fits the settings' int.
     r.window = 10;
-    if (!readNumber(parser, within, 0, 1000000000, &r.window, message) ||
-        !readNumber(parser, maxSize, 0, 2047, &r.settings.bigsize, message) ||
-        !readNumber(parser, checkSize, 1, 1 << 30, &r.settings.codechksize, message) ||
-        !readNumber(parser, tab, 1, 1000, &r.settings.tabcolm, message))
+    if (!readNumber(parser, within, 0, 1000000000, &r.window, message)
+        || !readNumber(parser, maxSize, 0, 2047, &r.settings.bigsize, message)
+        || !readNumber(parser, checkSize, 1, 1 << 30, &r.settings.codechksize, message)
+        || !readNumber(parser, tab, 1, 1000, &r.settings.tabcolm, message))
         return Error;
 
     QStringList faults = missingPaths(r.paths);
     if (r.flags & SearchFlag::Regexp)
-        faults += invalidExpressions({r.keyword1, r.keyword2, r.keyword3},
-                                     (r.flags & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive
-                                                                        : Qt::CaseSensitive);
+        faults += invalidExpressions({r.keyword1, r.keyword2, r.keyword3}, (r.flags & SearchFlag::IgnoreCase)
+                                                                               ? Qt::CaseInsensitive
+                                                                               : Qt::CaseSensitive);
     if (!faults.isEmpty()) {
         *message = faults.join(QLatin1Char('\n'));
         return Refused;

@@ -8,7 +8,8 @@
 
 // Everything the command line of morfind-grep decides: the search itself
 // (with the settings it reads) and what is printed at the end.
-struct CliOptions {
+struct CliOptions
+{
     SearchRequest request;
 
     bool hasKeyword2 = false; // --keyword2 was given

@@ -12,8 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Written by the signal handler, read by the notifier on the main thread.
 int interruptPipe[2] = {-1, -1};
@@ -34,7 +33,10 @@ constexpr int kProgressIntervalMs = 150;
 } // namespace
 
 GrepRunner::GrepRunner(const CliOptions &options, QObject *parent)
-    : QObject(parent), m_options(options), m_out(STDOUT_FILENO), m_err(STDERR_FILENO)
+    : QObject(parent)
+    , m_options(options)
+    , m_out(STDOUT_FILENO)
+    , m_err(STDERR_FILENO)
 {
 }
 

@@ -34,7 +34,8 @@ int frequencyRank(uchar c)
 } // namespace
 
 ByteFinder::ByteFinder(const QByteArray &needle, bool asciiCaseless)
-    : pattern(needle), caseless(asciiCaseless)
+    : pattern(needle)
+    , caseless(asciiCaseless)
 {
     if (caseless)
         for (char &c : pattern)

@@ -17,9 +17,9 @@ public:
     const QByteArray &needle() const { return pattern; }
 
 private:
-    QByteArray pattern;          // folded to lower case when caseless
+    QByteArray pattern; // folded to lower case when caseless
     bool caseless;
-    int anchor = 0;              // the needle byte located first with memchr
+    int anchor = 0; // the needle byte located first with memchr
     uchar anchorLower = 0, anchorUpper = 0;
 };
 

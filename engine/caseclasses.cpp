@@ -17,7 +17,9 @@ struct Table
     std::vector<quint8> count;
     std::vector<bool> nonAscii;
 
-    Table() : count(kCased, 0), nonAscii(kCased, false)
+    Table()
+        : count(kCased, 0)
+        , nonAscii(kCased, false)
     {
         for (uint c = 0; c < kCased; ++c) {
             uint keys[3];
@@ -59,7 +61,8 @@ CaseClasses::Class CaseClasses::classify(uint c)
     if (c >= kCodePoints || (c >= 0xD800 && c <= 0xDFFF))
         return Other;
     if (c >= kCased)
-        return (QChar::toCaseFolded(c) == c && QChar::toLower(c) == c && QChar::toUpper(c) == c) ? Exact : Other;
+        return (QChar::toCaseFolded(c) == c && QChar::toLower(c) == c && QChar::toUpper(c) == c) ? Exact
+                                                                                                 : Other;
     const Table &t = table();
     uint keys[3];
     const int n = Table::keysOf(c, keys);

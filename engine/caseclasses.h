@@ -12,9 +12,9 @@ class CaseClasses
 {
 public:
     enum Class {
-        Exact,      // only the character itself matches
-        AsciiPair,  // only its ASCII lower and upper case forms match
-        Other       // something outside ASCII may match too
+        Exact,     // only the character itself matches
+        AsciiPair, // only its ASCII lower and upper case forms match
+        Other      // something outside ASCII may match too
     };
 
     static Class classify(uint codePoint);

@@ -61,7 +61,8 @@ QByteArray CodecSequences::uniqueBytes(uint codePoint) const
             holders.append(i);
     for (int at = wanted.isEmpty() ? -1 : decoded.indexOf(wanted); at >= 0;
          at = decoded.indexOf(wanted, at + wanted.size())) {
-        const int i = int(std::upper_bound(partStart.cbegin(), partStart.cend(), at) - partStart.cbegin()) - 1;
+        const int i
+            = int(std::upper_bound(partStart.cbegin(), partStart.cend(), at) - partStart.cbegin()) - 1;
         if (holders.isEmpty() || holders.constLast() != i)
             holders.append(i);
     }
@@ -76,7 +77,8 @@ QByteArray CodecSequences::uniqueBytes(uint codePoint) const
     QByteArray found;
     for (int i : qAsConst(holders)) {
         const QStringRef part = partOf(i);
-        const QByteArray bytes = joined.mid(sequenceStart.at(i), sequenceStart.at(i + 1) - sequenceStart.at(i) - 1);
+        const QByteArray bytes
+            = joined.mid(sequenceStart.at(i), sequenceStart.at(i + 1) - sequenceStart.at(i) - 1);
         QByteArray source;
         if (part == wanted) {
             source = bytes;

@@ -25,10 +25,10 @@ public:
 private:
     CodecSequences(QTextCodec *codec, bool threeByte);
 
-    QByteArray joined;            // every sequence, each followed by 0x0A
-    QVector<int> sequenceStart;   // offset of sequence i in joined (and one past the last)
-    QString decoded;              // joined decoded in one go
-    QVector<int> partStart;       // offset of the decoding of sequence i in decoded
+    QByteArray joined;          // every sequence, each followed by 0x0A
+    QVector<int> sequenceStart; // offset of sequence i in joined (and one past the last)
+    QString decoded;            // joined decoded in one go
+    QVector<int> partStart;     // offset of the decoding of sequence i in decoded
     bool usable = false;
 };
 

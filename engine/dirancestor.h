@@ -15,7 +15,11 @@ public:
     using Ptr = std::shared_ptr<const DirAncestor>;
 
     DirAncestor(quint64 device, quint64 inode, Ptr parent)
-        : device(device), inode(inode), parent(std::move(parent)) {}
+        : device(device)
+        , inode(inode)
+        , parent(std::move(parent))
+    {
+    }
 
     // True when a folder with this identity is in the chain.
     static bool contains(const Ptr &chain, quint64 device, quint64 inode)

@@ -11,8 +11,7 @@
 #include "platform/fileopen.h"
 
 const char *const codeNames[CodeSet::Count] = {
-    "Default", "Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8",
-    "UTF-16BE", "UTF-16LE", "UTF-32BE", "UTF-32LE",
+    "Default", "Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8", "UTF-16BE", "UTF-16LE", "UTF-32BE", "UTF-32LE",
 };
 
 namespace {

@@ -32,6 +32,5 @@ int getFileCode(const QString &path, const ScanSettings &settings)
         return CodeSet::Binary;
     int lineBreak = LineBreak::CrLf;
     bool bom = false;
-    return autoDetectCodePastAscii(data, bytes.size(), head, &lineBreak, &bom,
-                                   settings.newfile_detectsize);
+    return autoDetectCodePastAscii(data, bytes.size(), head, &lineBreak, &bom, settings.newfile_detectsize);
 }

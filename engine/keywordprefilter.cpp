@@ -101,8 +101,7 @@ void KeywordPrefilter::build(TextDecoder::Form form) const
         bool caseless = false;
         // In the wide forms a "?" may also be read from a surrogate without
         // its partner, which has other bytes.
-        const bool readFromOthers =
-            i < chars.size() && chars.at(i) == '?' && TextDecoder::unitSize(form) > 1;
+        const bool readFromOthers = i < chars.size() && chars.at(i) == '?' && TextDecoder::unitSize(form) > 1;
         const QByteArray bytes = i < chars.size() && !readFromOthers
                                      ? charBytes(chars.at(i), cs, form, &caseless)
                                      : QByteArray();
@@ -154,7 +153,8 @@ QString KeywordPrefilter::regexpLiteral(const QString &pattern)
         return QString();
     static const QString operators = QStringLiteral("\\^$.*+?()[]{}|");
     auto isHex = [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+               || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
                || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
     };
     QString best, run;

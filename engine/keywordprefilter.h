@@ -48,8 +48,8 @@ private:
 
     bool impossible = false;
     Qt::CaseSensitivity cs;
-    QVector<uint> chars;                           // the literal's code points
-    mutable std::once_flag built[8];               // one per form
+    QVector<uint> chars;                            // the literal's code points
+    mutable std::once_flag built[8];                // one per form
     mutable std::unique_ptr<ByteFinder> finders[8]; // written once under built[form]
 };
 

@@ -26,7 +26,8 @@ public:
         Text,     // whole lines, decoded and prepared (TextDecoder::prepareText)
         LongPart, // a part of a line longer than a window, prepared, without its break
     };
-    struct Block {
+    struct Block
+    {
         Kind kind = Bytes;
         QTextCodec *codec = nullptr; // the codec the block is read in
         QByteArray bytes;
@@ -45,8 +46,8 @@ public:
     // autoDetectCodePastAscii, with sampleLength and detectsize), the
     // encoding is decided again at the first byte above 0x7F or ESC further
     // on; the lines before it read the same in every candidate encoding.
-    LineBlockReader(QIODevice &file, const QByteArray &head, QTextCodec *codec, qint64 limit,
-                    int window, bool countingBreaks, uint sampleLength, int detectsize);
+    LineBlockReader(QIODevice &file, const QByteArray &head, QTextCodec *codec, qint64 limit, int window,
+                    bool countingBreaks, uint sampleLength, int detectsize);
 
     // The next block, or false after the last one.
     bool next(Block &block);

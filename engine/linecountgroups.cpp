@@ -19,8 +19,7 @@ QStringList LineCountGroups::add(const QString &filename, int cnt)
     QStringList out;
     const QString dir = QFileInfo(filename).path();
     if (dir != m_lastDir && !m_lastDir.isEmpty()) {
-        out << QStringLiteral("---------------------------------------")
-            << subtotalLine(m_dirLines);
+        out << QStringLiteral("---------------------------------------") << subtotalLine(m_dirLines);
         m_dirLines = 0;
     }
     out << fileLine(filename, cnt);

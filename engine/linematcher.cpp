@@ -11,14 +11,14 @@
 #include "engine/textdecoder.h"
 #include "platform/threadcalls.h"
 
-namespace
-{
+namespace {
 
 // How candidate lines are found in a decoded text.
 enum class Find { Plain, Regexp, EveryLine };
 
 // Lines of a decoded text.
-struct TextSource {
+struct TextSource
+{
     const QString &text;
     Find find;
     const QString &keyword1;
@@ -59,14 +59,12 @@ struct TextSource {
         const int e = text.indexOf(QLatin1Char('\n'), int(from));
         return e < 0 ? text.size() : e;
     }
-    QString line(qsizetype from, qsizetype end) const
-    {
-        return text.mid(int(from), int(end - from));
-    }
+    QString line(qsizetype from, qsizetype end) const { return text.mid(int(from), int(end - from)); }
 };
 
 // Lines of raw bytes in a form whose lines are cut at 0x0A.
-struct ByteSource {
+struct ByteSource
+{
     const char *data;
     qsizetype bytes;
     QTextCodec *codec;
@@ -108,13 +106,14 @@ struct ByteSource {
 } // namespace
 
 LineMatcher::LineMatcher(const Config &config)
-    : cfg(config), rx1(config.keyword1, config.cs, QRegExp::RegExp),
-      rx2(config.keyword2, config.cs, QRegExp::RegExp),
-      rx3(config.keyword3, config.cs, QRegExp::RegExp),
-      wordEdge(QStringLiteral("\\b"), Qt::CaseSensitive, QRegExp::RegExp),
-      literalRegexp(config.useRegexp &&
-                    (KeywordPrefilter::isPlainPattern(config.keyword1) ||
-                     !KeywordPrefilter::requiredLiteral(config.keyword1, true).isEmpty()))
+    : cfg(config)
+    , rx1(config.keyword1, config.cs, QRegExp::RegExp)
+    , rx2(config.keyword2, config.cs, QRegExp::RegExp)
+    , rx3(config.keyword3, config.cs, QRegExp::RegExp)
+    , wordEdge(QStringLiteral("\\b"), Qt::CaseSensitive, QRegExp::RegExp)
+    , literalRegexp(config.useRegexp
+                    && (KeywordPrefilter::isPlainPattern(config.keyword1)
+                        || !KeywordPrefilter::requiredLiteral(config.keyword1, true).isEmpty()))
 {
 }
 
@@ -184,10 +183,9 @@ bool LineMatcher::matchLine(const QString &line, qint64 column, bool mayHit)
         hitColumn = column;
         pending = line;
     }
-    const bool report =
-        cfg.hasKeyword2
-            ? (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo && holdsKeyword2(line))
-            : hitLineNo > 0;
+    const bool report = cfg.hasKeyword2 ? (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo
+                                           && holdsKeyword2(line))
+                                        : hitLineNo > 0;
     if (pos >= 0 && cfg.hasKeyword3 && holdsKeyword3(pending)) {
         pending.clear();
     } else if (report && !pending.isEmpty()) {
@@ -202,7 +200,8 @@ bool LineMatcher::matchLine(const QString &line, qint64 column, bool mayHit)
     return pos >= 0;
 }
 
-template <class Source> void LineMatcher::run(Source &source, bool last)
+template <class Source>
+void LineMatcher::run(Source &source, bool last)
 {
     const qsizetype size = source.size();
     qsizetype start = 0; // start of line lineNo
@@ -213,8 +212,8 @@ template <class Source> void LineMatcher::run(Source &source, bool last)
         // Between a waiting keyword-1 line and the end of its keyword-2
         // window every line counts; elsewhere only lines that may hold
         // keyword 1 change anything.
-        const bool inWindow =
-            cfg.hasKeyword2 && !pending.isEmpty() && qint64(hitLineNo) + cfg.plusline >= lineNo;
+        const bool inWindow
+            = cfg.hasKeyword2 && !pending.isEmpty() && qint64(hitLineNo) + cfg.plusline >= lineNo;
         if (!inWindow) {
             const qsizetype candidate = source.findCandidate(start);
             if (candidate < 0) {
@@ -254,14 +253,13 @@ void LineMatcher::beginFile()
 
 void LineMatcher::feedText(const QString &text, bool last)
 {
-    const Find find =
-        !cfg.useRegexp ? Find::Plain : (literalRegexp ? Find::Regexp : Find::EveryLine);
+    const Find find = !cfg.useRegexp ? Find::Plain : (literalRegexp ? Find::Regexp : Find::EveryLine);
     TextSource source{text, find, cfg.keyword1, cfg.cs, rx1};
     run(source, last);
 }
 
-void LineMatcher::feedBytes(const char *data, qsizetype size, QTextCodec *codec,
-                            const ByteFinder &finder, bool atStart, bool last)
+void LineMatcher::feedBytes(const char *data, qsizetype size, QTextCodec *codec, const ByteFinder &finder,
+                            bool atStart, bool last)
 {
     ByteSource source{data, size, codec, finder, atStart};
     run(source, last);

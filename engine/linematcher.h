@@ -22,7 +22,8 @@ class QTextCodec;
 class LineMatcher
 {
 public:
-    struct Config {
+    struct Config
+    {
         QString keyword1, keyword2, keyword3; // keyword1 already wrapped for a whole-word regexp
         bool hasKeyword2 = false, hasKeyword3 = false;
         bool useRegexp = false, wholeWord = false;
@@ -69,7 +70,8 @@ public:
     static QString hitLine(int lineNo, qint64 column, const QString &text);
 
 private:
-    template <class Source> void run(Source &source, bool last);
+    template <class Source>
+    void run(Source &source, bool last);
     // One line (or window of a long line) in the keyword rules; column is
     // the display column count before line's first character. True when
     // keyword 1 was found in it (looked for only when mayHit).

@@ -14,7 +14,10 @@
 class ProgressThrottle
 {
 public:
-    explicit ProgressThrottle(int intervalMs = 20) : interval(qint64(intervalMs) * 1000000) {}
+    explicit ProgressThrottle(int intervalMs = 20)
+        : interval(qint64(intervalMs) * 1000000)
+    {
+    }
 
     // True when a report may go out now; the first call always says yes.
     bool due()

@@ -4,8 +4,7 @@
 
 #include "platform/nativepath.h"
 
-namespace
-{
+namespace {
 
 constexpr int kFieldWidth = 5;
 

@@ -14,11 +14,11 @@
 // the settings store takes its defaults for these keys from here.
 struct ScanSettings
 {
-    int bigsize = 1;          // file size limit in MiB
-    int codechksize = 4096;   // bytes examined for the binary test and encoding detection
-    int tabcolm = 4;          // tab width of the display column
-    QStringList excusiondir;  // folder exclusions
-    QStringList excusionfile; // file exclusions (substrings of the bare name)
+    int bigsize = 1;                         // file size limit in MiB
+    int codechksize = 4096;                  // bytes examined for the binary test and encoding detection
+    int tabcolm = 4;                         // tab width of the display column
+    QStringList excusiondir;                 // folder exclusions
+    QStringList excusionfile;                // file exclusions (substrings of the bare name)
     int newfile_codeset = CodeSet::ShiftJis; // fallback code set when a file cannot be opened
     int newfile_lb = LineBreak::CrLf;        // fallback line break
     bool newfile_bom = false;                // fallback byte-order-mark flag

@@ -74,9 +74,7 @@ QStringList SearchReport::summaryLines(const SearchSummary &s)
         lines << keyword2Condition(s.keyword2, s.plusline);
     if (s.showKeyword3)
         lines << keyword3Condition(s.keyword3);
-    lines << fileSummary(s.hitFiles, s.filesScanned)
-          << lineSummary(s.hitLines)
-          << runTime(s.elapsedMs)
+    lines << fileSummary(s.hitFiles, s.filesScanned) << lineSummary(s.hitLines) << runTime(s.elapsedMs)
           << QString();
     return lines;
 }

@@ -11,10 +11,10 @@
 struct SearchSummary
 {
     bool aborted = false;
-    bool showKeyword2 = false;  // the keyword-2 condition was in force
+    bool showKeyword2 = false; // the keyword-2 condition was in force
     QString keyword2;
-    int plusline = 0;           // keyword 2 must occur within this many lines
-    bool showKeyword3 = false;  // the exclusion keyword was in force
+    int plusline = 0;          // keyword 2 must occur within this many lines
+    bool showKeyword3 = false; // the exclusion keyword was in force
     QString keyword3;
     int hitFiles = 0;
     int filesScanned = 0;

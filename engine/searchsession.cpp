@@ -12,7 +12,8 @@
 // can wait for it without running an event loop (nothing of the front end
 // runs meanwhile). A search given up by shutdown() is marked abandoned: its
 // end then stops the spool thread, which takes the spool with it.
-struct SearchSession::EndState {
+struct SearchSession::EndState
+{
     std::mutex mutex;
     std::condition_variable changed; // notified under mutex when ended is set
     bool ended = false;              // guarded by mutex
@@ -20,7 +21,10 @@ struct SearchSession::EndState {
     QThread *thread = nullptr;       // the spool thread; set before the search starts
 };
 
-SearchSession::SearchSession(QObject *parent) : QObject(parent) {}
+SearchSession::SearchSession(QObject *parent)
+    : QObject(parent)
+{
+}
 
 SearchSession::~SearchSession()
 {
@@ -66,9 +70,9 @@ bool SearchSession::start(const SearchRequest &request)
     // The one place a search is started: queued to the spool's thread, the
     // connection checking the signature.
     connect(this, &SearchSession::scanQueued, spool, &SignalSpool::scan, Qt::QueuedConnection);
-    emit scanQueued(request.paths, request.mask, request.keyword1, request.keyword2,
-                    request.keyword3, request.window, request.flags, request.namesOnly,
-                    request.subfolders, request.lineCount, QPrivateSignal());
+    emit scanQueued(request.paths, request.mask, request.keyword1, request.keyword2, request.keyword3,
+                    request.window, request.flags, request.namesOnly, request.subfolders, request.lineCount,
+                    QPrivateSignal());
     return true;
 }
 

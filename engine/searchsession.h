@@ -14,7 +14,8 @@ class QThread;
 class SignalSpool;
 
 // What a front end shows while a search runs, read in one go.
-struct SearchProgress {
+struct SearchProgress
+{
     int dirQueue = 0;  // folders waiting to be listed
     int fileQueue = 0; // files waiting to be loaded
     int spooled = 0;   // result lines not yet taken
@@ -74,9 +75,8 @@ signals:
     void lineCountAt(const QString &filename, int count);
     void lineCountFinished(bool aborted);
     // The search handed to the current spool (only the session emits it).
-    void scanQueued(QStringList paths, QString mask, QString keyword1, QString keyword2,
-                    QString keyword3, int window, int flags, bool namesOnly, bool subfolders,
-                    bool lineCount, QPrivateSignal);
+    void scanQueued(QStringList paths, QString mask, QString keyword1, QString keyword2, QString keyword3,
+                    int window, int flags, bool namesOnly, bool subfolders, bool lineCount, QPrivateSignal);
 
 private:
     void spoolEnded(unsigned searchId, bool aborted, bool lineCount);

@@ -20,7 +20,7 @@ enum : int {
 // Code sets: indexes of codeNames, as stored in newfile/codeset.
 namespace CodeSet {
 enum : int {
-    Binary = -2, // a file the binary test refused
+    Binary = -2,  // a file the binary test refused
     Unknown = -1, // nothing detected yet
     Default = 0,
     ShiftJis = 1,

@@ -5,7 +5,8 @@
 #include "engine/textgrepcore.h"
 
 SignalSpool::SignalSpool(QObject *owner)
-    : QObject(nullptr), owner(owner)
+    : QObject(nullptr)
+    , owner(owner)
 {
     qRegisterMetaType<QStringList *>("QStringList*");
 }
@@ -43,8 +44,7 @@ void SignalSpool::setScanSettings(const ScanSettings &settings)
 
 // Spool thread.
 void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
-                       QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
-                       bool linecount)
+                       QString keyword3, int plusline, int flg, bool fnameflg, bool subdir, bool linecount)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     // A line-count search keeps its engine to the end; a new search
@@ -136,10 +136,9 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     core->moveToThread(thread);
     // Queued to the engine's thread; the connection checks the signature.
     connect(this, &SignalSpool::engineScanQueued, core, &TextGrepCore::scan, Qt::QueuedConnection);
-    connect(this, &SignalSpool::engineAbortQueued, core, &TextGrepCore::abort,
-            Qt::QueuedConnection);
-    emit engineScanQueued(pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg,
-                          subdir, linecount, QPrivateSignal());
+    connect(this, &SignalSpool::engineAbortQueued, core, &TextGrepCore::abort, Qt::QueuedConnection);
+    emit engineScanQueued(pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg, subdir,
+                          linecount, QPrivateSignal());
     // The engine is published only now, so every abort it receives is queued
     // behind its scan(); one asked for while it was being set up is passed on.
     std::lock_guard<std::mutex> locker(engineMutex);

@@ -3,11 +3,11 @@
 
 #include <QAtomicInt>
 #include <QHash>
-#include <mutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <mutex>
 
 #include "engine/scansettings.h"
 
@@ -48,9 +48,8 @@ public:
 
 public slots:
     // Spool thread (invoked queued).
-    void scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
-              QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
-              bool linecount);
+    void scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2, QString keyword3,
+              int plusline, int flg, bool fnameflg, bool subdir, bool linecount);
 
 signals:
     void finished(bool);
@@ -59,8 +58,8 @@ signals:
     // The hand-off to the current engine, queued to its thread (only the
     // spool emits them).
     void engineScanQueued(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
-                          QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
-                          bool linecount, QPrivateSignal);
+                          QString keyword3, int plusline, int flg, bool fnameflg, bool subdir, bool linecount,
+                          QPrivateSignal);
     void engineAbortQueued(QPrivateSignal);
 
 private slots:
@@ -80,28 +79,28 @@ private:
     void abortEngine();
 
     QObject *owner;
-    ScanSettings settings;            // spool thread; set before scan
-    TextGrepCore *engine = nullptr;   // guarded by engineMutex
+    ScanSettings settings;          // spool thread; set before scan
+    TextGrepCore *engine = nullptr; // guarded by engineMutex
     // An abort asked for before the first scan has published its engine:
     // that scan ends at once, or its engine is aborted as soon as it is
     // published. Both guarded by engineMutex.
     bool abortPending = false;
     bool scanStarted = false;
-    QThread *engineThread = nullptr;  // guarded by engineMutex
-    int fileQueueCount_ = 0;          // guarded by fileCountMutex
-    int dirQueueCount_ = 0;           // guarded by dirCountMutex
-    int filesScanned_ = 0;            // guarded by engineMutex; the count of the last engine
-    int hitFiles_ = 0;                // guarded by hitFilesMutex
-    int hitLines_ = 0;                // guarded by resultMutex
+    QThread *engineThread = nullptr; // guarded by engineMutex
+    int fileQueueCount_ = 0;         // guarded by fileCountMutex
+    int dirQueueCount_ = 0;          // guarded by dirCountMutex
+    int filesScanned_ = 0;           // guarded by engineMutex; the count of the last engine
+    int hitFiles_ = 0;               // guarded by hitFilesMutex
+    int hitLines_ = 0;               // guarded by resultMutex
     // Standard mutexes, visible to ThreadSanitizer (Qt 5's QMutex is not).
-    std::mutex currentFileMutex, resultMutex, errorMutex, warningMutex, hitFilesMutex,
-        fileCountMutex, dirCountMutex;
-    QString currentFile_;             // guarded by currentFileMutex
-    QVector<QString> results;         // guarded by resultMutex, oldest first from resultsHead
-    int resultsHead = 0;              // guarded by resultMutex; lines before it were taken
-    QVector<QString> errors;          // guarded by errorMutex
-    QVector<QString> warnings;        // guarded by warningMutex
-    QHash<int, int> threadCounts_;    // guarded by threadCountMutex
+    std::mutex currentFileMutex, resultMutex, errorMutex, warningMutex, hitFilesMutex, fileCountMutex,
+        dirCountMutex;
+    QString currentFile_;          // guarded by currentFileMutex
+    QVector<QString> results;      // guarded by resultMutex, oldest first from resultsHead
+    int resultsHead = 0;           // guarded by resultMutex; lines before it were taken
+    QVector<QString> errors;       // guarded by errorMutex
+    QVector<QString> warnings;     // guarded by warningMutex
+    QHash<int, int> threadCounts_; // guarded by threadCountMutex
     std::mutex engineMutex, threadCountMutex;
 };
 

@@ -7,11 +7,11 @@
 
 #include "engine/encodingdetection.h"
 
-namespace
-{
+namespace {
 
 // Codec lookups take a global lock in Qt; resolve them once.
-struct Codecs {
+struct Codecs
+{
     QTextCodec *byCode[CodeSet::Count] = {};
     QTextCodec *locale = nullptr;
     QTextCodec *utf8 = nullptr, *utf16be = nullptr, *utf16le = nullptr, *utf32be = nullptr,
@@ -43,7 +43,8 @@ const Codecs &codecs()
 QTextCodec *TextDecoder::codecFor(int code, const char *data, qsizetype size)
 {
     const Codecs &c = codecs();
-    QTextCodec *chosen = (code >= CodeSet::ShiftJis && code < CodeSet::Count && c.byCode[code]) ? c.byCode[code] : c.locale;
+    QTextCodec *chosen
+        = (code >= CodeSet::ShiftJis && code < CodeSet::Count && c.byCode[code]) ? c.byCode[code] : c.locale;
     // The byte-order mark test of QTextCodec::codecForUtfText, which
     // QTextStream applies to the first bytes it reads.
     const uchar *b = reinterpret_cast<const uchar *>(data);
@@ -105,8 +106,7 @@ int TextDecoder::unitSize(Form form)
 QString TextDecoder::decode(QTextCodec *codec, const char *data, qsizetype size, bool atStart)
 {
     // Inside the file a U+FEFF is text, not a byte-order mark.
-    QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion
-                                             : QTextCodec::IgnoreHeader);
+    QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
     QString text = codec->toUnicode(data, int(size), &state);
     prepareText(text);
     return text;
@@ -147,8 +147,7 @@ void TextDecoder::replaceLoneSurrogates(QString &text)
 QString TextDecoder::decodeLine(QTextCodec *codec, const char *data, qsizetype size, bool atStart)
 {
     // Inside the file a U+FEFF is text, not a byte-order mark.
-    QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion
-                                             : QTextCodec::IgnoreHeader);
+    QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
     QString line = codec->toUnicode(data, int(size), &state);
     if (line.endsWith(QLatin1Char('\n')))
         line.chop(1);
@@ -187,8 +186,7 @@ bool TextDecoder::hasLoneCr(Form form, const char *data, qsizetype size)
         if (offset % unit != 0 && form != Utf16BE && form != Utf32BE)
             continue;
         // In the big-endian forms the 0x0D byte is the last of its unit.
-        const qsizetype index =
-            (form == Utf16BE || form == Utf32BE) ? (offset - (unit - 1)) : offset;
+        const qsizetype index = (form == Utf16BE || form == Utf32BE) ? (offset - (unit - 1)) : offset;
         if (index < 0 || index % unit != 0)
             continue;
         const qsizetype u = index / unit;

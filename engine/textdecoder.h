@@ -27,10 +27,7 @@ public:
     // every 0x0D byte to a carriage return of its own, whatever surrounds
     // them, and the decoder starts afresh after a line feed: lines can be
     // cut in the raw bytes and decoded one by one.
-    static bool linesCutInBytes(Form form)
-    {
-        return form == Utf8 || form == ShiftJis || form == EucJp;
-    }
+    static bool linesCutInBytes(Form form) { return form == Utf8 || form == ShiftJis || form == EucJp; }
     // Bytes per code unit of a form (1 for the byte forms).
     static int unitSize(Form form);
 
@@ -51,8 +48,7 @@ public:
     static bool hasLoneCr(Form form, const char *data, qsizetype size);
     // Number of line breaks (CRLF, a lone CR, LF) in whole lines of a
     // file; a file has one line more than it has breaks.
-    static qint64 countBreaks(QTextCodec *codec, const char *data, qsizetype size,
-                              bool atStart = true);
+    static qint64 countBreaks(QTextCodec *codec, const char *data, qsizetype size, bool atStart = true);
     // The same on raw bytes of a form whose lines are cut in the bytes.
     static qint64 countByteBreaks(const char *data, qsizetype size);
 };

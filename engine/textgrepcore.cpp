@@ -66,8 +66,7 @@ QStringList copiedInQt(const QStringList &list)
 // process; with every loader decoding, such a call costs about as much as
 // decoding 8 KiB, so a small block with several candidate lines is decoded in
 // one go. Both ways give the same lines.
-bool decodeWholeBlock(TextDecoder::Form form, const char *data, qsizetype size,
-                      const ByteFinder &finder)
+bool decodeWholeBlock(TextDecoder::Form form, const char *data, qsizetype size, const ByteFinder &finder)
 {
     if (form != TextDecoder::ShiftJis && form != TextDecoder::EucJp)
         return false;
@@ -135,7 +134,10 @@ QString unsearchedEntryMessage(const ListedEntry &entry, const QString &path)
 } // namespace
 
 TextGrepCore::TextGrepCore(QObject *owner, const ScanSettings &settings)
-    : QObject(nullptr), owner(owner), settings(settings), pool(new QThreadPool(this))
+    : QObject(nullptr)
+    , owner(owner)
+    , settings(settings)
+    , pool(new QThreadPool(this))
 {
     this->settings.excusiondir = copiedInQt(settings.excusiondir);
     this->settings.excusionfile = copiedInQt(settings.excusionfile);
@@ -177,8 +179,7 @@ bool TextGrepCore::isAborted()
 
 // Engine thread.
 void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
-                        QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
-                        bool linecount)
+                        QString keyword3, int plusline, int flg, bool fnameflg, bool subdir, bool linecount)
 {
     abort();
     pool->waitForDone(-1);
@@ -224,7 +225,8 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     wholeWord = flg & SearchFlag::WholeWord;
     useRegexp = flg & SearchFlag::Regexp;
     cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    this->keyword1 = (wholeWord && useRegexp) ? QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b") : keyword1;
+    this->keyword1
+        = (wholeWord && useRegexp) ? QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b") : keyword1;
     this->keyword2 = keyword2;
     this->keyword3 = keyword3;
     hasKeyword2 = !keyword2.isEmpty();
@@ -249,11 +251,11 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     // the walk runs, rather than in the first loader that meets each one.
     // Taken before any task starts: after that this thread reads the field
     // no more.
-    const KeywordPrefilter *prepared =
-        prefilter && std::any_of(this->keyword1.cbegin(), this->keyword1.cend(),
-                                 [](QChar c) { return c.unicode() >= 0x80; })
-            ? prefilter.get()
-            : nullptr;
+    const KeywordPrefilter *prepared = prefilter
+                                               && std::any_of(this->keyword1.cbegin(), this->keyword1.cend(),
+                                                              [](QChar c) { return c.unicode() >= 0x80; })
+                                           ? prefilter.get()
+                                           : nullptr;
 
     walkTask = new ThreadPoolTask(pool, false);
     subdirTask = new ThreadPoolTask(pool, true);
@@ -351,8 +353,8 @@ void TextGrepCore::queueSearchPath(const QString &path)
         return;
     case DirLister::Broken:
         emit ErrorMsg((error == ENOENT || error == ENOTDIR ? QStringLiteral("Error Path not found:")
-                                                           : QStringLiteral("Error Open:")) +
-                      shown);
+                                                           : QStringLiteral("Error Open:"))
+                      + shown);
         return;
     }
 }
@@ -477,8 +479,7 @@ void TextGrepCore::doWalkDirs()
             if (isAborted())
                 break;
             if (folderExcluded(path))
-                emit WarningMsg(QStringLiteral("Warning exclution folder:") +
-                                NativePath::normalized(path));
+                emit WarningMsg(QStringLiteral("Warning exclution folder:") + NativePath::normalized(path));
             else
                 queueSearchPath(path);
         }
@@ -509,7 +510,8 @@ void TextGrepCore::doWalkDirs()
         }
         const bool walked = dirs == 0 && busy == 0;
         if (!loadersStarted && permits == 0 && walked && !linecount && files >= 1) {
-            qCDebug(lcEngine) << "doWalkDirs" << "dsemcnt=" << 0 << "fcnt=" << files << "thcnt=" << active;
+            qCDebug(lcEngine) << "doWalkDirs"
+                              << "dsemcnt=" << 0 << "fcnt=" << files << "thcnt=" << active;
             // The idle sub-directory walkers end, then loaders fill the pool.
             // Short rounds: a walker that the spreading task starts after a
             // round's release waits for the permit of the next round.
@@ -613,9 +615,8 @@ void TextGrepCore::doWalkSubDirs()
                 markListed(lister.device(), lister.inode());
                 bool cut = false;
                 while (lister.next()) {
-                    entries.append({lister.name(), lister.kind(), lister.isLink(),
-                                    lister.targetDevice(), lister.targetInode(),
-                                    lister.entryError()});
+                    entries.append({lister.name(), lister.kind(), lister.isLink(), lister.targetDevice(),
+                                    lister.targetInode(), lister.entryError()});
                     yieldThread();
                     if (entries.size() % 100 == 0 && isAborted()) {
                         cut = true;
@@ -633,11 +634,9 @@ void TextGrepCore::doWalkSubDirs()
             for (int k = 0; k < entries.size(); ++k) {
                 const ListedEntry &entry = entries.at(k);
                 const bool isFile = entry.kind == DirLister::File;
-                const bool unsearchable =
-                    entry.kind == DirLister::Other || entry.kind == DirLister::Broken;
+                const bool unsearchable = entry.kind == DirLister::Other || entry.kind == DirLister::Broken;
                 const bool due = progress.due();
-                const QString path =
-                    isFile || unsearchable || due ? prefix + entry.name : QString();
+                const QString path = isFile || unsearchable || due ? prefix + entry.name : QString();
                 if (due) {
                     emit progressFileReport(path);
                     lastPath = path;
@@ -654,8 +653,7 @@ void TextGrepCore::doWalkSubDirs()
                     else if (!subdir)
                         continue;
                     else if (entry.isLink && !markListed(entry.device, entry.inode))
-                        emit WarningMsg(
-                            QStringLiteral("Warning link to a folder already searched:") + sub);
+                        emit WarningMsg(QStringLiteral("Warning link to a folder already searched:") + sub);
                     else
                         newDirs.append(sub);
                 } else if (isFile || unsearchable) {
@@ -754,8 +752,8 @@ void TextGrepCore::matchBlock(LineMatcher &matcher, QTextCodec *codec, const Byt
                               const char *data, qsizetype size, bool atStart, bool last)
 {
     const TextDecoder::Form form = TextDecoder::formOf(codec);
-    if (finder && TextDecoder::linesCutInBytes(form) && !TextDecoder::hasLoneCr(form, data, size) &&
-        !decodeWholeBlock(form, data, size, *finder))
+    if (finder && TextDecoder::linesCutInBytes(form) && !TextDecoder::hasLoneCr(form, data, size)
+        && !decodeWholeBlock(form, data, size, *finder))
         matcher.feedBytes(data, size, codec, *finder, atStart, last);
     else
         matcher.feedText(TextDecoder::decode(codec, data, size, atStart), last);
@@ -770,8 +768,7 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         return;
     QFile &file = source.file();
     const qint64 limit = qint64(settings.bigsize) * 1048576;
-    const QString overSize =
-        QStringLiteral("Error File size over %1 MByte:").arg(settings.bigsize) + path;
+    const QString overSize = QStringLiteral("Error File size over %1 MByte:").arg(settings.bigsize) + path;
     if (file.size() > limit) {
         emit ErrorMsg(overSize);
         return;
@@ -784,8 +781,7 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
     }
     const uchar *bytes = reinterpret_cast<const uchar *>(head.constData());
     const uint headLength = probeLength(head.size(), settings);
-    if (memchr(bytes, 0, headLength) &&
-        isBinarySample(bytes, headLength, settings.newfile_detectsize)) {
+    if (memchr(bytes, 0, headLength) && isBinarySample(bytes, headLength, settings.newfile_detectsize)) {
         emit ErrorMsg(QStringLiteral("Error Binary file:") + path);
         return;
     }
@@ -849,15 +845,14 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         // decoded only when its bytes hold the literal.
         const TextDecoder::Form form = TextDecoder::formOf(codec);
         const ByteFinder *finder = prefilter->finder(form);
-        if (!finder || TextDecoder::linesCutInBytes(form) ||
-            finder->find(head.constData(), head.size(), 0) >= 0)
+        if (!finder || TextDecoder::linesCutInBytes(form)
+            || finder->find(head.constData(), head.size(), 0) >= 0)
             matchBlock(matcher, codec, finder, head.constData(), head.size(), true, true);
     } else {
         while (reader.next(block)) {
             switch (block.kind) {
             case LineBlockReader::Bytes:
-                matchBlock(matcher, block.codec,
-                           prefilter->finder(TextDecoder::formOf(block.codec)),
+                matchBlock(matcher, block.codec, prefilter->finder(TextDecoder::formOf(block.codec)),
                            block.bytes.constData(), block.bytes.size(), block.atStart, block.last);
                 break;
             case LineBlockReader::Text:

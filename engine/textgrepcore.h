@@ -48,9 +48,8 @@ public:
 public slots:
     // Any thread: called directly, or queued to run after scan().
     void abort();
-    void scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
-              QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
-              bool linecount);
+    void scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2, QString keyword3,
+              int plusline, int flg, bool fnameflg, bool subdir, bool linecount);
 
 signals:
     void progressFileReport(QString filename);
@@ -89,29 +88,29 @@ private:
     void waitForOthers(int budgetMs);
     void workerEnded();
     void scanFile(const QString &path, LineMatcher &matcher, bool report);
-    void matchBlock(LineMatcher &matcher, QTextCodec *codec, const ByteFinder *finder,
-                    const char *data, qsizetype size, bool atStart, bool last);
+    void matchBlock(LineMatcher &matcher, QTextCodec *codec, const ByteFinder *finder, const char *data,
+                    qsizetype size, bool atStart, bool last);
 
     QObject *owner;
-    ScanSettings settings;                 // copied at construction, read-only
+    ScanSettings settings; // copied at construction, read-only
     ThreadPoolTask *walkTask = nullptr;
     ThreadPoolTask *subdirTask = nullptr;
     ThreadPoolTask *loadTask = nullptr;
-    QStringList dirQueue;                  // guarded by dirMutex; entries end with "/"
-    QList<DirAncestor::Ptr> dirAncestors;  // guarded by dirMutex; the folders above each dirQueue entry
-    int busyWalkers = 0;                   // guarded by dirMutex; walkers between take and queued entries
+    QStringList dirQueue;                 // guarded by dirMutex; entries end with "/"
+    QList<DirAncestor::Ptr> dirAncestors; // guarded by dirMutex; the folders above each dirQueue entry
+    int busyWalkers = 0;                  // guarded by dirMutex; walkers between take and queued entries
     // Every folder this search has listed or queued through a link, by
     // device and inode; guarded by listedMutex. A link to one of them is not
     // followed, so a tree whose links reach the same folders many times (or
     // reach the whole file system, as /proc does) is listed once.
     QSet<QPair<quint64, quint64>> listedFolders;
-    QStringList fileQueue;                 // guarded by fileMutex
+    QStringList fileQueue; // guarded by fileMutex
     // Standard mutexes: Qt 5 compiles QMutex into its library, where
     // ThreadSanitizer cannot see the hand-overs it makes.
     std::mutex abortMutex;
     std::mutex dirMutex;
     std::mutex fileMutex;
-    std::mutex statusMutex;                    // held by the walker while it samples the queues
+    std::mutex statusMutex; // held by the walker while it samples the queues
     std::mutex listedMutex;
     // Passed by every worker on its way out and by the destructor after
     // waitForDone: the pool's own hand-over is invisible to ThreadSanitizer.
@@ -127,7 +126,7 @@ private:
     QStringList pathlist;
     QString mask;
     bool maskNegated = false;
-    bool maskTakesAll = false;             // a plain "*" pattern without negation
+    bool maskTakesAll = false; // a plain "*" pattern without negation
     QString keyword1, keyword2, keyword3;
     bool hasKeyword2 = false, hasKeyword3 = false;
     bool fnameflg = false;

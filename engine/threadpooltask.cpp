@@ -3,7 +3,8 @@
 #include <QThreadPool>
 
 ThreadPoolTask::ThreadPoolTask(QThreadPool *pool, bool replicate)
-    : pool(pool), replicate(replicate)
+    : pool(pool)
+    , replicate(replicate)
 {
     setAutoDelete(false);
 }

@@ -2,9 +2,9 @@
 #define THREADPOOLTASK_H
 
 #include <QAtomicInt>
-#include <mutex>
 #include <QObject>
 #include <QRunnable>
+#include <mutex>
 
 class QThreadPool;
 
@@ -27,8 +27,8 @@ signals:
     void start();
 
 private:
-    std::mutex mutex;       // guards replicate
-    QThreadPool *pool;  // not owned
+    std::mutex mutex;  // guards replicate
+    QThreadPool *pool; // not owned
     bool replicate;
     // Runs started or about to start; the first is the owner's one start.
     QAtomicInt runs = 1;

@@ -11,14 +11,15 @@
 #include "settings/configstore.h"
 #include "settings/keywordhistory.h"
 
-namespace
-{
+namespace {
 const int listLimit = 50;
 }
 
-InputHistories::InputHistories(QComboBox *keyword1, QComboBox *keyword2, QComboBox *mask,
-                               QObject *owner)
-    : keyword1(keyword1), keyword2(keyword2), mask(mask), owner(owner)
+InputHistories::InputHistories(QComboBox *keyword1, QComboBox *keyword2, QComboBox *mask, QObject *owner)
+    : keyword1(keyword1)
+    , keyword2(keyword2)
+    , mask(mask)
+    , owner(owner)
 {
 }
 
@@ -52,13 +53,12 @@ void InputHistories::fillAtStart(const QString &startMask)
     keyword2->setEditText(QString());
 }
 
-void InputHistories::recordSearchStart(const QString &keyword1Text, int flags,
-                                       const QString &keyword2Text)
+void InputHistories::recordSearchStart(const QString &keyword1Text, int flags, const QString &keyword2Text)
 {
     ConfigStore &store = ConfigStore::instance();
     if (!keyword1Text.isEmpty() && store.keywordHistory) {
-        store.keywordHistory->add(keyword1Text, flags & SearchFlag::IgnoreCase,
-                                  flags & SearchFlag::WholeWord, flags & SearchFlag::Regexp, 0);
+        store.keywordHistory->add(keyword1Text, flags & SearchFlag::IgnoreCase, flags & SearchFlag::WholeWord,
+                                  flags & SearchFlag::Regexp, 0);
         fillKeyword1();
         setCompleter(keyword1, keyword1Completion);
     }

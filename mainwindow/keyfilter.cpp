@@ -13,18 +13,22 @@
 #include "mainwindow/viewhost.h"
 #include "views/grepeditor.h"
 
-KeyFilter::KeyFilter(QMainWindow *window, Ui::MainWindow *ui, SearchController *search,
-                     ViewHost *views, Prompter *prompter, const StatusNotice *status)
-    : window(window), ui(ui), search(search), views(views), prompter(prompter), status(status)
+KeyFilter::KeyFilter(QMainWindow *window, Ui::MainWindow *ui, SearchController *search, ViewHost *views,
+                     Prompter *prompter, const StatusNotice *status)
+    : window(window)
+    , ui(ui)
+    , search(search)
+    , views(views)
+    , prompter(prompter)
+    , status(status)
 {
 }
 
 void KeyFilter::watchInputs()
 {
-    for (QObject *watched :
-         {static_cast<QObject *>(ui->pltePath), static_cast<QObject *>(ui->le_mask),
-          static_cast<QObject *>(ui->le_keyword1), static_cast<QObject *>(ui->le_keyword2),
-          static_cast<QObject *>(ui->le_keyword3)})
+    for (QObject *watched : {static_cast<QObject *>(ui->pltePath), static_cast<QObject *>(ui->le_mask),
+                             static_cast<QObject *>(ui->le_keyword1), static_cast<QObject *>(ui->le_keyword2),
+                             static_cast<QObject *>(ui->le_keyword3)})
         watched->installEventFilter(this);
 }
 
@@ -45,8 +49,8 @@ void KeyFilter::watchPopup(QCompleter *completer)
 
 bool KeyFilter::isInputField(QObject *watched) const
 {
-    return watched == ui->pltePath || watched == ui->le_mask || watched == ui->le_keyword1 ||
-           watched == ui->le_keyword2 || watched == ui->le_keyword3;
+    return watched == ui->pltePath || watched == ui->le_mask || watched == ui->le_keyword1
+           || watched == ui->le_keyword2 || watched == ui->le_keyword3;
 }
 
 void KeyFilter::reportMissingEditor(GrepEditor *view) const
@@ -115,9 +119,10 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
             search->stop();
             return true;
         }
-        if (watched == ui->le_keyword1 &&
-            prompter->ask(QMessageBox::Question, tr("終了します。よろしいですか？。"),
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+        if (watched == ui->le_keyword1
+            && prompter->ask(QMessageBox::Question, tr("終了します。よろしいですか？。"),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                   == QMessageBox::Yes)
             window->close();
         break;
     case Qt::Key_K:

@@ -12,8 +12,7 @@ class SearchController;
 class StatusNotice;
 class ViewHost;
 
-namespace Ui
-{
+namespace Ui {
 class MainWindow;
 }
 

@@ -26,8 +26,8 @@
 #include "mainwindow/optionscontroller.h"
 #include "mainwindow/previewcontroller.h"
 #include "mainwindow/progressdisplay.h"
-#include "mainwindow/resulthistory.h"
 #include "mainwindow/resultfinder.h"
+#include "mainwindow/resulthistory.h"
 #include "mainwindow/searchcontroller.h"
 #include "mainwindow/searchpathadder.h"
 #include "mainwindow/searchtoggles.h"
@@ -125,13 +125,11 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     chrome.reset(new WindowChrome(this));
     progress.reset(new ProgressDisplay(this, ui->progressLayout, ui->lblThreadCnt));
     previewer.reset(new PreviewController(views.get(), prompter, status.get(), statusBar()));
-    search.reset(
-        new SearchController({this, ui, views.get(), progress.get(), histories.get(),
-                              previewer.get(), toggles.get(), prompter, status.get(), appDir},
-                             startPaths, startMask));
-    history.reset(
-        new ResultHistory({this, ui, views.get(), chrome.get(), search.get(), toggles.get(),
-                           previewer.get(), status.get(), appDir, logDir, version}));
+    search.reset(new SearchController({this, ui, views.get(), progress.get(), histories.get(),
+                                       previewer.get(), toggles.get(), prompter, status.get(), appDir},
+                                      startPaths, startMask));
+    history.reset(new ResultHistory({this, ui, views.get(), chrome.get(), search.get(), toggles.get(),
+                                     previewer.get(), status.get(), appDir, logDir, version}));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     options.reset(new OptionsController(this, search.get(), status.get(), appDir));
     finder.reset(new ResultFinder(status.get()));
@@ -199,11 +197,9 @@ void MainWindow::connectParts()
             [this](const QString &word) { startSecondInstance(appDir, firstSearchPath(), word); });
     connect(previewer.get(), &PreviewController::previewed, this, &MainWindow::markPreview);
     connect(search.get(), &SearchController::marksWanted, this, &MainWindow::refreshFindMarks);
-    connect(search.get(), &SearchController::aboutToStart, history.get(),
-            &ResultHistory::finishCapture);
+    connect(search.get(), &SearchController::aboutToStart, history.get(), &ResultHistory::finishCapture);
     connect(search.get(), &SearchController::started, history.get(), &ResultHistory::searchStarted);
-    connect(search.get(), &SearchController::searchEnded, history.get(),
-            &ResultHistory::saveSearchLogs);
+    connect(search.get(), &SearchController::searchEnded, history.get(), &ResultHistory::saveSearchLogs);
     connect(history.get(), &ResultHistory::loaded, this, &MainWindow::markResultView);
     connect(views.get(), &ViewHost::built, history.get(), &ResultHistory::stopLoading);
 

@@ -1,6 +1,9 @@
 #include "messageboxprompter.h"
 
-MessageBoxPrompter::MessageBoxPrompter(QWidget *parent) : parent(parent) {}
+MessageBoxPrompter::MessageBoxPrompter(QWidget *parent)
+    : parent(parent)
+{
+}
 
 QMessageBox::StandardButton MessageBoxPrompter::ask(QMessageBox::Icon icon, const QString &text,
                                                     QMessageBox::StandardButtons buttons,

@@ -27,8 +27,7 @@ namespace {
 ResultLine previewLine(const QString &text)
 {
     // A hit line has a ":" right after its line number, a count row a blank.
-    static const QRegularExpression countRow(
-        QStringLiteral("^ *[0-9][0-9,.'\\x{00a0}\\x{202f}]* (.+)$"));
+    static const QRegularExpression countRow(QStringLiteral("^ *[0-9][0-9,.'\\x{00a0}\\x{202f}]* (.+)$"));
     const QRegularExpressionMatch count = countRow.match(text);
     if (!count.hasMatch())
         return ResultLine::parse(text);
@@ -135,8 +134,7 @@ void PreviewController::previewFile()
     // A file line stands for the file's start.
     current.line = hit.kind == ResultLine::Hit ? hit.line : 1;
     current.column = hit.kind == ResultLine::Hit ? hit.column : 1;
-    const QString path
-        = hit.kind == ResultLine::File ? hit.path : previewLine(results->fileLineText()).path;
+    const QString path = hit.kind == ResultLine::File ? hit.path : previewLine(results->fileLineText()).path;
     status->show(path + QString("  ---- %1:%2").arg(current.line).arg(current.column));
 
     if (path != current.path) {

@@ -18,7 +18,8 @@ public:
     // returns the button chosen.
     virtual QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text,
                                             QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton) = 0;
+                                            QMessageBox::StandardButton defaultButton)
+        = 0;
 };
 
 #endif

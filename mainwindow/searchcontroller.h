@@ -23,8 +23,7 @@ class SearchToggles;
 class StatusNotice;
 class ViewHost;
 
-namespace Ui
-{
+namespace Ui {
 class MainWindow;
 }
 
@@ -38,7 +37,8 @@ class SearchController : public QObject
     Q_OBJECT
 public:
     // What the controller works with; all of it outlives the controller.
-    struct Parts {
+    struct Parts
+    {
         QMainWindow *window;
         Ui::MainWindow *ui;
         ViewHost *views;

@@ -8,10 +8,11 @@
 #include "engine/searchtypes.h"
 #include "settings/configstore.h"
 
-SearchToggles::SearchToggles(QPushButton *caseButton, QPushButton *wordButton,
-                             QPushButton *regexpButton)
-    : caseButton(caseButton), wordButton(wordButton), regexpButton(regexpButton),
-      initialFlags(flags())
+SearchToggles::SearchToggles(QPushButton *caseButton, QPushButton *wordButton, QPushButton *regexpButton)
+    : caseButton(caseButton)
+    , wordButton(wordButton)
+    , regexpButton(regexpButton)
+    , initialFlags(flags())
 {
     caseButton->setIconSize(QSize(24, 16));
     wordButton->setIconSize(QSize(32, 16));

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QStatusBar>
 
-StatusNotice::StatusNotice(QStatusBar *bar) : bar(bar) {}
+StatusNotice::StatusNotice(QStatusBar *bar)
+    : bar(bar)
+{
+}
 
 void StatusNotice::refuse(const QString &message) const
 {

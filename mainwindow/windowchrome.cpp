@@ -9,7 +9,9 @@
 #include <QStyle>
 #include <QToolButton>
 
-WindowChrome::WindowChrome(QMainWindow *window) : window(window), historyMenu(new QMenu(window))
+WindowChrome::WindowChrome(QMainWindow *window)
+    : window(window)
+    , historyMenu(new QMenu(window))
 {
     connect(historyMenu, &QMenu::aboutToShow, this, &WindowChrome::backMenuAboutToShow);
     connect(historyMenu, &QMenu::triggered, this, &WindowChrome::backMenuTriggered);
@@ -48,33 +50,31 @@ void WindowChrome::setHistoryButtons(bool backEnabled, bool forwardEnabled)
 
 void WindowChrome::buildActionsAndMenus()
 {
-    auto makeAction = [this](const QString &text, const char *icon, const QString &tip,
-                             void (WindowChrome::*signal)()) {
-        auto *action = new QAction(QIcon(QPixmap(icon)), text, window);
-        action->setStatusTip(tip);
-        connect(action, &QAction::triggered, this, signal);
-        actions << action;
-        return action;
-    };
-    QAction *exitAction = makeAction(tr("(&X) 終了"), ":/icon/exit.png", tr("終了します"),
-                                     &WindowChrome::exitRequested);
+    auto makeAction
+        = [this](const QString &text, const char *icon, const QString &tip, void (WindowChrome::*signal)()) {
+              auto *action = new QAction(QIcon(QPixmap(icon)), text, window);
+              action->setStatusTip(tip);
+              connect(action, &QAction::triggered, this, signal);
+              actions << action;
+              return action;
+          };
+    QAction *exitAction
+        = makeAction(tr("(&X) 終了"), ":/icon/exit.png", tr("終了します"), &WindowChrome::exitRequested);
     exitAction->setShortcut(QKeySequence(tr("Ctrl+Q")));
-    QAction *openLog =
-        makeAction(tr("(&R) 過去の検索ログ読み込み"), ":/icon/application_put.png",
-                   tr("過去の検索ログファイルを読み込みます"), &WindowChrome::openLogRequested);
-    QAction *lineCount =
-        makeAction(tr("(&L) 行数カウント集計"), ":/icon/counter.png",
-                   tr("パスマスクで該当するファイルの行数だけをカウント集計します"),
-                   &WindowChrome::lineCountRequested);
+    QAction *openLog
+        = makeAction(tr("(&R) 過去の検索ログ読み込み"), ":/icon/application_put.png",
+                     tr("過去の検索ログファイルを読み込みます"), &WindowChrome::openLogRequested);
+    QAction *lineCount = makeAction(tr("(&L) 行数カウント集計"), ":/icon/counter.png",
+                                    tr("パスマスクで該当するファイルの行数だけをカウント集計します"),
+                                    &WindowChrome::lineCountRequested);
     QAction *help = makeAction(tr("(&H) ヘルプ"), ":/icon/question.png", tr("操作説明を表示します"),
                                &WindowChrome::helpRequested);
-    QAction *regexpHelp =
-        makeAction(tr("(&R) 正規表現サンプル"), ":/icon/regular_expression_delimiter.png",
-                   tr("正規表現のサンプルを表示します"), &WindowChrome::regexpHelpRequested);
+    QAction *regexpHelp
+        = makeAction(tr("(&R) 正規表現サンプル"), ":/icon/regular_expression_delimiter.png",
+                     tr("正規表現のサンプルを表示します"), &WindowChrome::regexpHelpRequested);
     QAction *version = makeAction(tr("(&V) バージョン"), ":/icon/morfind.png", tr("バージョン表示"),
                                   &WindowChrome::versionRequested);
-    auto *aboutQt =
-        new QAction(QIcon(QPixmap(":/icon/qt-icon.png")), tr("(&Q) Ｑｔ について"), window);
+    auto *aboutQt = new QAction(QIcon(QPixmap(":/icon/qt-icon.png")), tr("(&Q) Ｑｔ について"), window);
     aboutQt->setStatusTip(tr(" Ｑｔ ライブラリについて"));
     connect(aboutQt, &QAction::triggered, qApp, &QApplication::aboutQt);
     actions << aboutQt;

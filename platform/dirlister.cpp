@@ -9,8 +9,7 @@
 #include "platform/fileopen.h"
 #include "platform/nativepath.h"
 
-namespace
-{
+namespace {
 
 DirLister::Kind kindOfMode(mode_t mode)
 {
@@ -106,8 +105,7 @@ bool DirLister::next()
 
 QString DirLister::name() const
 {
-    return entry ? NativePath::toDisplay(entry->d_name, qsizetype(strlen(entry->d_name)))
-                 : QString();
+    return entry ? NativePath::toDisplay(entry->d_name, qsizetype(strlen(entry->d_name))) : QString();
 }
 
 DirLister::Kind DirLister::kindOf(const QString &path, int *error)
@@ -116,8 +114,7 @@ DirLister::Kind DirLister::kindOf(const QString &path, int *error)
     while (native.size() > 1 && native.endsWith('/'))
         native.chop(1);
 #ifdef O_PATH
-    const int fd =
-        FileOpen::openNative(native.isEmpty() ? QByteArray(".") : native, O_PATH | O_CLOEXEC);
+    const int fd = FileOpen::openNative(native.isEmpty() ? QByteArray(".") : native, O_PATH | O_CLOEXEC);
 #else
     const int fd = FileOpen::openNative(native.isEmpty() ? QByteArray(".") : native,
                                         O_RDONLY | O_NONBLOCK | O_CLOEXEC);

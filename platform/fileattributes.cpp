@@ -20,7 +20,7 @@ constexpr PermissionBit permissionBits[] = {
     {QFileDevice::ReadOther, 0004}, {QFileDevice::WriteOther, 0002}, {QFileDevice::ExeOther, 0001},
 };
 
-}
+} // namespace
 
 quint32 getFileAttributes(const QString &path)
 {

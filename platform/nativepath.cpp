@@ -1,7 +1,6 @@
 #include "nativepath.h"
 
-namespace
-{
+namespace {
 
 const char hexDigits[] = "0123456789abcdef";
 

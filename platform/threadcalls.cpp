@@ -14,7 +14,7 @@ namespace {
 constexpr int kYieldInterval = 64;
 thread_local int yieldCalls = 0;
 thread_local int threadId = 0;
-}
+} // namespace
 
 void yieldThread()
 {

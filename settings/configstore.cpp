@@ -33,8 +33,8 @@ using Field = std::variant<QPoint ConfigStore::*, QSize ConfigStore::*, QByteArr
                            bool ConfigStore::*, int ConfigStore::*, QStringList ConfigStore::*,
                            QString ConfigStore::*>;
 // The field of the search's settings copy that a key also fills.
-using ScanField = std::variant<std::monostate, int ScanSettings::*, bool ScanSettings::*,
-                               QStringList ScanSettings::*>;
+using ScanField
+    = std::variant<std::monostate, int ScanSettings::*, bool ScanSettings::*, QStringList ScanSettings::*>;
 
 struct ScalarKey
 {
@@ -60,8 +60,7 @@ ScalarKey scanKey(const char *name, T ConfigStore::*field, T ScanSettings::*scan
     return {name, field, QVariant::fromValue(ScanSettings().*scan), stored, scan, false};
 }
 
-ScalarKey scanFlagKey(const char *name, bool ConfigStore::*field, bool ScanSettings::*scan,
-                      Stored stored)
+ScalarKey scanFlagKey(const char *name, bool ConfigStore::*field, bool ScanSettings::*scan, Stored stored)
 {
     return {name, field, QVariant(int(ScanSettings().*scan)), stored, scan, true};
 }
@@ -92,15 +91,12 @@ const std::vector<ScalarKey> &scalarKeys()
         key("warningmsg", &ConfigStore::warningmsg, false, Stored::ReadWrite),
         key("fname", &ConfigStore::fname, false, Stored::ReadWrite),
         scanKey("bigsize", &ConfigStore::bigsize, &ScanSettings::bigsize, Stored::ReadWrite),
-        scanKey("codechksize", &ConfigStore::codechksize, &ScanSettings::codechksize,
-                Stored::ReadWrite),
+        scanKey("codechksize", &ConfigStore::codechksize, &ScanSettings::codechksize, Stored::ReadWrite),
         scanKey("tabcolm", &ConfigStore::tabcolm, &ScanSettings::tabcolm, Stored::ReadWrite),
         key("logmax", &ConfigStore::logmax, 10, Stored::ReadOnly),
         key("searchHistorymax", &ConfigStore::searchHistorymax, 100, Stored::ReadOnly),
-        scanKey("excusiondir", &ConfigStore::excusiondir, &ScanSettings::excusiondir,
-                Stored::ReadWrite),
-        scanKey("excusionfile", &ConfigStore::excusionfile, &ScanSettings::excusionfile,
-                Stored::ReadWrite),
+        scanKey("excusiondir", &ConfigStore::excusiondir, &ScanSettings::excusiondir, Stored::ReadWrite),
+        scanKey("excusionfile", &ConfigStore::excusionfile, &ScanSettings::excusionfile, Stored::ReadWrite),
 
         // Histories
         key("maskhistory", &ConfigStore::maskhistory, QStringList(), Stored::ReadWrite),
@@ -122,12 +118,10 @@ const std::vector<ScalarKey> &scalarKeys()
         // Encoding fallbacks
         scanKey("newfile/codeset", &ConfigStore::newfile_codeset, &ScanSettings::newfile_codeset,
                 Stored::ReadOnly),
-        scanKey("newfile/lb", &ConfigStore::newfile_lb, &ScanSettings::newfile_lb,
+        scanKey("newfile/lb", &ConfigStore::newfile_lb, &ScanSettings::newfile_lb, Stored::ReadOnly),
+        scanFlagKey("newfile/bom", &ConfigStore::newfile_bom, &ScanSettings::newfile_bom, Stored::ReadOnly),
+        scanKey("newfile/detectsize", &ConfigStore::newfile_detectsize, &ScanSettings::newfile_detectsize,
                 Stored::ReadOnly),
-        scanFlagKey("newfile/bom", &ConfigStore::newfile_bom, &ScanSettings::newfile_bom,
-                    Stored::ReadOnly),
-        scanKey("newfile/detectsize", &ConfigStore::newfile_detectsize,
-                &ScanSettings::newfile_detectsize, Stored::ReadOnly),
 
         // Find dialog
         key("find/case", &ConfigStore::find_case, true, Stored::ReadWrite),
@@ -169,7 +163,8 @@ void assign(QString &field, const QVariant &v)
 }
 
 // A field's value as written: text with the escapes of IniBytes.
-template <typename T> QVariant iniValue(const T &value)
+template <typename T>
+QVariant iniValue(const T &value)
 {
     return QVariant::fromValue(value);
 }
@@ -267,14 +262,14 @@ struct FontKeys
 };
 
 const FontKeys fontKeys[] = {
-    {&ConfigStore::resultFont, "font/grep_family", "font/grep_pointSize", "font/grep_bold",
-     "IPAゴシック", 14, Stored::ReadWrite},
-    {&ConfigStore::textFont, "font/text_family", "font/text_pointSize", "font/text_bold",
-     "IPAゴシック", 14, Stored::ReadWrite},
-    {&ConfigStore::inputFont, "font/inp_family", "font/inp_pointSize", "font/inp_bold",
-     "MS UI Gothic", 9, Stored::ReadWrite},
-    {&ConfigStore::assistFont, "font/assit_family", "font/assit_pointSize", "font/assist_bold",
-     "IPAゴシック", 12, Stored::ReadOnly},
+    {&ConfigStore::resultFont, "font/grep_family", "font/grep_pointSize", "font/grep_bold", "IPAゴシック", 14,
+     Stored::ReadWrite},
+    {&ConfigStore::textFont, "font/text_family", "font/text_pointSize", "font/text_bold", "IPAゴシック", 14,
+     Stored::ReadWrite},
+    {&ConfigStore::inputFont, "font/inp_family", "font/inp_pointSize", "font/inp_bold", "MS UI Gothic", 9,
+     Stored::ReadWrite},
+    {&ConfigStore::assistFont, "font/assit_family", "font/assit_pointSize", "font/assist_bold", "IPAゴシック",
+     12, Stored::ReadOnly},
 };
 
 QString dayOf(const QDateTime &time)
@@ -363,8 +358,7 @@ QSize ConfigStore::correctedSize(const QSize &stored, const QSize &desktop)
 void ConfigStore::readSettings(const QString &folder)
 {
     const QTemporaryDir scratch;
-    QSettings s(readableCopy(folder + QLatin1String(settingsFileName), scratch),
-                QSettings::IniFormat);
+    QSettings s(readableCopy(folder + QLatin1String(settingsFileName), scratch), QSettings::IniFormat);
     s.setIniCodec("UTF-8");
 
     for (const ScalarKey &k : scalarKeys())
@@ -405,7 +399,8 @@ void ConfigStore::readSettings(const QString &folder)
     c.setIniCodec("UTF-8");
     for (const ColorKey &k : colorKeys) {
         // A colour stored as a QColor variant converts to its name as well.
-        const QVariant fallback = k.defaultName ? QVariant(QColor(QLatin1String(k.defaultName))) : QVariant(QString());
+        const QVariant fallback
+            = k.defaultName ? QVariant(QColor(QLatin1String(k.defaultName))) : QVariant(QString());
         QColor colour;
         colour.setNamedColor(c.value(QLatin1String(k.key), fallback).toString());
         this->*k.field = colour;
@@ -441,9 +436,8 @@ void ConfigStore::writeSettings(const QString &folder)
         for (const ScalarKey &k : scalarKeys()) {
             if (k.stored != Stored::ReadWrite)
                 continue;
-            std::visit(
-                [&](auto member) { s.setValue(QLatin1String(k.key), iniValue(this->*member)); },
-                k.field);
+            std::visit([&](auto member) { s.setValue(QLatin1String(k.key), iniValue(this->*member)); },
+                       k.field);
         }
         for (const FontKeys &f : fontKeys) {
             if (f.stored != Stored::ReadWrite)

@@ -1,7 +1,6 @@
 #include "inibytes.h"
 
-namespace
-{
+namespace {
 
 const ushort escapeBase = 0xF700; // byte b (0x80 to 0xFF) stands as U+F700 + b
 
@@ -141,10 +140,9 @@ QByteArray IniBytes::restoreFile(const QByteArray &bytes)
     QByteArray out;
     out.reserve(bytes.size());
     for (int i = 0; i < bytes.size(); ++i) {
-        if (i + 2 < bytes.size() && isEscapeSequence(bytes.constData() + i) &&
-            isContinuation(uchar(bytes.at(i + 2)))) {
-            out += char(((uchar(bytes.at(i + 1)) & 0x01) << 6 | (uchar(bytes.at(i + 2)) & 0x3F)) |
-                        0x80);
+        if (i + 2 < bytes.size() && isEscapeSequence(bytes.constData() + i)
+            && isContinuation(uchar(bytes.at(i + 2)))) {
+            out += char(((uchar(bytes.at(i + 1)) & 0x01) << 6 | (uchar(bytes.at(i + 2)) & 0x3F)) | 0x80);
             i += 2;
             continue;
         }
@@ -197,8 +195,7 @@ QString IniBytes::toIni(const QString &value)
     QString out;
     for (int i = 0; i < value.size(); ++i) {
         const QChar c = value.at(i);
-        const bool pair =
-            c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate();
+        const bool pair = c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate();
         if (!pair && c.unicode() != 0xFEFF) {
             out += c;
             continue;

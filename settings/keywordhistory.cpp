@@ -24,7 +24,8 @@ QChar flagChar(bool on)
 } // namespace
 
 KeywordHistory::KeywordHistory(int capacity, const QString &folder)
-    : capacity(capacity), folder(folder)
+    : capacity(capacity)
+    , folder(folder)
 {
 }
 

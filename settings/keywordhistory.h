@@ -15,7 +15,8 @@ class QComboBox;
 class KeywordHistory
 {
 public:
-    struct Entry {
+    struct Entry
+    {
         bool ignoreCase = false;
         bool wholeWord = false;
         bool regexp = false;

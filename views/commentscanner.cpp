@@ -1,7 +1,6 @@
 #include "commentscanner.h"
 
-namespace
-{
+namespace {
 
 const QChar doubleQuote = QLatin1Char('"');
 const QChar apostrophe = QLatin1Char('\'');
@@ -34,8 +33,8 @@ int lookUp(const std::vector<int> &table, int from)
 // ordinary characters and escaped punctuation only. Empty otherwise.
 QString literalOf(const QRegExp *rx)
 {
-    if (!rx || rx->isEmpty() || rx->patternSyntax() != QRegExp::RegExp ||
-        rx->caseSensitivity() != Qt::CaseSensitive)
+    if (!rx || rx->isEmpty() || rx->patternSyntax() != QRegExp::RegExp
+        || rx->caseSensitivity() != Qt::CaseSensitive)
         return QString();
     static const QString specials = QStringLiteral(".^$*+?()[]{}|\\");
     const QString pattern = rx->pattern();

@@ -52,7 +52,8 @@ private:
     // The first match of a pattern at or after a position. Where a pattern
     // matches does not depend on where the search began, so one answer
     // serves every later position up to it.
-    struct Match {
+    struct Match
+    {
         const QRegExp *pattern = nullptr;
         // The pattern's text when it matches only itself ("//", "/\\*"):
         // found without the regular-expression engine.
@@ -63,7 +64,8 @@ private:
         int find(const QString &text, int from);
     };
     // A delimiter's search with its last question and answer.
-    struct Delimiter {
+    struct Delimiter
+    {
         Match match;
         int lastLength = -1; // length of the match its last search gave
         int askedFrom = -1;

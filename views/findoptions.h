@@ -3,7 +3,8 @@
 
 // How a keyword is matched: the three toggles of a search, or the find
 // dialog's own options.
-struct FindOptions {
+struct FindOptions
+{
     bool ignoreCase = false;
     bool wholeWord = false;
     bool regularExpression = false;

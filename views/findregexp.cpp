@@ -20,6 +20,5 @@ QRegExp makeFindRegExp(const QString &text, const FindOptions &options)
     QString pattern = options.regularExpression ? text : escapeRegExp(text);
     if (options.wholeWord)
         pattern = QStringLiteral("\\b") + pattern + QStringLiteral("\\b");
-    return QRegExp(pattern, options.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive,
-                   QRegExp::RegExp);
+    return QRegExp(pattern, options.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive, QRegExp::RegExp);
 }

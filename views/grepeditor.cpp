@@ -9,13 +9,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <climits>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QWheelEvent>
+#include <climits>
 
 #include "views/editorlaunch.h"
 #include "views/highlighter.h"
@@ -84,8 +84,8 @@ enum class MarkFigure { RightArrow, Square, DownArrow, LeftArrow };
 // otherwise a figure of the same meaning in the pen's colour, sized to the
 // font and no wider than room. A font without the glyph would draw its missing-glyph box, which
 // covers the next letter and means nothing.
-void drawMark(QPainter &painter, const QFontMetrics &metrics, int x, int y, QChar mark,
-              bool hasGlyph, MarkFigure figure, int room = INT_MAX)
+void drawMark(QPainter &painter, const QFontMetrics &metrics, int x, int y, QChar mark, bool hasGlyph,
+              MarkFigure figure, int room = INT_MAX)
 {
     if (hasGlyph) {
         painter.drawText(x, y, QString(mark));
@@ -402,13 +402,12 @@ void GrepEditor::paintMarks(QPaintEvent *event)
                                 painter.save();
                                 painter.setClipRect(QRect(left, int(top + line.y()), right - left, h));
                                 if (tab)
-                                    drawMark(painter, metrics, left + inset, baseline - q,
-                                             settings.tabMark, tabGlyph, MarkFigure::RightArrow,
-                                             right - left - inset);
+                                    drawMark(painter, metrics, left + inset, baseline - q, settings.tabMark,
+                                             tabGlyph, MarkFigure::RightArrow, right - left - inset);
                                 else
                                     drawMark(painter, metrics, left + inset, baseline - d,
-                                             settings.fullWidthSpaceMark, spaceGlyph,
-                                             MarkFigure::Square, right - left - inset);
+                                             settings.fullWidthSpaceMark, spaceGlyph, MarkFigure::Square,
+                                             right - left - inset);
                                 painter.restore();
                             }
                         }

@@ -18,8 +18,8 @@ LanguageConfig::~LanguageConfig()
     qDeleteAll(definitions);
 }
 
-LanguageDefinition *LanguageConfig::definitionFor(const LanguageList &languages,
-                                                  const QString &suffix, const QString &name)
+LanguageDefinition *LanguageConfig::definitionFor(const LanguageList &languages, const QString &suffix,
+                                                  const QString &name)
 {
     const QString n = name.isEmpty() ? languages.nameForSuffix(suffix) : name;
     if (n.isEmpty())

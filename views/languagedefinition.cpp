@@ -1,7 +1,6 @@
 #include "languagedefinition.h"
 
-namespace
-{
+namespace {
 
 // A file with CR LF line ends is split at CR LF; a short one (fewer than
 // four CR LF pairs) is split at LF, so its lines keep their CR.
@@ -66,9 +65,9 @@ void LanguageDefinition::parse(const QString &text)
             continue;
         }
         if (commentOpen) {
-            if (!takeValue(line, QStringLiteral("singleLine="), singleLine) &&
-                !takeValue(line, QStringLiteral("multiLineStart="), multiLineStart) &&
-                takeValue(line, QStringLiteral("multiLineEnd="), multiLineEnd))
+            if (!takeValue(line, QStringLiteral("singleLine="), singleLine)
+                && !takeValue(line, QStringLiteral("multiLineStart="), multiLineStart)
+                && takeValue(line, QStringLiteral("multiLineEnd="), multiLineEnd))
                 commentOpen = false;
         }
 

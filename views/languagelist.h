@@ -7,7 +7,8 @@
 // Which language definition serves which file suffix, and where the
 // definition files lie. A plain value: the window fills it from its
 // settings, the highlighters look definitions up with it.
-struct LanguageList {
+struct LanguageList
+{
     QString folder;       // the folder of the ".lst" files, with its trailing "/"
     QStringList names;    // definition names, in the list's order
     QStringList suffixes; // for each name: its suffixes separated by "/"

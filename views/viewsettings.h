@@ -11,7 +11,8 @@
 // Everything a text view and its highlighter show and start, as one value.
 // The window fills it from its settings and hands it to each view it
 // builds; the views never read the settings themselves.
-struct ViewSettings {
+struct ViewSettings
+{
     // The preview starts in textFont, the result view in resultFont; the
     // marks are measured with the font a view starts in (or zooms to).
     QFont textFont;

@@ -21,10 +21,10 @@
 #include "views/highlighter.h"
 #include "views/viewsettings.h"
 
-namespace
-{
+namespace {
 
-struct Case {
+struct Case
+{
     const char *name;
     const char *language;
     QString text;
@@ -43,25 +43,24 @@ QString repeatTo(const QString &chunk, int size)
 
 QVector<Case> makeCases(int size)
 {
-    const QString literals = QStringLiteral(
-        "var a1=\"xy\",b2='z',c3=f(10,\"s\\\"q\")+0x1F;if(a1&&b2){return \"http:e.com\"}"
-        "g('it''s',\"\",'a\\\\');h(\"-\",42,true);");
+    const QString literals
+        = QStringLiteral("var a1=\"xy\",b2='z',c3=f(10,\"s\\\"q\")+0x1F;if(a1&&b2){return \"http:e.com\"}"
+                         "g('it''s',\"\",'a\\\\');h(\"-\",42,true);");
     const QString markers = QStringLiteral(
         "var a1=\"x//y\",b2='/*',c3=f(10,\"s\\\"q\")+0x1F;if(a1&&b2){return \"http://e.com/*\"}"
         "g('it''s',\"\",'a\\\\');h(\"*/\",42,true);");
-    const QString code = QStringLiteral(
-        "for(var i=0;i<n;i++){total+=items[i].price*count;}if(total>100)apply(total);");
+    const QString code
+        = QStringLiteral("for(var i=0;i<n;i++){total+=items[i].price*count;}if(total>100)apply(total);");
     QVector<Case> cases;
     cases.append({"literals", "javascript",
-                  repeatTo(literals, size) + QStringLiteral(" /* note */ end(); // done"),
-                  QString(), QString()});
+                  repeatTo(literals, size) + QStringLiteral(" /* note */ end(); // done"), QString(),
+                  QString()});
     cases.append({"markers", "javascript", repeatTo(markers, size), QString(), QString()});
+    cases.append({"open-comment", "javascript",
+                  QStringLiteral("/* ") + repeatTo(markers, size) + QStringLiteral("\"*/\" x */ var z=1;"),
+                  QString(), QString()});
     cases.append(
-        {"open-comment", "javascript",
-         QStringLiteral("/* ") + repeatTo(markers, size) + QStringLiteral("\"*/\" x */ var z=1;"),
-         QString(), QString()});
-    cases.append({"words", "javascript", repeatTo(code, size), QStringLiteral("total"),
-                  QStringLiteral("price")});
+        {"words", "javascript", repeatTo(code, size), QStringLiteral("total"), QStringLiteral("price")});
     return cases;
 }
 
@@ -82,7 +81,8 @@ protected:
     }
 };
 
-struct Figures {
+struct Figures
+{
     double set = 0;
     double rehighlight = 0;
     double highlightBlock = 0;
@@ -138,14 +138,13 @@ int main(int argc, char **argv)
     settings.languages.folder = QStringLiteral(MORFIND_DATA_DIR "/list/");
     const QColor colours[] = {Qt::white,   Qt::darkGreen, Qt::darkRed, Qt::blue,      Qt::darkBlue,
                               Qt::magenta, Qt::black,     Qt::red,     Qt::darkYellow};
-    QColor *fields[] = {&settings.background, &settings.comment,  &settings.literal,
-                        &settings.keyword,    &settings.reserved, &settings.value,
-                        &settings.fileName,   &settings.find1,    &settings.find2};
+    QColor *fields[]
+        = {&settings.background, &settings.comment,  &settings.literal, &settings.keyword, &settings.reserved,
+           &settings.value,      &settings.fileName, &settings.find1,   &settings.find2};
     for (int i = 0; i < 9; ++i)
         *fields[i] = colours[i];
 
-    std::printf("%-14s %10s %14s %14s %10s\n", "case", "chars", "highlight ms", "rehighlight ms",
-                "set ms");
+    std::printf("%-14s %10s %14s %14s %10s\n", "case", "chars", "highlight ms", "rehighlight ms", "set ms");
     for (const Case &c : makeCases(sizeKb * 1024)) {
         if (!only.isEmpty() && only != QLatin1String(c.name))
             continue;
@@ -156,8 +155,8 @@ int main(int argc, char **argv)
             best.rehighlight = qMin(best.rehighlight, f.rehighlight);
             best.highlightBlock = qMin(best.highlightBlock, f.highlightBlock);
         }
-        std::printf("%-14s %10d %14.1f %14.1f %10.1f\n", c.name, int(c.text.size()),
-                    best.highlightBlock, best.rehighlight, best.set);
+        std::printf("%-14s %10d %14.1f %14.1f %10.1f\n", c.name, int(c.text.size()), best.highlightBlock,
+                    best.rehighlight, best.set);
         std::fflush(stdout);
     }
     return 0;

@@ -52,8 +52,7 @@
 #include "views/grepeditor.h"
 #include "views/highlighter.h"
 
-namespace
-{
+namespace {
 
 // files × linesPerFile hit lines, each file in a folder of 100 files.
 void makeTree(const QString &root, int files, int linesPerFile)
@@ -76,9 +75,7 @@ QVector<QString> resultLines(int count)
     lines.reserve(count + count / 100);
     for (int i = 0; i < count; ++i) {
         if (i % 100 == 0)
-            lines << QString("::/home/user/src/project/module%1/file%2.cpp")
-                         .arg(i / 10000)
-                         .arg(i / 100);
+            lines << QString("::/home/user/src/project/module%1/file%2.cpp").arg(i / 10000).arg(i / 100);
         lines << QString("  %1:%2:int value = compute(%3); // the keyword foo is here")
                      .arg(i % 100 + 1, 5)
                      .arg(30, 5)
@@ -156,7 +153,8 @@ void makeSourceFile(const QString &path)
         file.write(body);
 }
 
-struct SearchFigures {
+struct SearchFigures
+{
     qint64 total = 0;     // button pressed to idle again
     qint64 endPass = 0;   // first sight of "表示中..." to idle again
     qint64 maxGap = 0;    // longest interval between two 1 ms timer calls
@@ -205,7 +203,8 @@ SearchFigures runSearch(MainWindow &w, const QString &root)
     return fig;
 }
 
-struct Stall {
+struct Stall
+{
     qint64 total = 0;  // from the start until done() holds
     qint64 maxGap = 0; // longest interval between two 1 ms timer calls
 };
@@ -245,8 +244,7 @@ void measureLogs(MainWindow &w, int hits)
     const Stall write = measureStall([]() {}, [&]() { return !w.isHandlingLogs(); });
     std::printf("logs of %d hits (%d characters): both files written %lld ms after the search, "
                 "longest stall meanwhile %lld ms\n",
-                hits, size, static_cast<long long>(write.total),
-                static_cast<long long>(write.maxGap));
+                hits, size, static_cast<long long>(write.total), static_cast<long long>(write.maxGap));
 
     // Forward past the newest log empties the view; back loads the log.
     QMetaObject::invokeMethod(&w, "arrowForward");
@@ -532,10 +530,10 @@ int main(int argc, char *argv[])
     }
 
     const QVector<QString> lines = resultLines(200000 / scale);
-    std::printf("append %d result lines (%d hits), per line:   %lld ms\n", lines.size(),
-                200000 / scale, static_cast<long long>(appendPerLine(lines)));
-    std::printf("append %d result lines (%d hits), 800 a time: %lld ms\n", lines.size(),
-                200000 / scale, static_cast<long long>(appendInChunks(lines)));
+    std::printf("append %d result lines (%d hits), per line:   %lld ms\n", lines.size(), 200000 / scale,
+                static_cast<long long>(appendPerLine(lines)));
+    std::printf("append %d result lines (%d hits), 800 a time: %lld ms\n", lines.size(), 200000 / scale,
+                static_cast<long long>(appendInChunks(lines)));
 
     {
         const QString root = dir.path() + "/two";
@@ -545,9 +543,8 @@ int main(int argc, char *argv[])
         const SearchFigures f = runSearch(w, root);
         std::printf("window search, %d hits: total %lld ms, end-of-search pass %lld ms, "
                     "longest stall %lld ms (in the end pass %lld ms), %d lines shown\n",
-                    200000 / scale, static_cast<long long>(f.total),
-                    static_cast<long long>(f.endPass), static_cast<long long>(f.maxGap),
-                    static_cast<long long>(f.maxGapEnd), f.blocks);
+                    200000 / scale, static_cast<long long>(f.total), static_cast<long long>(f.endPass),
+                    static_cast<long long>(f.maxGap), static_cast<long long>(f.maxGapEnd), f.blocks);
         measureLogs(w, 200000 / scale);
     }
     {

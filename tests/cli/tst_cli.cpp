@@ -19,10 +19,10 @@
 // expected results come from an independent source: GNU grep for ASCII
 // text, wc for line counts, and hand-written lines for Japanese text, whose
 // fixtures are encoded by QTextCodec in every supported encoding.
-namespace
-{
+namespace {
 
-struct RunResult {
+struct RunResult
+{
     int code = -1;
     QString out;
     QString err;
@@ -88,16 +88,15 @@ Blocks parseBlocks(const QString &out, QStringList *order = nullptr)
             continue;
         }
         const QRegularExpressionMatch m = hit.match(line);
-        const QString prefix = m.hasMatch() ? QStringLiteral("  %1:%2:")
-                                                  .arg(m.captured(1).toInt(), 5)
-                                                  .arg(m.captured(2).toInt(), 5)
-                                            : QString();
+        const QString prefix
+            = m.hasMatch()
+                  ? QStringLiteral("  %1:%2:").arg(m.captured(1).toInt(), 5).arg(m.captured(2).toInt(), 5)
+                  : QString();
         if (!m.hasMatch() || current.isEmpty() || !line.startsWith(prefix)) {
             QTest::qFail(qPrintable("not a hit line in a file block: " + line), __FILE__, __LINE__);
             return {};
         }
-        blocks[current]
-            << QStringLiteral("%1:%2:%3").arg(m.captured(1), m.captured(2), m.captured(3));
+        blocks[current] << QStringLiteral("%1:%2:%3").arg(m.captured(1), m.captured(2), m.captured(3));
     }
     return blocks;
 }
@@ -110,9 +109,9 @@ QString plainNumbers(QString text)
 
 // Words of the ASCII corpus; some differ only in letter case, some hold
 // characters that are special in a regular expression.
-const char *const kWords[] = {"alpha",      "Alpha", "ALPHA",   "alphabet",    "beta",  "x.y",
-                              "xzy",        "foo12", "fooo7",   "gamma_alpha", "delta", "the",
-                              "alpha-beta", "fo",    "(alpha)", "zeta"};
+const char *const kWords[]
+    = {"alpha", "Alpha",       "ALPHA", "alphabet", "beta",       "x.y", "xzy",     "foo12",
+       "fooo7", "gamma_alpha", "delta", "the",      "alpha-beta", "fo",  "(alpha)", "zeta"};
 
 } // namespace
 
@@ -207,16 +206,15 @@ void TestCli::matchesGrep_data()
         << QStringList{"x.y"} << QStringList{"-F", "x.y"} << true << "";
     QTest::newRow("literal parenthesis")
         << QStringList{"(alpha)"} << QStringList{"-F", "(alpha)"} << true << "";
-    QTest::newRow("ignore case") << QStringList{"-i", "alpha"} << QStringList{"-F", "-i", "alpha"}
-                                 << true << "";
-    QTest::newRow("regexp") << QStringList{"-E", "fo+[0-9]"} << QStringList{"-E", "fo+[0-9]"}
-                            << true << "";
-    QTest::newRow("regexp ignoring case") << QStringList{"-E", "-i", "al(ph)?a-b"}
-                                          << QStringList{"-E", "-i", "al(ph)?a-b"} << true << "";
+    QTest::newRow("ignore case")
+        << QStringList{"-i", "alpha"} << QStringList{"-F", "-i", "alpha"} << true << "";
+    QTest::newRow("regexp") << QStringList{"-E", "fo+[0-9]"} << QStringList{"-E", "fo+[0-9]"} << true << "";
+    QTest::newRow("regexp ignoring case")
+        << QStringList{"-E", "-i", "al(ph)?a-b"} << QStringList{"-E", "-i", "al(ph)?a-b"} << true << "";
     // The plain whole-word test keeps the first plain occurrence as the
     // column, which may lie inside a longer word: compare lines only.
-    QTest::newRow("whole word") << QStringList{"-w", "alpha"} << QStringList{"-F", "-w", "alpha"}
-                                << false << "";
+    QTest::newRow("whole word")
+        << QStringList{"-w", "alpha"} << QStringList{"-F", "-w", "alpha"} << false << "";
     QTest::newRow("whole word regexp")
         << QStringList{"-w", "-E", "alpha"} << QStringList{"-E", "-w", "alpha"} << true << "";
     QTest::newRow("no sub-folders")
@@ -224,8 +222,8 @@ void TestCli::matchesGrep_data()
     QTest::newRow("mask is case-insensitive")
         << QStringList{"--mask", "*.txt", "delta"} << QStringList{"-F", "delta"} << true << "txt";
     QTest::newRow("excluded folder at depth")
-        << QStringList{"--exclude-dir", "sub1", "zeta"}
-        << QStringList{"-F", "--exclude-dir=sub1", "zeta"} << true << "";
+        << QStringList{"--exclude-dir", "sub1", "zeta"} << QStringList{"-F", "--exclude-dir=sub1", "zeta"}
+        << true << "";
     QTest::newRow("excluded file by substring")
         << QStringList{"--exclude-file", "f1", "--exclude-file", "EAD", "zeta"}
         << QStringList{"-F", "--exclude=*f1*", "--exclude=*EAD*", "zeta"} << true << "";
@@ -249,8 +247,7 @@ void TestCli::matchesGrep()
     QVERIFY(g.waitForFinished(60000));
     QStringList expected;
     QSet<QString> seen;
-    for (const QString &line :
-         QString::fromUtf8(g.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    for (const QString &line : QString::fromUtf8(g.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(':');
         QVERIFY2(f.size() >= 4, qPrintable(line));
         const QString path = QDir::cleanPath(f[0]);
@@ -290,8 +287,7 @@ void TestCli::matchesGrep()
             QVERIFY2(f[0].toInt() > previous, qPrintable("lines out of order in " + it.key()));
             previous = f[0].toInt();
             actual << QStringLiteral("%1:%2:%3:%4")
-                          .arg(it.key(), f[0], checkColumn ? f[1] : QStringLiteral("-"),
-                               hit.section(':', 2));
+                          .arg(it.key(), f[0], checkColumn ? f[1] : QStringLiteral("-"), hit.section(':', 2));
         }
     }
     expected.sort();
@@ -334,10 +330,10 @@ void TestCli::japaneseInEveryEncoding()
         QString::fromUtf8("日本語の文章を検索します。"),
         QString::fromUtf8("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。"),
         QString::fromUtf8("何でも薄暗いじめじめした所で泣いていた事だけは記憶している。"),
-        QString::fromUtf8(
-            "漢字とひらがなとカタカナの混じった文章です。東京都千代田区の天気は晴れ。"),
+        QString::fromUtf8("漢字とひらがなとカタカナの混じった文章です。東京都千代田区の天気は晴れ。"),
     };
-    struct Variant {
+    struct Variant
+    {
         const char *name;
         const char *codec;
         QByteArray bom;
@@ -361,8 +357,8 @@ void TestCli::japaneseInEveryEncoding()
             QTextCodec *codec = QTextCodec::codecForName(v.codec);
             QVERIFY2(codec, v.codec);
             const QString decoded = text.join(QLatin1String(lb)) + QLatin1String(lb);
-            const QString path =
-                QStringLiteral("%1/%2-%3.txt").arg(root, v.name, lb[0] == '\r' ? "crlf" : "lf");
+            const QString path
+                = QStringLiteral("%1/%2-%3.txt").arg(root, v.name, lb[0] == '\r' ? "crlf" : "lf");
             // The byte-order mark is written here, never by the encoder.
             QScopedPointer<QTextEncoder> encoder(codec->makeEncoder(QTextCodec::IgnoreHeader));
             QVERIFY(writeFile(path, v.bom + encoder->fromUnicode(decoded)));
@@ -386,17 +382,16 @@ void TestCli::options_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("tab width 4") << QStringList{"alpha"}
-                                 << "1:8:\tab alpha\n2:1:alphabet alpha\n3:1:alpha gamma";
-    QTest::newRow("tab width 8") << QStringList{"--tab", "8", "alpha"}
-                                 << "1:12:\tab alpha\n2:1:alphabet alpha\n3:1:alpha gamma";
+    QTest::newRow("tab width 4")
+        << QStringList{"alpha"} << "1:8:\tab alpha\n2:1:alphabet alpha\n3:1:alpha gamma";
+    QTest::newRow("tab width 8")
+        << QStringList{"--tab", "8", "alpha"} << "1:12:\tab alpha\n2:1:alphabet alpha\n3:1:alpha gamma";
     QTest::newRow("whole word keeps the first plain occurrence")
         << QStringList{"-w", "alpha"} << "1:8:\tab alpha\n2:1:alphabet alpha\n3:1:alpha gamma";
     QTest::newRow("whole word rejects a line with the word only inside another")
         << QStringList{"-w", "alphabe"} << "";
     QTest::newRow("exclusion keyword drops its lines")
-        << QStringList{"--exclude-keyword", "gamma", "alpha"}
-        << "1:8:\tab alpha\n2:1:alphabet alpha";
+        << QStringList{"--exclude-keyword", "gamma", "alpha"} << "1:8:\tab alpha\n2:1:alphabet alpha";
     QTest::newRow("keyword 2 within reach reports the newest keyword-1 line")
         << QStringList{"--keyword2", "beta", "--within", "2", "alpha"} << "3:1:alpha gamma";
     QTest::newRow("keyword 2 out of reach")
@@ -466,8 +461,8 @@ void TestCli::exitCodesAndUsage()
         QVERIFY2(r.err.endsWith('\n') && r.err.count('\n') == 1, qPrintable(r.err));
     } else if (args.last().endsWith("/missing")) {
         // The engine reports a search path that does not exist.
-        QCOMPARE(r.err, "---------- Read Error File ------------\nError Path not found:" +
-                            args.last() + "/\n");
+        QCOMPARE(r.err,
+                 "---------- Read Error File ------------\nError Path not found:" + args.last() + "/\n");
     } else {
         QCOMPARE(r.err, QString());
     }
@@ -559,8 +554,7 @@ void TestCli::namesListsFilesWithoutHits()
     RunResult r = runGrep({"--names", "alpha", root});
     QCOMPARE(r.code, 0);
     Blocks blocks = parseBlocks(r.out);
-    QCOMPARE(blocks.keys(),
-             (QStringList{root + "/hit.txt", root + "/miss.txt", root + "/sub/miss2.txt"}));
+    QCOMPARE(blocks.keys(), (QStringList{root + "/hit.txt", root + "/miss.txt", root + "/sub/miss2.txt"}));
     QCOMPARE(blocks.value(root + "/hit.txt"), QStringList{"2:1:alpha"});
     QCOMPARE(blocks.value(root + "/miss.txt"), QStringList());
 
@@ -687,15 +681,16 @@ void TestCli::summaryAndWarnings()
     QVERIFY(writeFile(root + "/keep/old.bak", "alpha\n"));
     QVERIFY(writeFile(root + "/skip/b.txt", "alpha\n"));
 
-    const RunResult r = runGrep(flags + QStringList{"--exclude-dir", "skip", "--exclude-file",
-                                                    ".bak", "--keyword2", "beta", "--within", "1",
-                                                    "--exclude-keyword", "gamma", "alpha", root});
+    const RunResult r
+        = runGrep(flags
+                  + QStringList{"--exclude-dir", "skip", "--exclude-file", ".bak", "--keyword2", "beta",
+                                "--within", "1", "--exclude-keyword", "gamma", "alpha", root});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
 
-    QString expected = "::" + root +
-                       "/keep/a.txt\n"
-                       "      2:    6:beta alpha\n";
+    QString expected = "::" + root
+                       + "/keep/a.txt\n"
+                         "      2:    6:beta alpha\n";
     if (summary)
         expected += QString::fromUtf8("-------------------------------------------------\n"
                                       "追加条件：「beta」が 1 行以内にある場合\n"
@@ -706,10 +701,10 @@ void TestCli::summaryAndWarnings()
                                       "\n");
     if (warnings)
         expected += QString::fromUtf8("---------- Warning skip foler or file ------------\n"
-                                      "Warning exclution folder:") +
-                    root +
-                    "/skip/\n"
-                    "Warning exclution file:old.bak\n";
+                                      "Warning exclution folder:")
+                    + root
+                    + "/skip/\n"
+                      "Warning exclution file:old.bak\n";
     QString actual = r.out;
     actual.replace(QRegularExpression(QString::fromUtf8("処理時間: \\d+\\.\\d\\d 秒")),
                    QString::fromUtf8("処理時間: #.## 秒"));
@@ -732,7 +727,8 @@ void TestCli::readErrorsOnStderr_data()
         << QStringList{"--check-size", "8192", "alpha"} << QStringList{"ok.txt"}
         << QStringList{"Error Binary file:%1/bin.dat", "Error Binary file:%1/late0.dat",
                        "Error File size over 1 MByte:%1/big.txt"};
-    QTest::newRow("line count") << QStringList{"--count-lines"} << QStringList{}
+    QTest::newRow("line count")
+        << QStringList{"--count-lines"} << QStringList{}
         << QStringList{"Error Binary file:%1/bin.dat", "Error File size over 1 MByte:%1/big.txt"};
 }
 
@@ -797,9 +793,9 @@ void TestCli::manyHitsArriveWhole()
     QString out = r.out;
     const int summaryAt = out.indexOf(QString(49, '-'));
     QVERIFY(summaryAt > 0);
-    QVERIFY2(plainNumbers(out.mid(summaryAt))
-                 .contains(QString::fromUtf8("該当行数 %1\n").arg(files * perFile)),
-             qPrintable(out.mid(summaryAt)));
+    QVERIFY2(
+        plainNumbers(out.mid(summaryAt)).contains(QString::fromUtf8("該当行数 %1\n").arg(files * perFile)),
+        qPrintable(out.mid(summaryAt)));
     out.truncate(summaryAt);
     const Blocks blocks = parseBlocks(out);
     QCOMPARE(blocks.size(), files);
@@ -820,14 +816,13 @@ void TestCli::missingSearchPathIsReported_data()
                             << "morfind-grep: no such file or folder: " + root + "/missing\n";
     QTest::newRow("line count") << QStringList{"--count-lines", root + "/missing/"}
                                 << "morfind-grep: no such file or folder: " + root + "/missing\n";
-    QTest::newRow("one of two paths")
-        << QStringList{"alpha", root, root + "/gone"}
-        << "morfind-grep: no such file or folder: " + root + "/gone\n";
+    QTest::newRow("one of two paths") << QStringList{"alpha", root, root + "/gone"}
+                                      << "morfind-grep: no such file or folder: " + root + "/gone\n";
     QTest::newRow("each named") << QStringList{"alpha", root + "/a", root + "/b"}
-                                << "morfind-grep: no such file or folder: " + root +
-                                       "/a\n"
-                                       "morfind-grep: no such file or folder: " +
-                                       root + "/b\n";
+                                << "morfind-grep: no such file or folder: " + root
+                                       + "/a\n"
+                                         "morfind-grep: no such file or folder: "
+                                       + root + "/b\n";
     QTest::newRow("file list") << QStringList{"alpha", "@" + root + "/none.ini"}
                                << "morfind-grep: no such file list: " + root + "/none.ini\n";
 }
@@ -851,11 +846,9 @@ void TestCli::invalidRegexpIsReported_data()
 
     const QString root = m_ascii;
     QTest::newRow("keyword 1") << QStringList{"-E", "alpha(", root} << "alpha(";
-    QTest::newRow("keyword 1, ignoring case")
-        << QStringList{"-E", "-i", "[alpha", root} << "[alpha";
+    QTest::newRow("keyword 1, ignoring case") << QStringList{"-E", "-i", "[alpha", root} << "[alpha";
     QTest::newRow("keyword 2") << QStringList{"-E", "--keyword2", "b{2", "alpha", root} << "b{2";
-    QTest::newRow("exclusion keyword")
-        << QStringList{"-E", "--exclude-keyword", "x)", "alpha", root} << "x)";
+    QTest::newRow("exclusion keyword") << QStringList{"-E", "--exclude-keyword", "x)", "alpha", root} << "x)";
 }
 
 // Regression: an invalid regular expression found nothing and ended with
@@ -869,8 +862,8 @@ void TestCli::invalidRegexpIsReported()
     QCOMPARE(r.out, QString());
     const QString reason = QRegExp(expression, Qt::CaseSensitive, QRegExp::RegExp).errorString();
     QVERIFY(!reason.isEmpty());
-    QCOMPARE(r.err, QStringLiteral("morfind-grep: invalid regular expression '%1': %2\n")
-                        .arg(expression, reason));
+    QCOMPARE(r.err,
+             QStringLiteral("morfind-grep: invalid regular expression '%1': %2\n").arg(expression, reason));
 
     // Outside regular-expression mode the same text is a literal.
     QStringList literal = args;
@@ -927,8 +920,9 @@ void TestCli::interruptEndsARunningSearch()
         QVERIFY(QDir().mkpath(QStringLiteral("%1/d%2").arg(root).arg(d)));
         for (int f = 0; f < 100; ++f) {
             const QString link = QStringLiteral("%1/d%2/f%3.txt").arg(root).arg(d).arg(f);
-            QVERIFY(::link(QFile::encodeName(root + "/slow.txt").constData(),
-                           QFile::encodeName(link).constData()) == 0);
+            QVERIFY(
+                ::link(QFile::encodeName(root + "/slow.txt").constData(), QFile::encodeName(link).constData())
+                == 0);
         }
     }
 

@@ -59,8 +59,8 @@ QByteArray mark(const char *codecName)
 QString japaneseLines(const QString &lineBreak)
 {
     return QString::fromUtf8("検索ツールは Shift-JIS と UTF-8 のファイルを読みます。") + lineBreak
-         + QString::fromUtf8("文字コードを自動で判定します (ISO-2022-JP, EUC-JP)。") + lineBreak
-         + QString::fromUtf8("半角と全角が混じった行: abc ＡＢＣ 123") + lineBreak;
+           + QString::fromUtf8("文字コードを自動で判定します (ISO-2022-JP, EUC-JP)。") + lineBreak
+           + QString::fromUtf8("半角と全角が混じった行: abc ＡＢＣ 123") + lineBreak;
 }
 
 QString describe(int code)
@@ -205,7 +205,8 @@ void TestEncoding::lineBreaks_data()
     QTest::newRow("21 LF and 10 CR give LF") << "x" + lf21 + cr10 << 2048 << 4 << 1 << 0;
     QTest::newRow("no line break counts as CRLF") << QByteArray("abcdef") << 2048 << 1 << 2 << 0;
     QTest::newRow("ASCII with LF is UTF-8") << QByteArray("int a;\nint b;\n") << 2048 << 4 << 1 << 0;
-    QTest::newRow("ASCII with CRLF is Shift-JIS") << QByteArray("int a;\r\nint b;\r\n") << 2048 << 1 << 2 << 0;
+    QTest::newRow("ASCII with CRLF is Shift-JIS")
+        << QByteArray("int a;\r\nint b;\r\n") << 2048 << 1 << 2 << 0;
     QTest::newRow("ASCII with CR is Shift-JIS") << QByteArray("int a;\rint b;\r") << 2048 << 1 << 0 << 0;
     QTest::newRow("line break counted before a mark returns")
         << hex("EFBBBF") + repeated("a\r", 5) << 2048 << 4 << 0 << 1;
@@ -297,7 +298,8 @@ void TestEncoding::narrowRules_data()
 void TestEncoding::wideLineBreaksWereCountedInBytes_data()
 {
     addDetectionColumns();
-    struct Wide {
+    struct Wide
+    {
         const char *codec;
         int code;
     };
@@ -305,20 +307,20 @@ void TestEncoding::wideLineBreaksWereCountedInBytes_data()
                           {"UTF-16LE", CodeSet::Utf16Le},
                           {"UTF-32BE", CodeSet::Utf32Be},
                           {"UTF-32LE", CodeSet::Utf32Le}};
-    struct Break {
+    struct Break
+    {
         const char *name;
         const char *text;
         int kind;
     };
-    const Break breaks[] = {{"CR", "\r", LineBreak::Cr},
-                            {"LF", "\n", LineBreak::Lf},
-                            {"CRLF", "\r\n", LineBreak::CrLf}};
-    struct Text {
+    const Break breaks[]
+        = {{"CR", "\r", LineBreak::Cr}, {"LF", "\n", LineBreak::Lf}, {"CRLF", "\r\n", LineBreak::CrLf}};
+    struct Text
+    {
         const char *name;
         const char *line;
     };
-    const Text texts[] = {{"CR-like bytes", "「不」は不要 ok"},
-                          {"LF-like bytes", "上の上 ok 上上"}};
+    const Text texts[] = {{"CR-like bytes", "「不」は不要 ok"}, {"LF-like bytes", "上の上 ok 上上"}};
     for (const Wide &w : wides) {
         for (const Break &b : breaks) {
             for (const Text &t : texts) {
@@ -326,8 +328,7 @@ void TestEncoding::wideLineBreaksWereCountedInBytes_data()
                 for (int i = 0; i < 12; ++i)
                     text += QString::fromUtf8(t.line) + QLatin1String(b.text);
                 const QByteArray body = encoded(w.codec, text);
-                QTest::addRow("%s %s, %s", w.codec, b.name, t.name)
-                    << body << 2048 << w.code << b.kind << 0;
+                QTest::addRow("%s %s, %s", w.codec, b.name, t.name) << body << 2048 << w.code << b.kind << 0;
                 QTest::addRow("%s BOM %s, %s", w.codec, b.name, t.name)
                     << mark(w.codec) + body << 2048 << w.code << b.kind << 1;
             }
@@ -349,9 +350,8 @@ void TestEncoding::japaneseTextInEveryEncoding_data()
         bool canMark;
     };
     const Variant variants[] = {
-        {"Shift-JIS", 1, false}, {"EUC-JP", 2, false},   {"ISO 2022-JP", 3, false},
-        {"UTF-8", 4, true},      {"UTF-16BE", 5, true},  {"UTF-16LE", 6, true},
-        {"UTF-32BE", 7, true},   {"UTF-32LE", 8, true},
+        {"Shift-JIS", 1, false}, {"EUC-JP", 2, false},  {"ISO 2022-JP", 3, false}, {"UTF-8", 4, true},
+        {"UTF-16BE", 5, true},   {"UTF-16LE", 6, true}, {"UTF-32BE", 7, true},     {"UTF-32LE", 8, true},
     };
     // Long enough that the quick Shift-JIS rule (2048 bytes) stays out.
     for (const char *lineBreak : {"\r\n", "\n"}) {
@@ -413,8 +413,8 @@ void TestEncoding::sameResultsOnManyThreads()
         text += japaneseLines(QStringLiteral("\r\n"));
     QStringList paths;
     QVector<int> expected;
-    for (const char *codec : {"Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8", "UTF-16BE", "UTF-16LE",
-                              "UTF-32BE", "UTF-32LE"}) {
+    for (const char *codec :
+         {"Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8", "UTF-16BE", "UTF-16LE", "UTF-32BE", "UTF-32LE"}) {
         const QString path = dir.filePath(QStringLiteral("threads-%1.txt").arg(QLatin1String(codec)));
         QVERIFY(writeFile(path, encoded(codec, text)));
         int lineBreak = 2;
@@ -434,7 +434,8 @@ void TestEncoding::sameResultsOnManyThreads()
                 const int i = (t + round) % paths.size();
                 int lineBreak = 2;
                 bool bom = false;
-                if (getFileCodeSet(paths.at(i), &lineBreak, &bom, settings) != expected.at(i) || lineBreak != 2)
+                if (getFileCodeSet(paths.at(i), &lineBreak, &bom, settings) != expected.at(i)
+                    || lineBreak != 2)
                     ++mismatches;
             }
         });
@@ -509,10 +510,8 @@ void TestEncoding::binarySamples_data()
     QTest::newRow("four zero bytes") << hex("00000000") << true << true;
     QTest::newRow("zero run at the end") << QByteArray("text") + hex("00000000") << true << true;
     QTest::newRow("zero runs of three only") << hex("41000000420000004300") << false << false;
-    QTest::newRow("executable header")
-        << hex("7F454C4602010100000000000000000003003E00") << true << true;
-    QTest::newRow("UTF-16LE mark before zero characters")
-        << hex("FFFE41000000000042000A00") << true << true;
+    QTest::newRow("executable header") << hex("7F454C4602010100000000000000000003003E00") << true << true;
+    QTest::newRow("UTF-16LE mark before zero characters") << hex("FFFE41000000000042000A00") << true << true;
     QTest::newRow("UTF-8 mark before a zero run") << hex("EFBBBF610000000062") << true << true;
     QTest::newRow("UTF-32LE a and U+3000") << hex("6100000000300000") << true << false;
     QTest::newRow("UTF-32LE a and U+3000 with mark") << hex("FFFE00006100000000300000") << true << false;

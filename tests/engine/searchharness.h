@@ -19,7 +19,8 @@
 #include "engine/searchsession.h"
 #include "engine/textgrepcore.h"
 
-struct Search {
+struct Search
+{
     QStringList paths;
     QString mask = QStringLiteral("*.*");
     QString keyword1, keyword2, keyword3;
@@ -30,7 +31,8 @@ struct Search {
     bool linecount = false;
 };
 
-struct Outcome {
+struct Outcome
+{
     QVector<QString> results; // arrival order
     QStringList errors, warnings;
     QList<QPair<QString, int>> lineCounts;
@@ -95,8 +97,7 @@ inline SearchRequest toRequest(const Search &s, const ScanSettings &settings)
 // end drives it; during (if given) runs on the test thread right after the
 // search was started, with the session.
 inline Outcome runSpool(const Search &s, const ScanSettings &settings,
-                        const std::function<void(SearchSession *)> &during = {},
-                        int timeoutMs = 60000)
+                        const std::function<void(SearchSession *)> &during = {}, int timeoutMs = 60000)
 {
     SearchSession session;
     Collector c;
@@ -125,16 +126,14 @@ class ScanStarter : public QObject
 {
     Q_OBJECT
 signals:
-    void scanQueued(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
-                    QString keyword3, int plusline, int flg, bool fnameflg, bool subdir,
-                    bool linecount);
+    void scanQueued(QStringList pathlist, QString mask, QString keyword1, QString keyword2, QString keyword3,
+                    int plusline, int flg, bool fnameflg, bool subdir, bool linecount);
 };
 
 inline void invokeEngineScan(TextGrepCore *engine, const Search &s)
 {
     ScanStarter starter;
-    QObject::connect(&starter, &ScanStarter::scanQueued, engine, &TextGrepCore::scan,
-                     Qt::QueuedConnection);
+    QObject::connect(&starter, &ScanStarter::scanQueued, engine, &TextGrepCore::scan, Qt::QueuedConnection);
     emit starter.scanQueued(s.paths, s.mask, s.keyword1, s.keyword2, s.keyword3, s.plusline, s.flg,
                             s.fnameflg, s.subdir, s.linecount);
 }
@@ -142,8 +141,7 @@ inline void invokeEngineScan(TextGrepCore *engine, const Search &s)
 // A search on a bare engine with a pool of at most threads threads (0: the
 // engine's own choice); setup (if given) sees the engine before it starts.
 inline Outcome runEngine(const Search &s, const ScanSettings &settings, int threads = 0,
-                         int timeoutMs = 60000,
-                         const std::function<void(TextGrepCore *)> &setup = {})
+                         int timeoutMs = 60000, const std::function<void(TextGrepCore *)> &setup = {})
 {
     QThread thread;
     TextGrepCore *engine = new TextGrepCore(nullptr, settings);
@@ -184,9 +182,8 @@ inline QString render(const QVector<QString> &lines, const QString &root)
     for (QStringList &b : blocks)
         if (b.first().startsWith(QLatin1String("::")))
             b.first().replace(0, 2 + root.size(), QStringLiteral("::"));
-    std::stable_sort(blocks.begin(), blocks.end(), [](const QStringList &a, const QStringList &b) {
-        return a.first() < b.first();
-    });
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const QStringList &a, const QStringList &b) { return a.first() < b.first(); });
     QString text;
     for (const QStringList &b : blocks)
         for (const QString &l : b)
@@ -219,10 +216,8 @@ inline QByteArray encode(const QString &text, const char *codecName, bool bom = 
     if (bom) {
         const QByteArray name(codecName);
         static const QHash<QByteArray, QByteArray> marks{
-            {"UTF-8", QByteArray::fromHex("efbbbf")},
-            {"UTF-16LE", QByteArray::fromHex("fffe")},
-            {"UTF-16BE", QByteArray::fromHex("feff")},
-            {"UTF-32LE", QByteArray::fromHex("fffe0000")},
+            {"UTF-8", QByteArray::fromHex("efbbbf")},      {"UTF-16LE", QByteArray::fromHex("fffe")},
+            {"UTF-16BE", QByteArray::fromHex("feff")},     {"UTF-32LE", QByteArray::fromHex("fffe0000")},
             {"UTF-32BE", QByteArray::fromHex("0000feff")},
         };
         bytes.prepend(marks.value(name));

@@ -99,9 +99,9 @@ struct Encoding
 };
 
 const Encoding kEncodings[] = {
-    {"UTF-8", false},    {"UTF-8", true},     {"Shift-JIS", false}, {"EUC-JP", false},
-    {"ISO 2022-JP", false}, {"UTF-16LE", true}, {"UTF-16BE", true},  {"UTF-16LE", false},
-    {"UTF-32LE", true},  {"UTF-32BE", true},  {"UTF-32LE", false},
+    {"UTF-8", false},       {"UTF-8", true},    {"Shift-JIS", false}, {"EUC-JP", false},
+    {"ISO 2022-JP", false}, {"UTF-16LE", true}, {"UTF-16BE", true},   {"UTF-16LE", false},
+    {"UTF-32LE", true},     {"UTF-32BE", true}, {"UTF-32LE", false},
 };
 
 QString fileLabel(const Encoding &e, const char *lb)
@@ -116,8 +116,8 @@ class TestEngine : public QObject
     Q_OBJECT
 
     QTemporaryDir appDir; // scratch folder; the engine itself keeps no state files
-    QTemporaryDir tree; // the shared selection fixture
-    QString root;       // tree path + "/"
+    QTemporaryDir tree;   // the shared selection fixture
+    QString root;         // tree path + "/"
     ScanSettings settings;
 
     Search nothingSearch(const QStringList &paths) const
@@ -154,34 +154,43 @@ private slots:
         const QStringList none;
         QTest::newRow("*.* also selects names without a dot")
             << "*.*" << false << none << none << QStringList{""}
-            << "::BAK.txt\n::README\n::a.txt\n::p.obj\n::q.exe\n::x.bak\n::x.c\n::xbak.txt\n" << "";
+            << "::BAK.txt\n::README\n::a.txt\n::p.obj\n::q.exe\n::x.bak\n::x.c\n::xbak.txt\n"
+            << "";
         QTest::newRow("^ negates every pattern")
             << "^*.obj *.exe" << false << none << none << QStringList{""}
-            << "::BAK.txt\n::README\n::a.txt\n::x.bak\n::x.c\n::xbak.txt\n" << "";
-        QTest::newRow("wildcards ignore case") << "*.C" << false << none << none << QStringList{""} << "::x.c\n" << "";
+            << "::BAK.txt\n::README\n::a.txt\n::x.bak\n::x.c\n::xbak.txt\n"
+            << "";
+        QTest::newRow("wildcards ignore case")
+            << "*.C" << false << none << none << QStringList{""} << "::x.c\n"
+            << "";
         QTest::newRow("two spaces leave an empty pattern that selects nothing")
-            << "*.c  *.exe" << false << none << none << QStringList{""} << "::q.exe\n::x.c\n" << "";
-        QTest::newRow("empty mask selects nothing") << "" << true << none << none << QStringList{""} << "" << "";
+            << "*.c  *.exe" << false << none << none << QStringList{""} << "::q.exe\n::x.c\n"
+            << "";
+        QTest::newRow("empty mask selects nothing") << "" << true << none << none << QStringList{""} << ""
+                                                    << "";
         QTest::newRow("subdir off still reports an excluded sub-folder")
             << "*.txt" << false << QStringList{"skip"} << none << QStringList{""}
-            << "::BAK.txt\n::a.txt\n::xbak.txt\n" << "Warning exclution folder:/skip/\n";
+            << "::BAK.txt\n::a.txt\n::xbak.txt\n"
+            << "Warning exclution folder:/skip/\n";
         QTest::newRow("a folder name is excluded at any depth")
             << "*.txt" << true << QStringList{"skip"} << none << QStringList{""}
             << "::BAK.txt\n::a.txt\n::sub/b.txt\n::sub/deep/e.txt\n::xbak.txt\n"
             << "Warning exclution folder:/skip/\nWarning exclution folder:/sub/skip/\n";
         QTest::newRow("a search path is excluded only as written, slash included")
             << "*.txt" << true << QStringList{"sub", "@ROOT@sub"} << none << QStringList{"sub/"}
-            << "::sub/b.txt\n::sub/deep/e.txt\n::sub/skip/c.txt\n" << "";
+            << "::sub/b.txt\n::sub/deep/e.txt\n::sub/skip/c.txt\n"
+            << "";
         QTest::newRow("an excluded search path contributes nothing")
             << "*.txt" << true << QStringList{"@ROOT@sub/"} << none << QStringList{"sub/", "skip/"}
-            << "::skip/d.txt\n" << "Warning exclution folder:/sub/\n";
+            << "::skip/d.txt\n"
+            << "Warning exclution folder:/sub/\n";
         QTest::newRow("a file exclusion is a case-sensitive substring")
             << "*.*" << false << none << QStringList{"bak", ""} << QStringList{""}
             << "::BAK.txt\n::README\n::a.txt\n::p.obj\n::q.exe\n::x.c\n"
             << "Warning exclution file:x.bak\nWarning exclution file:xbak.txt\n";
         QTest::newRow("file exclusion comes before the mask")
-            << "*.obj" << false << none << QStringList{"x."} << QStringList{""}
-            << "::p.obj\n" << "Warning exclution file:x.bak\nWarning exclution file:x.c\n";
+            << "*.obj" << false << none << QStringList{"x."} << QStringList{""} << "::p.obj\n"
+            << "Warning exclution file:x.bak\nWarning exclution file:x.c\n";
     }
     void selection()
     {
@@ -274,7 +283,8 @@ private slots:
         writeFile(d + "/skip.txt", "hit\n");
         {
             QSettings ini(d + "/l.ini", QSettings::IniFormat);
-            ini.setValue("files", QStringList{d + "/a/", d + "/./b.txt", d + "/c.obj", d + "/skip.txt", d + "/ex/"});
+            ini.setValue("files",
+                         QStringList{d + "/a/", d + "/./b.txt", d + "/c.obj", d + "/skip.txt", d + "/ex/"});
         }
         ScanSettings st = settings;
         st.excusionfile = QStringList{"skip"};
@@ -328,63 +338,126 @@ private slots:
                 out << lines.value(i, QString("line %1").arg(i));
             return out.join('\n') + "\n";
         };
-        QTest::newRow("plain hit with its column") << "a\nb\nint foo = 1;\n" << "foo" << "" << "" << 0 << 0 << 4
-                                                   << "      3:    5:int foo = 1;\n";
-        QTest::newRow("first occurrence of a line only") << "foo foo\nxfoo\n" << "foo" << "" << "" << 0 << 0 << 4
-                                                         << "      1:    1:foo foo\n      2:    2:xfoo\n";
-        QTest::newRow("tab runs to the next multiple of tabcolm") << "\tabfoo\n" << "foo" << "" << "" << 0 << 0 << 4
-                                                                  << "      1:    7:\tabfoo\n";
-        QTest::newRow("tab width 8") << "ab\tfoo\n" << "foo" << "" << "" << 0 << 0 << 8 << "      1:    9:ab\tfoo\n";
-        QTest::newRow("tab width below 1 counts as 1") << "\t\tfoo\n" << "foo" << "" << "" << 0 << 0 << 0
-                                                       << "      1:    3:\t\tfoo\n";
+        QTest::newRow("plain hit with its column") << "a\nb\nint foo = 1;\n"
+                                                   << "foo"
+                                                   << ""
+                                                   << "" << 0 << 0 << 4 << "      3:    5:int foo = 1;\n";
+        QTest::newRow("first occurrence of a line only")
+            << "foo foo\nxfoo\n"
+            << "foo"
+            << ""
+            << "" << 0 << 0 << 4 << "      1:    1:foo foo\n      2:    2:xfoo\n";
+        QTest::newRow("tab runs to the next multiple of tabcolm")
+            << "\tabfoo\n"
+            << "foo"
+            << ""
+            << "" << 0 << 0 << 4 << "      1:    7:\tabfoo\n";
+        QTest::newRow("tab width 8") << "ab\tfoo\n"
+                                     << "foo"
+                                     << ""
+                                     << "" << 0 << 0 << 8 << "      1:    9:ab\tfoo\n";
+        QTest::newRow("tab width below 1 counts as 1") << "\t\tfoo\n"
+                                                       << "foo"
+                                                       << ""
+                                                       << "" << 0 << 0 << 0 << "      1:    3:\t\tfoo\n";
         QTest::newRow("wide and half-width characters take two columns")
-            << QString::fromUtf8("日本foo\nｶﾀfoo\n") << "foo" << "" << "" << 0 << 0 << 4
-            << QString::fromUtf8("      1:    5:日本foo\n      2:    5:ｶﾀfoo\n");
+            << QString::fromUtf8("日本foo\nｶﾀfoo\n") << "foo"
+            << ""
+            << "" << 0 << 0 << 4 << QString::fromUtf8("      1:    5:日本foo\n      2:    5:ｶﾀfoo\n");
         QTest::newRow("numbers above five digits widen the field")
-            << numbered(100001, {{100001, "foo"}}) << "foo" << "" << "" << 0 << 0 << 4 << "  100001:    1:foo\n";
+            << numbered(100001, {{100001, "foo"}}) << "foo"
+            << ""
+            << "" << 0 << 0 << 4 << "  100001:    1:foo\n";
         QTest::newRow("whole word plain reports the first plain occurrence")
-            << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << int(SearchFlag::WholeWord) << 4 << "      1:    1:foobar foo\n";
-        QTest::newRow("whole word regexp reports the word") << "foobar foo\nfoobar\n" << "foo" << "" << "" << 0 << int(SearchFlag::WholeWord | SearchFlag::Regexp)
-                                                            << 4 << "      1:    8:foobar foo\n";
+            << "foobar foo\nfoobar\n"
+            << "foo"
+            << ""
+            << "" << 0 << int(SearchFlag::WholeWord) << 4 << "      1:    1:foobar foo\n";
+        QTest::newRow("whole word regexp reports the word")
+            << "foobar foo\nfoobar\n"
+            << "foo"
+            << ""
+            << "" << 0 << int(SearchFlag::WholeWord | SearchFlag::Regexp) << 4
+            << "      1:    8:foobar foo\n";
         QTest::newRow("keyword 2 inside the window")
-            << numbered(14, {{10, "k1 here"}, {12, "k2 here"}}) << "k1" << "k2" << "" << 2 << 0 << 4
-            << "     10:    1:k1 here\n";
-        QTest::newRow("keyword 2 past the window") << numbered(14, {{10, "k1 here"}, {13, "k2 here"}}) << "k1" << "k2"
+            << numbered(14, {{10, "k1 here"}, {12, "k2 here"}}) << "k1"
+            << "k2"
+            << "" << 2 << 0 << 4 << "     10:    1:k1 here\n";
+        QTest::newRow("keyword 2 past the window") << numbered(14, {{10, "k1 here"}, {13, "k2 here"}}) << "k1"
+                                                   << "k2"
                                                    << "" << 2 << 0 << 4 << "";
         QTest::newRow("keyword 2 before keyword 1 does not count")
-            << numbered(14, {{9, "k2 here"}, {10, "k1 here"}}) << "k1" << "k2" << "" << 2 << 0 << 4 << "";
-        QTest::newRow("keyword 2 on the keyword-1 line") << "x\nk1 and k2\n" << "k1" << "k2" << "" << 0 << 0 << 4
-                                                         << "      2:    1:k1 and k2\n";
+            << numbered(14, {{9, "k2 here"}, {10, "k1 here"}}) << "k1"
+            << "k2"
+            << "" << 2 << 0 << 4 << "";
+        QTest::newRow("keyword 2 on the keyword-1 line") << "x\nk1 and k2\n"
+                                                         << "k1"
+                                                         << "k2"
+                                                         << "" << 0 << 0 << 4 << "      2:    1:k1 and k2\n";
         QTest::newRow("a newer keyword-1 line replaces the waiting one")
-            << numbered(14, {{10, "k1 old"}, {11, "k1 new"}, {12, "k2"}}) << "k1" << "k2" << "" << 5 << 0 << 4
-            << "     11:    1:k1 new\n";
+            << numbered(14, {{10, "k1 old"}, {11, "k1 new"}, {12, "k2"}}) << "k1"
+            << "k2"
+            << "" << 5 << 0 << 4 << "     11:    1:k1 new\n";
         QTest::newRow("keyword 2 as a regular expression")
-            << "k1\nzz\nbaz\n" << "k1" << "ba[rz]" << "" << 2 << int(SearchFlag::Regexp) << 4 << "      1:    1:k1\n";
+            << "k1\nzz\nbaz\n"
+            << "k1"
+            << "ba[rz]"
+            << "" << 2 << int(SearchFlag::Regexp) << 4 << "      1:    1:k1\n";
         QTest::newRow("keyword 3 on the keyword-1 line suppresses it")
-            << "foo bad\nfoo\nbad\n" << "foo" << "" << "bad" << 0 << 0 << 4 << "      2:    1:foo\n";
-        QTest::newRow("keyword 3 ends the wait for keyword 2")
-            << "foo\nfoo bad\nbar\n" << "foo" << "bar" << "bad" << 5 << 0 << 4 << "";
+            << "foo bad\nfoo\nbad\n"
+            << "foo"
+            << ""
+            << "bad" << 0 << 0 << 4 << "      2:    1:foo\n";
+        QTest::newRow("keyword 3 ends the wait for keyword 2") << "foo\nfoo bad\nbar\n"
+                                                               << "foo"
+                                                               << "bar"
+                                                               << "bad" << 5 << 0 << 4 << "";
         QTest::newRow("ignore case matches the Kelvin and long s signs")
-            << QString::fromUtf8("x\u212Ay\nmiſt\nnone\n") << "k" << "" << "" << 0 << int(SearchFlag::IgnoreCase) << 4
-            << QString::fromUtf8("      1:    2:x\u212Ay\n");
+            << QString::fromUtf8("x\u212Ay\nmiſt\nnone\n") << "k"
+            << ""
+            << "" << 0 << int(SearchFlag::IgnoreCase) << 4 << QString::fromUtf8("      1:    2:x\u212Ay\n");
         // The dash keeps the detector from taking the short UTF-8 file for EUC-JP.
-        QTest::newRow("ignore case with long s") << QString::fromUtf8("miſt\nmist\nnone \u2014\n") << "ST" << "" << "" << 0
-                                                 << int(SearchFlag::IgnoreCase) << 4
-                                                 << QString::fromUtf8("      1:    3:miſt\n      2:    3:mist\n");
+        QTest::newRow("ignore case with long s")
+            << QString::fromUtf8("miſt\nmist\nnone \u2014\n") << "ST"
+            << ""
+            << "" << 0 << int(SearchFlag::IgnoreCase) << 4
+            << QString::fromUtf8("      1:    3:miſt\n      2:    3:mist\n");
         QTest::newRow("regexp plus ignore case, the window's default")
-            << "xFOO\nfoo\nfo\n" << "Foo" << "" << "" << 0 << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << 4 << "      1:    2:xFOO\n      2:    1:foo\n";
-        QTest::newRow("regexp with operators") << "foo\nfoooo!\nfo\n" << "fo{3,}!" << "" << "" << 0 << int(SearchFlag::Regexp) << 4
-                                               << "      2:    1:foooo!\n";
-        QTest::newRow("an invalid regexp matches nothing") << "(\nfoo\n" << "(" << "" << "" << 0 << int(SearchFlag::Regexp) << 4 << "";
-        QTest::newRow("an empty line is never reported") << "\nfoo\n\n" << "^$" << "" << "" << 0 << int(SearchFlag::Regexp) << 4 << "";
-        QTest::newRow("a lone CR ends a line") << "fo\ro\nab\rcfoo\n" << "foo" << "" << "" << 0 << 0 << 4
-                                               << "      4:    2:cfoo\n";
-        QTest::newRow("CRLF counts as one line break") << "a\r\nfoo\r\n\r\nfoo" << "foo" << "" << "" << 0 << 0 << 4
-                                                       << "      2:    1:foo\n      4:    1:foo\n";
-        QTest::newRow("a keyword with a line break never matches") << "a\nb\n" << "a\nb" << "" << "" << 0 << 0 << 4
-                                                                   << "";
-        QTest::newRow("hit on the last line without a break") << "a\nfoo" << "foo" << "" << "" << 0 << 0 << 4
-                                                              << "      2:    1:foo\n";
+            << "xFOO\nfoo\nfo\n"
+            << "Foo"
+            << ""
+            << "" << 0 << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << 4
+            << "      1:    2:xFOO\n      2:    1:foo\n";
+        QTest::newRow("regexp with operators")
+            << "foo\nfoooo!\nfo\n"
+            << "fo{3,}!"
+            << ""
+            << "" << 0 << int(SearchFlag::Regexp) << 4 << "      2:    1:foooo!\n";
+        QTest::newRow("an invalid regexp matches nothing") << "(\nfoo\n"
+                                                           << "("
+                                                           << ""
+                                                           << "" << 0 << int(SearchFlag::Regexp) << 4 << "";
+        QTest::newRow("an empty line is never reported") << "\nfoo\n\n"
+                                                         << "^$"
+                                                         << ""
+                                                         << "" << 0 << int(SearchFlag::Regexp) << 4 << "";
+        QTest::newRow("a lone CR ends a line") << "fo\ro\nab\rcfoo\n"
+                                               << "foo"
+                                               << ""
+                                               << "" << 0 << 0 << 4 << "      4:    2:cfoo\n";
+        QTest::newRow("CRLF counts as one line break")
+            << "a\r\nfoo\r\n\r\nfoo"
+            << "foo"
+            << ""
+            << "" << 0 << 0 << 4 << "      2:    1:foo\n      4:    1:foo\n";
+        QTest::newRow("a keyword with a line break never matches") << "a\nb\n"
+                                                                   << "a\nb"
+                                                                   << ""
+                                                                   << "" << 0 << 0 << 4 << "";
+        QTest::newRow("hit on the last line without a break") << "a\nfoo"
+                                                              << "foo"
+                                                              << ""
+                                                              << "" << 0 << 0 << 4 << "      2:    1:foo\n";
     }
     void matcher()
     {
@@ -398,7 +471,8 @@ private slots:
         QFETCH(QString, hits);
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
-        const QList<Encoding> encodings{{"UTF-8", false}, {"UTF-8", true}, {"UTF-16LE", true}, {"UTF-32BE", true}};
+        const QList<Encoding> encodings{
+            {"UTF-8", false}, {"UTF-8", true}, {"UTF-16LE", true}, {"UTF-32BE", true}};
         for (const Encoding &e : encodings)
             writeFile(d + fileLabel(e, "x"), encode(text, e.codec, e.bom));
         ScanSettings st = settings;
@@ -446,8 +520,8 @@ private slots:
         for (int i = 1; i <= 40; ++i)
             lines << QString("filler line %1 with plain ASCII text to pass the detector's size rule").arg(i);
         lines << QString::fromUtf8("日本語のテキスト") << QString::fromUtf8("\t日本\tタブの後")
-              << QString::fromUtf8("カタカナ日本") << "english only" << QString::fromUtf8("二つ目の日本と日本")
-              << QString::fromUtf8("にほん") << "";
+              << QString::fromUtf8("カタカナ日本") << "english only"
+              << QString::fromUtf8("二つ目の日本と日本") << QString::fromUtf8("にほん") << "";
         const QString text = lines.join(lineBreak == "LF" ? "\n" : "\r\n");
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -476,35 +550,73 @@ private slots:
         QTest::addColumn<QString>("k2");
         QTest::addColumn<QString>("k3");
         QTest::addColumn<int>("plusline");
-        QTest::newRow("plain case-sensitive") << "foo" << 0 << "" << "" << 0;
-        QTest::newRow("plain ignore case") << "foo" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
-        QTest::newRow("k ignoring case meets the Kelvin sign") << "k" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
-        QTest::newRow("st ignoring case meets long s") << "st" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
-        QTest::newRow("Japanese plain") << QString::fromUtf8("日本") << 0 << "" << "" << 0;
-        QTest::newRow("Japanese regexp ignore case") << QString::fromUtf8("本ニ") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
-        QTest::newRow("code page duplicate") << QString::fromUtf8("∵") << 0 << "" << "" << 0;
-        QTest::newRow("code page duplicate ignoring case") << QString::fromUtf8("￢x") << int(SearchFlag::IgnoreCase) << "" << "" << 0;
-        QTest::newRow("circled digit") << QString::fromUtf8("①") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
-        QTest::newRow("accented letter ignoring case") << QString::fromUtf8("é") << int(SearchFlag::IgnoreCase) << "" << "" << 0;
-        QTest::newRow("byte-order mark character inside the file") << QString(QChar(0xFEFF)) + "x" << 0 << "" << ""
-                                                                   << 0;
-        QTest::newRow("keyword with a space") << "o b" << int(SearchFlag::IgnoreCase) << "" << "" << 0;
-        QTest::newRow("whole word plain") << "foo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord) << "" << "" << 0;
-        QTest::newRow("whole word regexp") << "foo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord | SearchFlag::Regexp) << "" << "" << 0;
-        QTest::newRow("regexp literal case-sensitive") << "Foo" << int(SearchFlag::Regexp) << "" << "" << 0;
-        QTest::newRow("regexp with operators") << QString::fromUtf8("fo+|日$") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
-        QTest::newRow("keyword 2 window") << "foo" << int(SearchFlag::IgnoreCase) << "bar" << "" << 2;
-        QTest::newRow("keyword 3 exclusion") << QString::fromUtf8("日本") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "bar" << 0;
-        QTest::newRow("keyword 2 and 3 as regexps") << "k" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "b.r" << "^x" << 3;
-        QTest::newRow("regexp with a required run of text") << "f[o]o+b?ar" << int(SearchFlag::Regexp) << "" << "" << 0;
-        QTest::newRow("regexp text after a character code") << "\\x66oo" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
+        QTest::newRow("plain case-sensitive") << "foo" << 0 << ""
+                                              << "" << 0;
+        QTest::newRow("plain ignore case") << "foo" << int(SearchFlag::IgnoreCase) << ""
+                                           << "" << 0;
+        QTest::newRow("k ignoring case meets the Kelvin sign") << "k" << int(SearchFlag::IgnoreCase) << ""
+                                                               << "" << 0;
+        QTest::newRow("st ignoring case meets long s") << "st" << int(SearchFlag::IgnoreCase) << ""
+                                                       << "" << 0;
+        QTest::newRow("Japanese plain") << QString::fromUtf8("日本") << 0 << ""
+                                        << "" << 0;
+        QTest::newRow("Japanese regexp ignore case")
+            << QString::fromUtf8("本ニ") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << ""
+            << "" << 0;
+        QTest::newRow("code page duplicate") << QString::fromUtf8("∵") << 0 << ""
+                                             << "" << 0;
+        QTest::newRow("code page duplicate ignoring case")
+            << QString::fromUtf8("￢x") << int(SearchFlag::IgnoreCase) << ""
+            << "" << 0;
+        QTest::newRow("circled digit")
+            << QString::fromUtf8("①") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << ""
+            << "" << 0;
+        QTest::newRow("accented letter ignoring case")
+            << QString::fromUtf8("é") << int(SearchFlag::IgnoreCase) << ""
+            << "" << 0;
+        QTest::newRow("byte-order mark character inside the file") << QString(QChar(0xFEFF)) + "x" << 0 << ""
+                                                                   << "" << 0;
+        QTest::newRow("keyword with a space") << "o b" << int(SearchFlag::IgnoreCase) << ""
+                                              << "" << 0;
+        QTest::newRow("whole word plain")
+            << "foo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord) << ""
+            << "" << 0;
+        QTest::newRow("whole word regexp")
+            << "foo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord | SearchFlag::Regexp) << ""
+            << "" << 0;
+        QTest::newRow("regexp literal case-sensitive") << "Foo" << int(SearchFlag::Regexp) << ""
+                                                       << "" << 0;
+        QTest::newRow("regexp with operators")
+            << QString::fromUtf8("fo+|日$") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << ""
+            << "" << 0;
+        QTest::newRow("keyword 2 window") << "foo" << int(SearchFlag::IgnoreCase) << "bar"
+                                          << "" << 2;
+        QTest::newRow("keyword 3 exclusion")
+            << QString::fromUtf8("日本") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << ""
+            << "bar" << 0;
+        QTest::newRow("keyword 2 and 3 as regexps")
+            << "k" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "b.r"
+            << "^x" << 3;
+        QTest::newRow("regexp with a required run of text") << "f[o]o+b?ar" << int(SearchFlag::Regexp) << ""
+                                                            << "" << 0;
+        QTest::newRow("regexp text after a character code")
+            << "\\x66oo" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << ""
+            << "" << 0;
         QTest::newRow("regexp text after an optional group")
-            << QString::fromUtf8("(日)?本ニ+") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
-        QTest::newRow("regexp text after a class opening with a bracket") << "[]x]?foo[^b]" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
-        QTest::newRow("regexp text after bounds") << "o{1,2}bar" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << "" << "" << 0;
+            << QString::fromUtf8("(日)?本ニ+") << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << ""
+            << "" << 0;
+        QTest::newRow("regexp text after a class opening with a bracket")
+            << "[]x]?foo[^b]" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << ""
+            << "" << 0;
+        QTest::newRow("regexp text after bounds")
+            << "o{1,2}bar" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << ""
+            << "" << 0;
         QTest::newRow("regexp text with a keyword 2 window")
-            << "o+ ?bar" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << QString::fromUtf8("日") << "" << 2;
-        QTest::newRow("whole word regexp with a class") << "[fF]oo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord | SearchFlag::Regexp) << "" << "" << 0;
+            << "o+ ?bar" << int(SearchFlag::IgnoreCase | SearchFlag::Regexp) << QString::fromUtf8("日") << ""
+            << 2;
+        QTest::newRow("whole word regexp with a class")
+            << "[fF]oo" << int(SearchFlag::IgnoreCase | SearchFlag::WholeWord | SearchFlag::Regexp) << ""
+            << "" << 0;
     }
     void agreesWithLineByLineReference()
     {
@@ -517,9 +629,10 @@ private slots:
         if (!fuzz) {
             fuzz = new QTemporaryDir;
             QRandomGenerator rng(20240611);
-            const QStringList tokens{"foo", "Foo", "FOO", "foobar", "bar", "Bar", "k", "K", "\u212A", "s", "\u017F",
-                                     "t", "日本", "日", "本", "ニホン", "語", "∵", "￢", "¬", "①", "é", "É", "o b",
-                                     " ", "\t", "\r", "x", "\uFEFF", "ｶﾀ", "〜", "－", "z"};
+            const QStringList tokens{"foo", "Foo",    "FOO", "foobar", "bar", "Bar", "k",      "K",  "\u212A",
+                                     "s",   "\u017F", "t",   "日本",   "日",  "本",  "ニホン", "語", "∵",
+                                     "￢",  "¬",      "①",   "é",      "É",   "o b", " ",      "\t", "\r",
+                                     "x",   "\uFEFF", "ｶﾀ",  "〜",     "－",  "z"};
             int n = 0;
             for (const Encoding &e : kEncodings) {
                 for (const char *lb : {"\n", "\r\n"}) {
@@ -581,18 +694,30 @@ private slots:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
-        QTest::newRow("the longest plain run") << "[a-z]+_count *= *[0-9]+" << "_count";
-        QTest::newRow("an optional character ends a run") << "colou?r" << "colo";
-        QTest::newRow("a repeated character ends its run") << "ab+cde" << "cde";
-        QTest::newRow("bounds are no text") << "x{12,345}y" << "y";
-        QTest::newRow("a character code is no text") << "\\x41bcdz" << "z";
-        QTest::newRow("a back reference is no text") << "(a)\\12z" << "z";
-        QTest::newRow("a class opening with a bracket") << "[]ab]cd" << "cd";
-        QTest::newRow("an escaped bracket inside a class") << "[\\]ab]cd" << "cd";
-        QTest::newRow("groups may be optional") << "(abcdef)?gh" << "gh";
-        QTest::newRow("an alternative requires nothing") << "abc|de" << "";
-        QTest::newRow("an unclosed class requires nothing") << "ab[cd" << "";
-        QTest::newRow("an unclosed group requires nothing") << "ab(cd" << "";
+        QTest::newRow("the longest plain run") << "[a-z]+_count *= *[0-9]+"
+                                               << "_count";
+        QTest::newRow("an optional character ends a run") << "colou?r"
+                                                          << "colo";
+        QTest::newRow("a repeated character ends its run") << "ab+cde"
+                                                           << "cde";
+        QTest::newRow("bounds are no text") << "x{12,345}y"
+                                            << "y";
+        QTest::newRow("a character code is no text") << "\\x41bcdz"
+                                                     << "z";
+        QTest::newRow("a back reference is no text") << "(a)\\12z"
+                                                     << "z";
+        QTest::newRow("a class opening with a bracket") << "[]ab]cd"
+                                                        << "cd";
+        QTest::newRow("an escaped bracket inside a class") << "[\\]ab]cd"
+                                                           << "cd";
+        QTest::newRow("groups may be optional") << "(abcdef)?gh"
+                                                << "gh";
+        QTest::newRow("an alternative requires nothing") << "abc|de"
+                                                         << "";
+        QTest::newRow("an unclosed class requires nothing") << "ab[cd"
+                                                            << "";
+        QTest::newRow("an unclosed group requires nothing") << "ab(cd"
+                                                            << "";
     }
     void regexpRequiredText()
     {
@@ -753,10 +878,10 @@ private slots:
         QTest::addColumn<QString>("k2");
         QTest::addColumn<int>("plusline");
         QTest::newRow("plain") << "foo" << 0 << "" << 0;
-        QTest::newRow("Japanese ignoring case") << QString::fromUtf8("日本") << int(SearchFlag::IgnoreCase) << "" << 0;
+        QTest::newRow("Japanese ignoring case")
+            << QString::fromUtf8("日本") << int(SearchFlag::IgnoreCase) << "" << 0;
         QTest::newRow("regexp with operators") << "b[a-z]r+ x" << int(SearchFlag::Regexp) << "" << 0;
-        QTest::newRow("keyword 2 window across blocks")
-            << "foo" << 0 << QString::fromUtf8("語") << 3;
+        QTest::newRow("keyword 2 window across blocks") << "foo" << 0 << QString::fromUtf8("語") << 3;
     }
     void largeFilesAgreeWithLineByLineReference()
     {
@@ -781,19 +906,18 @@ private slots:
                             text += tokens.at(rng.bounded(tokens.size()));
                         text += lb;
                     }
-                    text += QString(1048576 - 3, QLatin1Char('y')) +
-                            QString::fromUtf8("日本foo語") + QString(600000, QLatin1Char('z')) +
-                            "barr x" + lb;
+                    text += QString(1048576 - 3, QLatin1Char('y')) + QString::fromUtf8("日本foo語")
+                            + QString(600000, QLatin1Char('z')) + "barr x" + lb;
                     for (int l = 0; l < 2000; ++l)
-                        text += tokens.at(rng.bounded(tokens.size())) +
-                                tokens.at(rng.bounded(tokens.size())) + lb;
+                        text += tokens.at(rng.bounded(tokens.size())) + tokens.at(rng.bounded(tokens.size()))
+                                + lb;
                     QByteArray bytes = encode(text, e.codec, e.bom);
                     // A sequence cut off by the long line's break.
                     const QByteArray codec(e.codec);
-                    const char cut = codec.startsWith("UTF-8")  ? '\xE3'
-                                     : codec == "Shift-JIS"     ? '\x82'
-                                     : codec == "EUC-JP"        ? '\xA4'
-                                                                : 0;
+                    const char cut = codec.startsWith("UTF-8") ? '\xE3'
+                                     : codec == "Shift-JIS"    ? '\x82'
+                                     : codec == "EUC-JP"       ? '\xA4'
+                                                               : 0;
                     if (cut)
                         bytes.insert(bytes.indexOf("barr x", 700000) + 6, cut);
                     writeFile(QString("%1/f%2.txt").arg(large->path()).arg(n++), bytes);
@@ -826,9 +950,7 @@ private slots:
         // holds its hit: compare its number and column, and that the text
         // shown is a piece of the line no longer than a window and its
         // overlap.
-        auto textOf = [](const QString &hit) {
-            return hit.mid(hit.indexOf(':', hit.indexOf(':') + 1) + 1);
-        };
+        auto textOf = [](const QString &hit) { return hit.mid(hit.indexOf(':', hit.indexOf(':') + 1) + 1); };
         QHash<QString, QString> longLines; // hit line's start -> its whole line
         for (const QString &l : qAsConst(expected))
             if (l.size() > 1000)
@@ -915,11 +1037,9 @@ private slots:
         for (int bytes : {5 * 1024, 1536 * 1024}) {
             const QString size = bytes > 1048576 ? " 1.5 MiB" : " 5 KiB";
             QTest::newRow(qPrintable("EUC-JP LF" + size)) << QByteArray("EUC-JP") << "\n" << bytes;
-            QTest::newRow(qPrintable("ISO-2022-JP LF" + size))
-                << QByteArray("ISO 2022-JP") << "\n" << bytes;
+            QTest::newRow(qPrintable("ISO-2022-JP LF" + size)) << QByteArray("ISO 2022-JP") << "\n" << bytes;
             QTest::newRow(qPrintable("UTF-8 CRLF" + size)) << QByteArray("UTF-8") << "\r\n" << bytes;
-            QTest::newRow(qPrintable("Shift-JIS LF" + size))
-                << QByteArray("Shift-JIS") << "\n" << bytes;
+            QTest::newRow(qPrintable("Shift-JIS LF" + size)) << QByteArray("Shift-JIS") << "\n" << bytes;
         }
     }
     void detectionStopsAtAnAsciiStart()
@@ -940,8 +1060,7 @@ private slots:
         for (int written = 0; written < headerBytes; written += pageBytes)
             lines << page;
         const int header = lines.size();
-        lines << QString::fromUtf8("説明")
-              << QString::fromUtf8("       検索語を含む行を表示します。")
+        lines << QString::fromUtf8("説明") << QString::fromUtf8("       検索語を含む行を表示します。")
               << QString::fromUtf8("       全角スペース　と半角ｶﾅ。") << "";
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -1054,8 +1173,9 @@ private slots:
         s.paths = QStringList{d};
         s.keyword1 = "x";
         const Outcome out = runEngine(s, settings, 0, 60000, [](TextGrepCore *engine) {
-            QObject::connect(engine, &TextGrepCore::progressFileReport, engine,
-                             [engine] { engine->abort(); }, Qt::DirectConnection);
+            QObject::connect(
+                engine, &TextGrepCore::progressFileReport, engine, [engine] { engine->abort(); },
+                Qt::DirectConnection);
         });
         QVERIFY(out.ended);
         QVERIFY(out.aborted);
@@ -1100,7 +1220,8 @@ private slots:
         const QString d = dir.path() + "/";
         for (int i = 0; i < 60; ++i)
             for (int j = 0; j < 10; ++j)
-                writeFile(d + QString("d%1/e%2/f%3.txt").arg(i % 6).arg(i).arg(j), QByteArray(2000, 'a') + "\nhit\n");
+                writeFile(d + QString("d%1/e%2/f%3.txt").arg(i % 6).arg(i).arg(j),
+                          QByteArray(2000, 'a') + "\nhit\n");
         QRandomGenerator rng(7);
         QElapsedTimer clock;
         clock.start();
@@ -1111,10 +1232,13 @@ private slots:
             s.keyword1 = "hit";
             s.linecount = rounds % 5 == 4;
             const int delayUs = rng.bounded(15000);
-            const Outcome out = runSpool(s, settings, [&](SearchSession *session) {
-                QThread::usleep(ulong(delayUs));
-                session->abort();
-            }, 20000);
+            const Outcome out = runSpool(
+                s, settings,
+                [&](SearchSession *session) {
+                    QThread::usleep(ulong(delayUs));
+                    session->abort();
+                },
+                20000);
             QVERIFY2(out.ended, qPrintable(QString("round %1 hung").arg(rounds)));
             if (!out.aborted && !s.linecount)
                 QCOMPARE(out.hitFiles, 600);

@@ -15,17 +15,15 @@
 #include "views/grepeditor.h"
 #include "views/highlighter.h"
 
-namespace
-{
+namespace {
 
 // Records the words a view picks, as the window would take them.
-struct Picks {
+struct Picks
+{
     explicit Picks(GrepEditor *view)
     {
-        QObject::connect(view, &GrepEditor::keyword1Picked,
-                         [this](const QString &w) { keyword1 << w; });
-        QObject::connect(view, &GrepEditor::keyword2Picked,
-                         [this](const QString &w) { keyword2 << w; });
+        QObject::connect(view, &GrepEditor::keyword1Picked, [this](const QString &w) { keyword1 << w; });
+        QObject::connect(view, &GrepEditor::keyword2Picked, [this](const QString &w) { keyword2 << w; });
     }
     QStringList keyword1;
     QStringList keyword2;
@@ -36,8 +34,8 @@ const QColor ruleColour(0, 0, 255);
 
 bool near(QRgb pixel, const QColor &colour)
 {
-    return qAbs(qRed(pixel) - colour.red()) <= 40 && qAbs(qGreen(pixel) - colour.green()) <= 40 &&
-           qAbs(qBlue(pixel) - colour.blue()) <= 40;
+    return qAbs(qRed(pixel) - colour.red()) <= 40 && qAbs(qGreen(pixel) - colour.green()) <= 40
+           && qAbs(qBlue(pixel) - colour.blue()) <= 40;
 }
 
 // Monospaced and without antialiasing, so that mark pixels have exactly
@@ -180,8 +178,8 @@ private:
     static void sendWheel(GrepEditor &view, int deltaY, Qt::KeyboardModifiers modifiers)
     {
         const QPointF at(50, 50);
-        QWheelEvent event(at, view.viewport()->mapToGlobal(at.toPoint()), QPoint(),
-                          QPoint(0, deltaY), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, deltaY),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view.viewport(), &event);
     }
 
@@ -226,8 +224,7 @@ private slots:
         QTest::newRow("file line answers itself") << "::/a\n     1:     1:x\n::/b" << 2 << "::/b";
         QTest::newRow("letter line answers itself")
             << "::/a\n     1:     1:x\nTotal 3 files" << 2 << "Total 3 files";
-        QTest::newRow("letter line ends the walk up")
-            << "::/a\nSummary\n     1:     1:x" << 2 << "Summary";
+        QTest::newRow("letter line ends the walk up") << "::/a\nSummary\n     1:     1:x" << 2 << "Summary";
         QTest::newRow("first line with a blank")
             << "  no file line\n     1:     1:x" << 1 << "  no file line";
     }
@@ -267,10 +264,8 @@ private slots:
 
         auto view = makeView(resultView, "::/src/a.c\n     1:     1:x");
         bool fileColour = false;
-        for (const QTextLayout::FormatRange &range :
-             view->document()->firstBlock().layout()->formats())
-            fileColour |=
-                range.start == 0 && range.format.foreground().color() == settings.fileName;
+        for (const QTextLayout::FormatRange &range : view->document()->firstBlock().layout()->formats())
+            fileColour |= range.start == 0 && range.format.foreground().color() == settings.fileName;
         QCOMPARE(fileColour, coloured);
     }
 
@@ -354,21 +349,17 @@ private slots:
             << "foo.bar baz" << 0 << int(Qt::Key_F5)
             << QStringList{"foo", "foo.bar", "foo.bar baz", "foo.bar baz"};
         QTest::newRow("class change ends the word")
-            << QStringLiteral("日本語abc") << 0 << int(Qt::Key_F5)
-            << QStringList{QStringLiteral("日本語")};
+            << QStringLiteral("日本語abc") << 0 << int(Qt::Key_F5) << QStringList{QStringLiteral("日本語")};
         QTest::newRow("ascii then wide")
             << QStringLiteral("abc日本語") << 0 << int(Qt::Key_F5) << QStringList{"abc"};
         QTest::newRow("full-width delimiter")
-            << QStringLiteral("東京、大阪") << 0 << int(Qt::Key_F5)
-            << QStringList{QStringLiteral("東京")};
-        QTest::newRow("comma is no delimiter")
-            << "a,b c" << 0 << int(Qt::Key_F5) << QStringList{"a,b"};
+            << QStringLiteral("東京、大阪") << 0 << int(Qt::Key_F5) << QStringList{QStringLiteral("東京")};
+        QTest::newRow("comma is no delimiter") << "a,b c" << 0 << int(Qt::Key_F5) << QStringList{"a,b"};
         QTest::newRow("underscore is a delimiter")
             << "snake_case" << 0 << int(Qt::Key_F5) << QStringList{"snake"};
         QTest::newRow("from the middle of a line")
             << "x = value;" << 4 << int(Qt::Key_F5) << QStringList{"value"};
-        QTest::newRow("end of the line")
-            << "foo\nbar" << 3 << int(Qt::Key_F5) << QStringList{"", ""};
+        QTest::newRow("end of the line") << "foo\nbar" << 3 << int(Qt::Key_F5) << QStringList{"", ""};
         QTest::newRow("F6 feeds keyword 2")
             << "foo.bar baz" << 0 << int(Qt::Key_F6) << QStringList{"foo", "foo.bar"};
     }
@@ -427,8 +418,7 @@ private slots:
         QTest::keyClick(view, Qt::Key_Control); // no move, still resets
         QTest::keyClick(view, Qt::Key_F5);
 
-        QCOMPARE(host.keyword1,
-                 (QStringList{"foo", "foo.bar", "foo.bar baz", "foo", "foo.bar", "foo"}));
+        QCOMPARE(host.keyword1, (QStringList{"foo", "foo.bar", "foo.bar baz", "foo", "foo.bar", "foo"}));
         QCOMPARE(host.keyword2, QStringList{"foo"});
     }
 
@@ -444,8 +434,7 @@ private slots:
             << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "abcd";
         QTest::newRow("result view, Shift+Return")
             << true << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "abcd";
-        QTest::newRow("preview, Return breaks the line")
-            << false << int(Qt::Key_Return) << 0 << "ab\ncd";
+        QTest::newRow("preview, Return breaks the line") << false << int(Qt::Key_Return) << 0 << "ab\ncd";
         QTest::newRow("preview, Enter breaks the line")
             << false << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "ab\ncd";
         QTest::newRow("preview, Shift+Return")
@@ -471,8 +460,7 @@ private slots:
     {
         auto view = makeView(false, "word another");
         render(*view);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                           cursorRectAt(*view, 1).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cursorRectAt(*view, 1).center());
         QVERIFY(!view->textCursor().hasSelection());
     }
 
@@ -567,10 +555,8 @@ private slots:
         QTest::newRow("ctrl: one point larger") << 120 << int(Qt::ControlModifier) << 0 << 13.0;
         QTest::newRow("ctrl: two points smaller") << -240 << int(Qt::ControlModifier) << 0 << 10.0;
         QTest::newRow("too large: nothing") << -360 << 0 << 0 << 12.0;
-        QTest::newRow("too large with ctrl: nothing")
-            << 360 << int(Qt::ControlModifier) << 0 << 12.0;
-        QTest::newRow("too large with shift: nothing")
-            << -360 << int(Qt::ShiftModifier) << 0 << 12.0;
+        QTest::newRow("too large with ctrl: nothing") << 360 << int(Qt::ControlModifier) << 0 << 12.0;
+        QTest::newRow("too large with shift: nothing") << -360 << int(Qt::ShiftModifier) << 0 << 12.0;
     }
 
     void wheel()
@@ -618,12 +604,9 @@ private slots:
             << QStringLiteral("\t　b") << false << true << false << QList<int>{1};
         QTest::newRow("full-width space setting off")
             << QStringLiteral("a　b") << true << false << false << QList<int>{};
-        QTest::newRow("line ends and end of text")
-            << "ab\ncd" << false << false << true << QList<int>{2, 5};
-        QTest::newRow("end of text on an empty document")
-            << "" << false << false << true << QList<int>{0};
-        QTest::newRow("empty document, line-end setting off")
-            << "" << true << true << false << QList<int>{};
+        QTest::newRow("line ends and end of text") << "ab\ncd" << false << false << true << QList<int>{2, 5};
+        QTest::newRow("end of text on an empty document") << "" << false << false << true << QList<int>{0};
+        QTest::newRow("empty document, line-end setting off") << "" << true << true << false << QList<int>{};
         QTest::newRow("everything off")
             << QStringLiteral("\ta　b\nc") << false << false << false << QList<int>{};
     }
@@ -744,8 +727,8 @@ private slots:
 
         const QChar missing = missingCharacter();
         QVERIFY2(!missing.isNull(), "every candidate character has a glyph");
-        settings.tabMark = settings.fullWidthSpaceMark = settings.lineEndMark =
-            settings.endOfTextMark = missing;
+        settings.tabMark = settings.fullWidthSpaceMark = settings.lineEndMark = settings.endOfTextMark
+            = missing;
         setMarks(figure == "right", figure == "square", figure == "down" || figure == "left", false);
         auto view = makeView(false, text);
         const QImage image = render(*view);
@@ -765,8 +748,7 @@ private slots:
             ++columns[p.x()];
             ++rows[p.y()];
         }
-        const int fullestColumn =
-            int(std::max_element(columns.begin(), columns.end()) - columns.begin());
+        const int fullestColumn = int(std::max_element(columns.begin(), columns.end()) - columns.begin());
         const int fullestRow = int(std::max_element(rows.begin(), rows.end()) - rows.begin());
         const QString where = QStringLiteral("%1x%2").arg(width).arg(height);
         if (figure == "right" || figure == "left") {
@@ -775,8 +757,7 @@ private slots:
             QVERIFY2(width > height && rows.contains(width), qPrintable(where));
             const bool right = figure == "right";
             QCOMPARE(columns.at(right ? 0 : width - 1), 1);
-            QVERIFY2(right ? fullestColumn >= width / 2 : fullestColumn <= width / 2,
-                     qPrintable(where));
+            QVERIFY2(right ? fullestColumn >= width / 2 : fullestColumn <= width / 2, qPrintable(where));
         } else if (figure == "down") {
             QVERIFY2(height > width && columns.contains(height), qPrintable(where));
             QCOMPARE(rows.at(0), 1);
@@ -839,10 +820,9 @@ private slots:
         const QRect r = cursorRectAt(*view, position);
         const QFontMetrics metrics(testFont());
         const int d = qMax(0, metrics.descent() - 1);
-        const QVector<QPoint> expected =
-            endOfText
-                ? glyphShape(settings.endOfTextMark, -2)
-                : glyphShape(settings.lineEndMark, r.top() + metrics.height() - d - r.bottom());
+        const QVector<QPoint> expected
+            = endOfText ? glyphShape(settings.endOfTextMark, -2)
+                        : glyphShape(settings.lineEndMark, r.top() + metrics.height() - d - r.bottom());
         QVERIFY(!expected.isEmpty());
         QCOMPARE(markShape(*view, image, position), expected);
     }
@@ -875,8 +855,7 @@ private slots:
 
         const QRect cell = markCell(*view, visibleMark);
         QVERIFY(countColour(image, cell, ctrlColour) > 0);
-        QCOMPARE(countColour(image, image.rect(), ctrlColour),
-                 countColour(image, cell, ctrlColour));
+        QCOMPARE(countColour(image, image.rect(), ctrlColour), countColour(image, cell, ctrlColour));
     }
 
     void cursorRule_data()

@@ -10,8 +10,7 @@
 #include "views/languagedefinition.h"
 #include "views/languagelist.h"
 
-namespace
-{
+namespace {
 
 // Every field that is set, one per line, values quoted and CR shown as \r,
 // so a failed comparison reads like a diff of the file's meaning.
@@ -129,19 +128,16 @@ void TestLanguageConfig::fileFormat_data()
         << "suffix \"c\"\nsingleLine \";\"\nWordReserve \"suffix=c\"\nWordReserve "
            "\"singleLine=;\"\n";
     QTest::newRow("\"//\" comments only at the first character")
-        << QByteArray("[keywords]\n//gone\n  //kept\n/x\n\n")
-        << "keywords \"  //kept\"\nkeywords \"/x\"\n";
+        << QByteArray("[keywords]\n//gone\n  //kept\n/x\n\n") << "keywords \"  //kept\"\nkeywords \"/x\"\n";
     QTest::newRow("whole-word entries keep their trailing space")
-        << QByteArray("[WordKeywords]\nif\nif \n\n\n")
-        << "WordKeywords \"if\"\nWordKeywords \"if \"\n";
+        << QByteArray("[WordKeywords]\nif\nif \n\n\n") << "WordKeywords \"if\"\nWordKeywords \"if \"\n";
     QTest::newRow("blank lines and lines before any list are dropped")
         << QByteArray("before\n[reserve]\n\n  \n\t\nx\n") << "reserve \"x\"\n";
     QTest::newRow("headers are case-sensitive and matched at the line start")
         << QByteArray("[Reserve]\n[keywords] trailing\n[RESERVE]\n x[reserve]\n\n")
         << "keywords \"[RESERVE]\"\nkeywords \" x[reserve]\"\n";
     QTest::newRow("each list header switches the current list")
-        << QByteArray(
-               "[reserve]\na\n[WordReserve]\nb\n[keywords]\nc\n[WordKeywords]\nd\n[reserve]\ne\n")
+        << QByteArray("[reserve]\na\n[WordReserve]\nb\n[keywords]\nc\n[WordKeywords]\nd\n[reserve]\ne\n")
         << "reserve \"a\"\nreserve \"e\"\nWordReserve \"b\"\nkeywords \"c\"\nWordKeywords \"d\"\n";
     QTest::newRow("CR LF file with four breaks is split at CR LF")
         << QByteArray("[reserve]\r\nint\r\nchar\r\nlong\r\nshort")
@@ -156,12 +152,10 @@ void TestLanguageConfig::fileFormat()
     QFETCH(QByteArray, file);
     QFETCH(QString, expected);
 
-    const QString name = QStringLiteral("format_%1")
-                             .arg(QTest::currentDataTag())
-                             .replace(QRegExp("[^A-Za-z0-9_]"), "_");
+    const QString name
+        = QStringLiteral("format_%1").arg(QTest::currentDataTag()).replace(QRegExp("[^A-Za-z0-9_]"), "_");
     writeFile(listPath(name), file);
-    const LanguageDefinition *d =
-        LanguageConfig::instance().definitionFor(languages, QString(), name);
+    const LanguageDefinition *d = LanguageConfig::instance().definitionFor(languages, QString(), name);
     QVERIFY(d);
     QCOMPARE(describe(*d), expected);
 }
@@ -176,8 +170,7 @@ void TestLanguageConfig::byteOrderMarkSelectsUnicode()
     }
     writeFile(listPath("bom16"), bytes);
 
-    const LanguageDefinition *d =
-        LanguageConfig::instance().definitionFor(languages, QString(), "bom16");
+    const LanguageDefinition *d = LanguageConfig::instance().definitionFor(languages, QString(), "bom16");
     QVERIFY(d);
     QCOMPARE(describe(*d), QString::fromUtf8("WordKeywords \"関数\"\nWordKeywords \"then\"\n"));
 }
@@ -280,8 +273,7 @@ void TestLanguageConfig::unreadableFileGivesEmptyDefinition()
 {
     // A folder in the file's place exists but does not open as a file.
     QVERIFY(QDir(dir.path()).mkpath("list/folder.lst"));
-    const LanguageDefinition *d =
-        LanguageConfig::instance().definitionFor(languages, QString(), "folder");
+    const LanguageDefinition *d = LanguageConfig::instance().definitionFor(languages, QString(), "folder");
     QVERIFY(d);
     QCOMPARE(describe(*d), QString());
 }
@@ -294,19 +286,17 @@ void TestLanguageConfig::shippedDefinitionsAreWellFormed()
     const QString data = source + "/data/";
     languages.folder = data + "list/";
 
-    const QStringList files =
-        QDir(data + "list").entryList(QStringList{"*.lst"}, QDir::Files, QDir::Name);
+    const QStringList files = QDir(data + "list").entryList(QStringList{"*.lst"}, QDir::Files, QDir::Name);
     QVERIFY(files.size() >= 14);
     for (const QString &file : files) {
         const QString name = file.chopped(4);
-        const LanguageDefinition *d =
-            LanguageConfig::instance().definitionFor(languages, QString(), name);
+        const LanguageDefinition *d = LanguageConfig::instance().definitionFor(languages, QString(), name);
         if (!d)
             QFAIL(qPrintable(name + ": no definition"));
         QVERIFY2(!d->wordReserve.isEmpty() || !d->reserve.isEmpty(),
                  qPrintable(name + ": no reserved words"));
-        const QStringList patterns = d->reserve + d->wordReserve + d->keywords + d->wordKeywords +
-                                     QStringList{d->singleLine, d->multiLineStart, d->multiLineEnd};
+        const QStringList patterns = d->reserve + d->wordReserve + d->keywords + d->wordKeywords
+                                     + QStringList{d->singleLine, d->multiLineStart, d->multiLineEnd};
         for (const QString &p : patterns) {
             const QString where = name + ": " + p;
             QVERIFY2(!p.contains('\r') && p.trimmed() == p, qPrintable(where));

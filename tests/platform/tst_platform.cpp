@@ -155,9 +155,8 @@ private slots:
     void shownNamesLeadBackToTheirBytes()
     {
         QRandomGenerator rng(17);
-        const QByteArray tricky(
-            "\\x\n\r\t\x7f\x80\xbf\xc2\x85\xe2\x80\xa8\xa9\xed\xa0\xf0\xf4\x90\xff"
-            "0aF:");
+        const QByteArray tricky("\\x\n\r\t\x7f\x80\xbf\xc2\x85\xe2\x80\xa8\xa9\xed\xa0\xf0\xf4\x90\xff"
+                                "0aF:");
         for (int round = 0; round < 20000; ++round) {
             QByteArray name;
             const int length = int(rng.bounded(12));
@@ -168,13 +167,12 @@ private slots:
             QCOMPARE(NativePath::toNative(shown), name);
             QCOMPARE(NativePath::normalized(shown), shown);
             for (const QChar c : shown)
-                QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7F &&
-                        !(c.unicode() >= 0x80 && c.unicode() <= 0x9F) && c != QChar(0x2028) &&
-                        c != QChar(0x2029));
+                QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7F
+                        && !(c.unicode() >= 0x80 && c.unicode() <= 0x9F) && c != QChar(0x2028)
+                        && c != QChar(0x2029));
         }
         // Valid UTF-8 shows as its text; a single typed backslash stays one.
-        QCOMPARE(NativePath::toDisplay(QByteArray("caf\xc3\xa9")),
-                 QString::fromUtf8("caf\xc3\xa9"));
+        QCOMPARE(NativePath::toDisplay(QByteArray("caf\xc3\xa9")), QString::fromUtf8("caf\xc3\xa9"));
         QCOMPARE(NativePath::toNative(QStringLiteral("C:\\dir\\x")), QByteArray("C:\\dir\\x"));
     }
 

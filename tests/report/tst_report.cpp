@@ -44,14 +44,12 @@ void TestReport::pathList_data()
 
     QTest::newRow("slash appended") << "/src" << QStringList{"/src/"};
     QTest::newRow("slash kept") << "/src/" << QStringList{"/src/"};
-    QTest::newRow("empty lines skipped")
-        << "\n/a\n\n/b/\n" << QStringList{"/a/", "/b/"};
+    QTest::newRow("empty lines skipped") << "\n/a\n\n/b/\n" << QStringList{"/a/", "/b/"};
     QTest::newRow("same path with and without slash is one entry")
         << "/a\n/a/\n/b\n/a" << QStringList{"/a/", "/b/"};
     QTest::newRow("file list ends the list")
         << "/a\n@/lists/l.ini\n/b" << QStringList{"/a/", "@/lists/l.ini"};
-    QTest::newRow("file list first gets no slash")
-        << "@/lists/l.ini\n/a" << QStringList{"@/lists/l.ini"};
+    QTest::newRow("file list first gets no slash") << "@/lists/l.ini\n/a" << QStringList{"@/lists/l.ini"};
     QTest::newRow("file list already in the list still ends it")
         << "/a\n/a\n@x.ini\n@x.ini\n/c" << QStringList{"/a/", "@x.ini"};
     QTest::newRow("blank part is a path") << " \n/a" << QStringList{" /", "/a/"};
@@ -104,11 +102,12 @@ void TestReport::summaryLines_data()
     plain.filesScanned = 34567;
     plain.hitLines = 1234567;
     plain.elapsedMs = 2500;
-    QTest::newRow("completed, no conditions") << plain << QString::fromUtf8(
-        "-------------------------------------------------\n"
-        "該当ファイル数 12 / 34,567\n"
-        "該当行数 1,234,567\n"
-        "処理時間: 2.50 秒\n");
+    QTest::newRow("completed, no conditions")
+        << plain
+        << QString::fromUtf8("-------------------------------------------------\n"
+                             "該当ファイル数 12 / 34,567\n"
+                             "該当行数 1,234,567\n"
+                             "処理時間: 2.50 秒\n");
 
     SearchSummary cond = plain;
     cond.aborted = true;
@@ -118,35 +117,38 @@ void TestReport::summaryLines_data()
     cond.showKeyword3 = true;
     cond.keyword3 = "baz";
     cond.elapsedMs = 75000;
-    QTest::newRow("aborted, both conditions") << cond << QString::fromUtf8(
-        "/////////////////////// 中止しました ///////////////////////////\n"
-        "追加条件：「bar」が 10 行以内にある場合\n"
-        "追加条件：「baz」を含まない行のみ\n"
-        "該当ファイル数 12 / 34,567\n"
-        "該当行数 1,234,567\n"
-        "処理時間: 1 分 15 秒\n");
+    QTest::newRow("aborted, both conditions")
+        << cond
+        << QString::fromUtf8("/////////////////////// 中止しました ///////////////////////////\n"
+                             "追加条件：「bar」が 10 行以内にある場合\n"
+                             "追加条件：「baz」を含まない行のみ\n"
+                             "該当ファイル数 12 / 34,567\n"
+                             "該当行数 1,234,567\n"
+                             "処理時間: 1 分 15 秒\n");
 
     // The window shows the exclusion line whenever its group is on, even
     // with an empty keyword.
     SearchSummary emptyExcl;
     emptyExcl.showKeyword3 = true;
-    QTest::newRow("exclusion on with empty keyword") << emptyExcl << QString::fromUtf8(
-        "-------------------------------------------------\n"
-        "追加条件：「」を含まない行のみ\n"
-        "該当ファイル数 0 / 0\n"
-        "該当行数 0\n"
-        "処理時間: 0.00 秒\n");
+    QTest::newRow("exclusion on with empty keyword")
+        << emptyExcl
+        << QString::fromUtf8("-------------------------------------------------\n"
+                             "追加条件：「」を含まない行のみ\n"
+                             "該当ファイル数 0 / 0\n"
+                             "該当行数 0\n"
+                             "処理時間: 0.00 秒\n");
 
     SearchSummary percent;
     percent.showKeyword2 = true;
     percent.keyword2 = "%2%1";
     percent.plusline = 3;
-    QTest::newRow("percent markers in keyword 2 stay as typed") << percent << QString::fromUtf8(
-        "-------------------------------------------------\n"
-        "追加条件：「%2%1」が 3 行以内にある場合\n"
-        "該当ファイル数 0 / 0\n"
-        "該当行数 0\n"
-        "処理時間: 0.00 秒\n");
+    QTest::newRow("percent markers in keyword 2 stay as typed")
+        << percent
+        << QString::fromUtf8("-------------------------------------------------\n"
+                             "追加条件：「%2%1」が 3 行以内にある場合\n"
+                             "該当ファイル数 0 / 0\n"
+                             "該当行数 0\n"
+                             "処理時間: 0.00 秒\n");
 }
 
 void TestReport::summaryLines()
@@ -200,7 +202,6 @@ void TestReport::threadCountText()
     QCOMPARE(SearchReport::threadCountText(counts), expected);
 }
 
-
 void TestReport::lineCountGroups_data()
 {
     QTest::addColumn<QVector<Arrival>>("arrivals");
@@ -208,48 +209,52 @@ void TestReport::lineCountGroups_data()
     QTest::addColumn<QString>("expected");
 
     const QVector<Arrival> abz{{"/t/a/x", 3}, {"/t/a/y", 1200}, {"/t/b/z", 5}};
-    QTest::newRow("two folders completed") << abz << false << QString::fromUtf8(
-        "      3 /t/a/x\n"
-        "  1,200 /t/a/y\n"
-        "---------------------------------------\n"
-        "合計 1,203\n\n"
-        "      5 /t/b/z\n"
-        "合計 5\n\n"
-        "-------------------------------------------------\n"
-        "合計行数 1,208  該当ファイル数 3");
-    QTest::newRow("two folders aborted") << abz << true << QString::fromUtf8(
-        "      3 /t/a/x\n"
-        "  1,200 /t/a/y\n"
-        "---------------------------------------\n"
-        "合計 1,203\n\n"
-        "      5 /t/b/z\n"
-        "/////////////////////// 中止しました ///////////////////////////\n"
-        "合計行数 1,208  該当ファイル数 3");
+    QTest::newRow("two folders completed")
+        << abz << false
+        << QString::fromUtf8("      3 /t/a/x\n"
+                             "  1,200 /t/a/y\n"
+                             "---------------------------------------\n"
+                             "合計 1,203\n\n"
+                             "      5 /t/b/z\n"
+                             "合計 5\n\n"
+                             "-------------------------------------------------\n"
+                             "合計行数 1,208  該当ファイル数 3");
+    QTest::newRow("two folders aborted")
+        << abz << true
+        << QString::fromUtf8("      3 /t/a/x\n"
+                             "  1,200 /t/a/y\n"
+                             "---------------------------------------\n"
+                             "合計 1,203\n\n"
+                             "      5 /t/b/z\n"
+                             "/////////////////////// 中止しました ///////////////////////////\n"
+                             "合計行数 1,208  該当ファイル数 3");
     QTest::newRow("folder seen again starts a new group")
-        << QVector<Arrival>{{"/a/1", 1}, {"/b/2", 2}, {"/a/3", 4}} << false << QString::fromUtf8(
-        "      1 /a/1\n"
-        "---------------------------------------\n"
-        "合計 1\n\n"
-        "      2 /b/2\n"
-        "---------------------------------------\n"
-        "合計 2\n\n"
-        "      4 /a/3\n"
-        "合計 4\n\n"
-        "-------------------------------------------------\n"
-        "合計行数 7  該当ファイル数 3");
+        << QVector<Arrival>{{"/a/1", 1}, {"/b/2", 2}, {"/a/3", 4}} << false
+        << QString::fromUtf8("      1 /a/1\n"
+                             "---------------------------------------\n"
+                             "合計 1\n\n"
+                             "      2 /b/2\n"
+                             "---------------------------------------\n"
+                             "合計 2\n\n"
+                             "      4 /a/3\n"
+                             "合計 4\n\n"
+                             "-------------------------------------------------\n"
+                             "合計行数 7  該当ファイル数 3");
     QTest::newRow("wide count widens the field, file count not grouped")
-        << QVector<Arrival>{{"/a/big", 12345678}} << false << QString::fromUtf8(
-        "12,345,678 /a/big\n"
-        "合計 12,345,678\n\n"
-        "-------------------------------------------------\n"
-        "合計行数 12,345,678  該当ファイル数 1");
-    QTest::newRow("nothing counted") << QVector<Arrival>{} << false << QString::fromUtf8(
-        "合計 0\n\n"
-        "-------------------------------------------------\n"
-        "合計行数 0  該当ファイル数 0");
-    QTest::newRow("nothing counted, aborted") << QVector<Arrival>{} << true << QString::fromUtf8(
-        "/////////////////////// 中止しました ///////////////////////////\n"
-        "合計行数 0  該当ファイル数 0");
+        << QVector<Arrival>{{"/a/big", 12345678}} << false
+        << QString::fromUtf8("12,345,678 /a/big\n"
+                             "合計 12,345,678\n\n"
+                             "-------------------------------------------------\n"
+                             "合計行数 12,345,678  該当ファイル数 1");
+    QTest::newRow("nothing counted")
+        << QVector<Arrival>{} << false
+        << QString::fromUtf8("合計 0\n\n"
+                             "-------------------------------------------------\n"
+                             "合計行数 0  該当ファイル数 0");
+    QTest::newRow("nothing counted, aborted")
+        << QVector<Arrival>{} << true
+        << QString::fromUtf8("/////////////////////// 中止しました ///////////////////////////\n"
+                             "合計行数 0  該当ファイル数 0");
 }
 
 void TestReport::lineCountGroups()

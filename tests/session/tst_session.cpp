@@ -33,9 +33,7 @@ class TestSession : public QObject
 
     static int threadCount()
     {
-        return QDir(QStringLiteral("/proc/self/task"))
-            .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-            .size();
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     }
 
     static QVector<QString> takeAll(SearchSession &session)

@@ -85,28 +85,20 @@ QString dumpStore(const ConfigStore &s)
       << QStringLiteral("grepsize=") + sizeText(s.grepsize)
       << QStringLiteral("textsize=") + sizeText(s.textsize)
       << QStringLiteral("caseinsensitive=") + yesNo(s.caseinsensitive)
-      << QStringLiteral("regexp=") + yesNo(s.regexp)
-      << QStringLiteral("subdir=") + yesNo(s.subdir)
-      << QStringLiteral("warningmsg=") + yesNo(s.warningmsg)
-      << QStringLiteral("fname=") + yesNo(s.fname)
-      << QStringLiteral("bigsize=%1").arg(s.bigsize)
-      << QStringLiteral("codechksize=%1").arg(s.codechksize)
-      << QStringLiteral("tabcolm=%1").arg(s.tabcolm)
-      << QStringLiteral("logmax=%1").arg(s.logmax)
+      << QStringLiteral("regexp=") + yesNo(s.regexp) << QStringLiteral("subdir=") + yesNo(s.subdir)
+      << QStringLiteral("warningmsg=") + yesNo(s.warningmsg) << QStringLiteral("fname=") + yesNo(s.fname)
+      << QStringLiteral("bigsize=%1").arg(s.bigsize) << QStringLiteral("codechksize=%1").arg(s.codechksize)
+      << QStringLiteral("tabcolm=%1").arg(s.tabcolm) << QStringLiteral("logmax=%1").arg(s.logmax)
       << QStringLiteral("searchHistorymax=%1").arg(s.searchHistorymax)
       << QStringLiteral("excusiondir=") + listText(s.excusiondir)
       << QStringLiteral("excusionfile=") + listText(s.excusionfile)
       << QStringLiteral("maskhistory=") + listText(s.maskhistory)
       << QStringLiteral("history2=") + listText(s.history2)
       << QStringLiteral("keyhistory=") + listText(s.keyhistory)
-      << QStringLiteral("pathhistory=") + listText(s.pathhistory)
-      << QStringLiteral("tab=") + yesNo(s.tab)
-      << QStringLiteral("cr=") + yesNo(s.cr)
-      << QStringLiteral("zenspc=") + yesNo(s.zenspc)
-      << QStringLiteral("cursorback=") + yesNo(s.cursorback)
-      << QStringLiteral("editor/editor=") + s.editor
-      << QStringLiteral("editor/editor_para=") + s.editor_para
-      << QStringLiteral("browser=") + s.browser
+      << QStringLiteral("pathhistory=") + listText(s.pathhistory) << QStringLiteral("tab=") + yesNo(s.tab)
+      << QStringLiteral("cr=") + yesNo(s.cr) << QStringLiteral("zenspc=") + yesNo(s.zenspc)
+      << QStringLiteral("cursorback=") + yesNo(s.cursorback) << QStringLiteral("editor/editor=") + s.editor
+      << QStringLiteral("editor/editor_para=") + s.editor_para << QStringLiteral("browser=") + s.browser
       << QStringLiteral("newfile/codeset=%1").arg(s.newfile_codeset)
       << QStringLiteral("newfile/lb=%1").arg(s.newfile_lb)
       << QStringLiteral("newfile/bom=") + yesNo(s.newfile_bom)
@@ -196,12 +188,13 @@ QString keywordFile(const QString &path)
 QString backupState(const QString &path)
 {
     QString out;
-    const QStringList names = {QString(), QStringLiteral(".bak1"), QStringLiteral(".bak2"), QStringLiteral(".bak3")};
+    const QStringList names
+        = {QString(), QStringLiteral(".bak1"), QStringLiteral(".bak2"), QStringLiteral(".bak3")};
     for (const QString &suffix : names) {
         if (!QFile::exists(path + suffix))
             continue;
         out += (suffix.isEmpty() ? QStringLiteral("ini") : suffix.mid(1)) + QLatin1Char('=')
-            + QString::fromUtf8(readBytes(path + suffix)) + QLatin1Char('\n');
+               + QString::fromUtf8(readBytes(path + suffix)) + QLatin1Char('\n');
     }
     return out;
 }
@@ -471,13 +464,15 @@ void TestSettings::sizeCorrection_data()
     QTest::addColumn<QSize>("stored");
     QTest::addColumn<QSize>("desktop");
     QTest::addColumn<QSize>("expected");
-    QTest::newRow("601x401 on a larger desktop stays") << QSize(601, 401) << QSize(1920, 1080) << QSize(601, 401);
+    QTest::newRow("601x401 on a larger desktop stays")
+        << QSize(601, 401) << QSize(1920, 1080) << QSize(601, 401);
     QTest::newRow("width 600 becomes 800") << QSize(600, 900) << QSize(1920, 900) << QSize(800, 900);
     QTest::newRow("height 400 becomes 800") << QSize(1000, 400) << QSize(1920, 1080) << QSize(1000, 800);
     QTest::newRow("exactly the desktop stays") << QSize(1920, 1080) << QSize(1920, 1080) << QSize(1920, 1080);
     QTest::newRow("wider than the desktop") << QSize(1921, 700) << QSize(1920, 1080) << QSize(800, 700);
     QTest::newRow("higher than the desktop") << QSize(1000, 1081) << QSize(1920, 1080) << QSize(1000, 800);
-    QTest::newRow("800 fallback even above a small desktop") << QSize(2000, 2000) << QSize(640, 480) << QSize(800, 800);
+    QTest::newRow("800 fallback even above a small desktop")
+        << QSize(2000, 2000) << QSize(640, 480) << QSize(800, 800);
     QTest::newRow("zero from a bad value") << QSize(0, 0) << QSize(1920, 1080) << QSize(800, 800);
     QTest::newRow("negative") << QSize(-700, -500) << QSize(1920, 1080) << QSize(800, 800);
 }
@@ -522,8 +517,9 @@ void TestSettings::colourSourceSwitchesToMoreditIni()
     const QString moredit = folder() + "moredit.ini";
     writeBytes(iniPath(), "[color]\nbackcolor=#111111\nforecolor=#444444\nassistWinBackColor=#333333\n"
                           "[palette]\nWindow=#222222\n");
-    const QByteArray moreditBytes = "[color]\nbackcolor=#abcdef\nfindcolor1=lime\nassistWinBackColor=#010203\n"
-                                    "classcolor=no such colour\n[palette]\nWindow=#123456\n";
+    const QByteArray moreditBytes
+        = "[color]\nbackcolor=#abcdef\nfindcolor1=lime\nassistWinBackColor=#010203\n"
+          "classcolor=no such colour\n[palette]\nWindow=#123456\n";
     writeBytes(moredit, moreditBytes);
 
     const auto colours = [this] {
@@ -559,11 +555,9 @@ void TestSettings::colourSourceSwitchesToMoreditIni()
 double contrast(const QColor &a, const QColor &b)
 {
     const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
+        const auto channel
+            = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
     };
     const double la = luminance(a) + 0.05;
     const double lb = luminance(b) + 0.05;
@@ -612,9 +606,8 @@ void TestSettings::scanSettingsCopySearchKeys()
              QStringLiteral("bigsize=1 codechksize=4096 tabcolm=4 excusiondir=[] "
                             "excusionfile=[] codeset=1 lb=2 bom=false detectsize=2048"));
 
-    writeBytes(iniPath(),
-               "[General]\nbigsize=7\ncodechksize=512\ntabcolm=8\nexcusiondir=.git, build\n"
-               "excusionfile=~\n[newfile]\ncodeset=4\nlb=1\nbom=2\ndetectsize=99\n");
+    writeBytes(iniPath(), "[General]\nbigsize=7\ncodechksize=512\ntabcolm=8\nexcusiondir=.git, build\n"
+                          "excusionfile=~\n[newfile]\ncodeset=4\nlb=1\nbom=2\ndetectsize=99\n");
     s.readSettings(folder());
     QCOMPARE(render(s.scanSettings()),
              QStringLiteral("bigsize=7 codechksize=512 tabcolm=8 excusiondir=[.git|build] "
@@ -649,17 +642,30 @@ void TestSettings::readOnlyAndUnknownKeysSurviveWrite()
     const auto render = [this] {
         QSettings ini(iniPath(), QSettings::IniFormat);
         ini.setIniCodec("UTF-8");
-        QStringList keys = {"textsize", "logmax", "cursorback", "searchHistorymax", "futurekey",
-                            "newfile/codeset", "newfile/lb", "newfile/bom", "newfile/detectsize",
-                            "font/assit_family", "font/assit_pointSize", "font/assist_bold",
-                            "color/readonlybackcolor", "color/assistWinBorderColor",
-                            "color/assistWinBackColor", "color/assistWinTextColor",
-                            "langlist/cpp", "langlist/python", "future/section"};
+        QStringList keys = {"textsize",
+                            "logmax",
+                            "cursorback",
+                            "searchHistorymax",
+                            "futurekey",
+                            "newfile/codeset",
+                            "newfile/lb",
+                            "newfile/bom",
+                            "newfile/detectsize",
+                            "font/assit_family",
+                            "font/assit_pointSize",
+                            "font/assist_bold",
+                            "color/readonlybackcolor",
+                            "color/assistWinBorderColor",
+                            "color/assistWinBackColor",
+                            "color/assistWinTextColor",
+                            "langlist/cpp",
+                            "langlist/python",
+                            "future/section"};
         QString out;
         for (const QString &key : keys) {
             const QVariant v = ini.value(key);
-            out += key + QLatin1Char('=')
-                + (v.type() == QVariant::Size ? sizeText(v.toSize()) : v.toString()) + QLatin1Char('\n');
+            out += key + QLatin1Char('=') + (v.type() == QVariant::Size ? sizeText(v.toSize()) : v.toString())
+                   + QLatin1Char('\n');
         }
         return out;
     };
@@ -725,8 +731,8 @@ void TestSettings::bytesThatAreNotUtf8SurviveWrite()
     QCOMPARE(s.maskhistory.at(1), QStringLiteral("*.txt"));
     QCOMPARE(s.langNames, QStringList{"sjis"});
     s.tabcolm = 8;
-    const QStringList typed = {QString::fromUtf8("\xf0\x9f\x98\x80"),
-                               QChar(0xFEFF) + QString::fromUtf8("\xe5\x8d\xb0")};
+    const QStringList typed
+        = {QString::fromUtf8("\xf0\x9f\x98\x80"), QChar(0xFEFF) + QString::fromUtf8("\xe5\x8d\xb0")};
     s.history2 = typed;
     s.writeSettings(folder());
     s.writeSettings(folder());
@@ -736,8 +742,7 @@ void TestSettings::bytesThatAreNotUtf8SurviveWrite()
     for (const QByteArray &line : readBytes(iniPath()).split('\n')) {
         QString shown;
         for (const char c : line)
-            shown += uchar(c) < 0x80 ? QString(QLatin1Char(c))
-                                     : QStringLiteral("\\x%1").arg(uchar(c), 2, 16);
+            shown += uchar(c) < 0x80 ? QString(QLatin1Char(c)) : QStringLiteral("\\x%1").arg(uchar(c), 2, 16);
         if (shown.size() != line.size() || line.startsWith("tabcolm"))
             kept += shown + QLatin1Char('\n');
     }
@@ -847,11 +852,12 @@ void TestSettings::rewriteAsUtf8Lf_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("CRLF without mark") << QByteArray("[General]\r\na=1\r\nb=2\r\n") << utf8Bom + "[General]\na=1\nb=2\n";
+    QTest::newRow("CRLF without mark")
+        << QByteArray("[General]\r\na=1\r\nb=2\r\n") << utf8Bom + "[General]\na=1\nb=2\n";
     QTest::newRow("mark and LF already") << utf8Bom + "a=1\n" << utf8Bom + "a=1\n";
     QTest::newRow("lone CR is not a line end here") << QByteArray("a\rb\r\n") << utf8Bom + "a\rb\n";
-    QTest::newRow("Japanese text with mark and CRLF")
-        << utf8Bom + "\xE5\x90\x8D=\xE5\x80\xA4\r\n" << utf8Bom + "\xE5\x90\x8D=\xE5\x80\xA4\n";
+    QTest::newRow("Japanese text with mark and CRLF") << utf8Bom + "\xE5\x90\x8D=\xE5\x80\xA4\r\n"
+                                                      << utf8Bom + "\xE5\x90\x8D=\xE5\x80\xA4\n";
     QTest::newRow("no final line end") << QByteArray("a=1\r\nb=2") << utf8Bom + "a=1\nb=2";
 }
 
@@ -880,11 +886,12 @@ void TestSettings::keywordAdd_data()
     QTest::newRow("newest first") << QStringList{"100 a", "010 b", "001 c"} << "001c\n010b\n100a\n";
     QTest::newRow("same keyword again moves to the front with the new flags")
         << QStringList{"101 foo", "000 bar", "010 foo"} << "010foo\n000bar\n";
-    QTest::newRow("comparison is exact") << QStringList{"000 Foo", "000 foo", "000 foo "}
-                                         << "000foo \n000foo\n000Foo\n";
-    QTest::newRow("insert at a position") << QStringList{"000 a", "000 b", "111 c @1"} << "000b\n111c\n000a\n";
-    QTest::newRow("position past the end appends") << QStringList{"000 a", "000 b", "000 a @2"}
-                                                   << "000b\n000a\n";
+    QTest::newRow("comparison is exact")
+        << QStringList{"000 Foo", "000 foo", "000 foo "} << "000foo \n000foo\n000Foo\n";
+    QTest::newRow("insert at a position")
+        << QStringList{"000 a", "000 b", "111 c @1"} << "000b\n111c\n000a\n";
+    QTest::newRow("position past the end appends")
+        << QStringList{"000 a", "000 b", "000 a @2"} << "000b\n000a\n";
 }
 
 void TestSettings::keywordAdd()
@@ -946,7 +953,8 @@ void TestSettings::keywordLoad_data()
     QTest::newRow("capacity bounds the keys read")
         << 2 << QByteArray("[keyword]\n001=000a\n002=000b\n003=000c\n") << "000a\n000b\n";
     QTest::newRow("escaped Japanese from a sibling tool")
-        << 100 << QByteArray("[keyword]\n001=\"100\\x65e5\\x672c,\\x8a9e\"\n") << QString::fromUtf8("100日本,語\n");
+        << 100 << QByteArray("[keyword]\n001=\"100\\x65e5\\x672c,\\x8a9e\"\n")
+        << QString::fromUtf8("100日本,語\n");
 }
 
 void TestSettings::keywordLoad()
@@ -973,7 +981,8 @@ void TestSettings::keywordSaveLoadRoundTrip()
 
     KeywordHistory loaded(100, folder());
     loaded.load();
-    QCOMPARE(dumpHistory(loaded), QString::fromUtf8("111全角　検索\n101\\bword\\b\n010a,b;c=d\n000  spaced  \n"));
+    QCOMPARE(dumpHistory(loaded),
+             QString::fromUtf8("111全角　検索\n101\\bword\\b\n010a,b;c=d\n000  spaced  \n"));
 }
 
 // A value without text is skipped by the load, so the list is shorter than
@@ -989,16 +998,20 @@ void TestSettings::keywordEntryWithoutTextLeavesNoStaleKey_data()
     QTest::addColumn<QString>("reloaded");
     QTest::newRow("one entry without text")
         << 100 << QByteArray("[keyword]\n001=000a\n002=100b\n003=000\n004=010c\n") << "000a\n100b\n010c\n"
-        << "001=000a\n002=100b\n003=010c\n" << "000a\n100b\n010c\n";
+        << "001=000a\n002=100b\n003=010c\n"
+        << "000a\n100b\n010c\n";
     QTest::newRow("two entries without text")
         << 100 << QByteArray("[keyword]\n001=111\n002=000a\n003=10\n004=000b\n") << "000a\n000b\n"
-        << "001=000a\n002=000b\n" << "000a\n000b\n";
+        << "001=000a\n002=000b\n"
+        << "000a\n000b\n";
     QTest::newRow("keys past the capacity move up behind the entries")
         << 3 << QByteArray("[keyword]\n001=000a\n002=000\n003=000b\n004=000c\n005=000d\n") << "000a\n000b\n"
-        << "001=000a\n002=000b\n003=000c\n004=000d\n" << "000a\n000b\n000c\n";
+        << "001=000a\n002=000b\n003=000c\n004=000d\n"
+        << "000a\n000b\n000c\n";
     QTest::newRow("keys past the capacity already in the list or without text are dropped")
         << 2 << QByteArray("[keyword]\n001=000a\n002=000\n003=100a\n004=000\n005=000c\n") << "000a\n"
-        << "001=000a\n002=000c\n" << "000a\n000c\n";
+        << "001=000a\n002=000c\n"
+        << "000a\n000c\n";
 }
 
 void TestSettings::keywordEntryWithoutTextLeavesNoStaleKey()

@@ -16,16 +16,17 @@ class TestSpool : public QObject
 
     // A session that runs its searches through a spool on its own thread,
     // as every front end runs them.
-    struct Running {
+    struct Running
+    {
         SearchSession session;
         ScanSettings settings;
         Collector collector;
 
-        Running(const ScanSettings &settings) : settings(settings)
+        Running(const ScanSettings &settings)
+            : settings(settings)
         {
             QObject::connect(&session, &SearchSession::finished, &collector, &Collector::end);
-            QObject::connect(&session, &SearchSession::lineCountFinished, &collector,
-                             &Collector::end);
+            QObject::connect(&session, &SearchSession::lineCountFinished, &collector, &Collector::end);
             QObject::connect(&session, &SearchSession::lineCountAt, &collector, &Collector::count);
         }
         bool start(const Search &s)
@@ -42,7 +43,8 @@ class TestSpool : public QObject
 
     // A spool on the test thread, its scan called directly: the order of an
     // abort and the scan's start is then the test's to choose.
-    struct Direct {
+    struct Direct
+    {
         SignalSpool spool{nullptr};
         Collector collector;
 
@@ -56,8 +58,8 @@ class TestSpool : public QObject
         bool run(const Search &s)
         {
             collector.out = Outcome();
-            spool.scan(s.paths, s.mask, s.keyword1, s.keyword2, s.keyword3, s.plusline, s.flg,
-                       s.fnameflg, s.subdir, s.linecount);
+            spool.scan(s.paths, s.mask, s.keyword1, s.keyword2, s.keyword3, s.plusline, s.flg, s.fnameflg,
+                       s.subdir, s.linecount);
             return QTest::qWaitFor([&] { return collector.out.ended; }, 30000);
         }
     };
@@ -140,8 +142,7 @@ private slots:
         Running r(st);
         QVERIFY(r.run(search("hit")));
         for (int round = 0; round < 2; ++round) {
-            QCOMPARE(r.session.errors(),
-                     QVector<QString>{"Error Binary file:" + root + "bin.dat"});
+            QCOMPARE(r.session.errors(), QVector<QString>{"Error Binary file:" + root + "bin.dat"});
             QCOMPARE(r.session.warnings(), QVector<QString>{"Warning exclution file:none.txt"});
         }
         QVERIFY(!r.session.threadCounts().isEmpty());

@@ -19,8 +19,7 @@
 #include "platform/nativepath.h"
 #include "searchharness.h"
 
-namespace
-{
+namespace {
 
 QByteArray native(const QString &path)
 {
@@ -105,17 +104,17 @@ class FifoRescue
 public:
     FifoRescue(const QByteArray &fifo, int delayMs)
         : worker([this, fifo, delayMs] {
-              for (int waited = 0; waited < delayMs && !stop; waited += 10)
-                  QThread::msleep(10);
-              while (!stop) {
-                  const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-                  if (fd >= 0) {
-                      rescued = true;
-                      ::close(fd);
-                  }
-                  QThread::msleep(10);
-              }
-          })
+            for (int waited = 0; waited < delayMs && !stop; waited += 10)
+                QThread::msleep(10);
+            while (!stop) {
+                const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    rescued = true;
+                    ::close(fd);
+                }
+                QThread::msleep(10);
+            }
+        })
     {
     }
     ~FifoRescue()
@@ -144,8 +143,7 @@ class TestWalk : public QObject
 
     ScanSettings settings;
 
-    static Search searchFor(const QStringList &paths,
-                            const QString &keyword = QStringLiteral("hit"))
+    static Search searchFor(const QStringList &paths, const QString &keyword = QStringLiteral("hit"))
     {
         Search s;
         s.paths = paths;
@@ -163,10 +161,7 @@ class TestWalk : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("morfind.engine.debug=false"));
-    }
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("morfind.engine.debug=false")); }
 
     // Forty folders, each with two links to the next: every path through
     // them is a different text for the same forty folders, 2^40 of them.
@@ -208,8 +203,7 @@ private slots:
         // The other link of each folder is reported as not followed.
         QCOMPARE(out.warnings.size(), levels - 1);
         for (const QString &w : out.warnings)
-            QVERIFY2(w.startsWith("Warning link to a folder already searched:" + d + "f0/"),
-                     qPrintable(w));
+            QVERIFY2(w.startsWith("Warning link to a folder already searched:" + d + "f0/"), qPrintable(w));
     }
 
     // What the link guard must leave alone: search paths that overlap, a
@@ -260,18 +254,17 @@ private slots:
         clock.start();
         // The walker reports its count right after listing, before the
         // loaders start: the swap lands between listing and opening.
-        const Outcome out =
-            runEngine(searchFor({d}), settings, 0, 20000, [&](TextGrepCore *engine) {
-                QObject::connect(
-                    engine, &TextGrepCore::ThreadCount, engine,
-                    [&](int, int) {
-                        if (!swapped.exchange(true)) {
-                            ::unlink(fifo.constData());
-                            ::mkfifo(fifo.constData(), 0600);
-                        }
-                    },
-                    Qt::DirectConnection);
-            });
+        const Outcome out = runEngine(searchFor({d}), settings, 0, 20000, [&](TextGrepCore *engine) {
+            QObject::connect(
+                engine, &TextGrepCore::ThreadCount, engine,
+                [&](int, int) {
+                    if (!swapped.exchange(true)) {
+                        ::unlink(fifo.constData());
+                        ::mkfifo(fifo.constData(), 0600);
+                    }
+                },
+                Qt::DirectConnection);
+        });
         QVERIFY(swapped);
         QVERIFY(out.ended && !out.aborted);
         QVERIFY2(!rescue.rescued, "a loader waited on the fifo");
@@ -339,7 +332,8 @@ private slots:
         writeFile(d + "nolist/x.txt", "hit\n");
         writeFile(d + "noenter/x.txt", "hit\n");
         // Open again whatever happens, so that the fixture can be removed.
-        struct Reopen {
+        struct Reopen
+        {
             QString d;
             ~Reopen()
             {
@@ -498,8 +492,7 @@ private slots:
         QTest::newRow("Shift-JIS") << QByteArray("/t/\x93\xfa\x96\x7b.txt");
         QTest::newRow("stray bytes, cut sequences, overlong, surrogate")
             << QByteArray("/t/\xff\xfe\xe3\x81 \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80");
-        QTest::newRow("backslashes and escape look-alikes")
-            << QByteArray("/t/\\ \\\\ \\x41 \\xZZ \\");
+        QTest::newRow("backslashes and escape look-alikes") << QByteArray("/t/\\ \\\\ \\x41 \\xZZ \\");
         QTest::newRow("valid UTF-8 with the replacement character")
             << QByteArray("/t/\xe6\x97\xa5\xe6\x9c\xac \xef\xbf\xbd \xf0\x9f\x98\x80");
         QTest::newRow("colons and a file-line start") << QByteArray("::  1:  1:x");
@@ -509,9 +502,9 @@ private slots:
         QFETCH(QByteArray, name);
         const QString shown = NativePath::toDisplay(name);
         for (const QChar c : shown)
-            QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7F &&
-                         !(c.unicode() >= 0x80 && c.unicode() <= 0x9F) && c != QChar(0x2028) &&
-                         c != QChar(0x2029),
+            QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7F
+                         && !(c.unicode() >= 0x80 && c.unicode() <= 0x9F) && c != QChar(0x2028)
+                         && c != QChar(0x2029),
                      qPrintable(shown));
         QCOMPARE(NativePath::normalized(shown), shown);
         const ResultLine file = ResultLine::parse(ResultLine::fileLine(shown));
