@@ -20,32 +20,12 @@
 #include "mainwindow/prompter.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/windowtest.h"
 #include "views/grepeditor.h"
 
 namespace {
 
 const QString reopenMenu = QStringLiteral("文字コードを指定して開き直す");
-
-// Answers the window's questions from a list and records what was asked.
-class TestPrompter : public Prompter
-{
-public:
-    QList<QMessageBox::StandardButton> answers; // taken front first
-    QStringList asked;
-    QList<QMessageBox::Icon> icons;
-
-    QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text,
-                                    QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton) override
-    {
-        asked << text;
-        icons << icon;
-        if (answers.isEmpty())
-            return defaultButton;
-        const QMessageBox::StandardButton answer = answers.takeFirst();
-        return (buttons & answer) ? answer : defaultButton;
-    }
-};
 
 // Built before the window and destroyed after it, so that the window's
 // destructor still asks this prompter.
@@ -66,22 +46,6 @@ public:
     QStringList &asked = testPrompter.asked;
     QList<QMessageBox::Icon> &icons = testPrompter.icons;
 };
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
 
 // Test fixtures only: text in a codec, without a header.
 QByteArray encodedBy(const char *codecName, const QString &text)

@@ -28,6 +28,7 @@
 #include "mainwindow/startupsteps.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/windowtest.h"
 #include "views/grepeditor.h"
 
 namespace {
@@ -42,22 +43,6 @@ public:
         return defaultButton;
     }
 };
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
 
 template <typename T>
 T *child(QWidget &w, const char *name)

@@ -36,31 +36,10 @@
 #include "mainwindow/startupsteps.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/windowtest.h"
 #include "views/grepeditor.h"
 
 namespace {
-
-// Answers the window's questions from a list instead of a modal loop and
-// records what was asked.
-class TestPrompter : public Prompter
-{
-public:
-    QList<QMessageBox::StandardButton> answers; // taken front first
-    QStringList asked;
-    QList<QMessageBox::Icon> icons;
-
-    QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text,
-                                    QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton) override
-    {
-        asked << text;
-        icons << icon;
-        if (answers.isEmpty())
-            return defaultButton;
-        const QMessageBox::StandardButton answer = answers.takeFirst();
-        return (buttons & answer) ? answer : defaultButton;
-    }
-};
 
 // Built before the window and destroyed after it, so that the window's
 // destructor still asks this prompter.
@@ -98,43 +77,6 @@ void answerNextBox(QMessageBox::StandardButton button, QString *seenText)
         box->button(button)->click();
     });
     timer->start();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-// The result text with the run time (which varies) replaced and the file
-// groups (whose order depends on the worker threads) sorted.
-QString normalised(const QString &text)
-{
-    QStringList lines = text.split('\n');
-    for (QString &line : lines)
-        line.replace(QRegularExpression("^処理時間: .*$"), "処理時間: X");
-    QStringList groups;
-    int i = 0;
-    while (i < lines.size() && lines.at(i).startsWith("::")) {
-        QString group = lines.at(i++);
-        while (i < lines.size() && lines.at(i).startsWith("  "))
-            group += '\n' + lines.at(i++);
-        groups << group;
-    }
-    groups.sort();
-    QStringList out = groups;
-    out += lines.mid(i);
-    return out.join('\n');
 }
 
 // The marked words of a block of a view, in order: "foo=1 bar=2" for the

@@ -30,28 +30,10 @@
 #include "mainwindow/prompter.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/windowtest.h"
 #include "views/grepeditor.h"
 
 namespace {
-
-// Answers the window's questions from a list and records what was asked.
-class TestPrompter : public Prompter
-{
-public:
-    QList<QMessageBox::StandardButton> answers; // taken front first
-    QStringList asked;
-
-    QMessageBox::StandardButton ask(QMessageBox::Icon, const QString &text,
-                                    QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton) override
-    {
-        asked << text;
-        if (answers.isEmpty())
-            return defaultButton;
-        const QMessageBox::StandardButton answer = answers.takeFirst();
-        return (buttons & answer) ? answer : defaultButton;
-    }
-};
 
 QList<QPointer<QTimer>> pendingWatchers;
 
@@ -118,43 +100,6 @@ void typeValue(QWidget *dialog, const char *name, int value)
     spin->setFocus();
     spin->selectAll();
     QTest::keyClicks(spin, QString::number(value));
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-// The result text with the run time replaced and the file groups (whose
-// order depends on the worker threads) sorted.
-QString normalised(const QString &text)
-{
-    QStringList lines = text.split('\n');
-    for (QString &line : lines)
-        line.replace(QRegularExpression("^処理時間: .*$"), "処理時間: X");
-    QStringList groups;
-    int i = 0;
-    while (i < lines.size() && lines.at(i).startsWith("::")) {
-        QString group = lines.at(i++);
-        while (i < lines.size() && lines.at(i).startsWith("  "))
-            group += '\n' + lines.at(i++);
-        groups << group;
-    }
-    groups.sort();
-    QStringList out = groups;
-    out += lines.mid(i);
-    return out.join('\n');
 }
 
 // The words of a block marked in the first search-word colour.
