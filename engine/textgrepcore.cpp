@@ -203,7 +203,13 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     {
         std::lock_guard<std::mutex> locker(fileMutex);
         fileQueue.clear();
+        nextTicket = 0;
         drain(fileSem);
+    }
+    {
+        std::lock_guard<std::mutex> locker(countMutex);
+        pendingCounts.clear();
+        nextReported = 0;
     }
     scannedFiles.storeRelease(0);
 
@@ -259,15 +265,18 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
 
     walkTask = new ThreadPoolTask(pool, false);
     subdirTask = new ThreadPoolTask(pool, true);
-    loadTask = new ThreadPoolTask(pool, !linecount);
+    loadTask = new ThreadPoolTask(pool, true);
+    countTask = linecount ? new ThreadPoolTask(pool, false) : nullptr;
     connect(walkTask, &ThreadPoolTask::start, this, &TextGrepCore::doWalkDirs, Qt::DirectConnection);
     connect(subdirTask, &ThreadPoolTask::start, this, &TextGrepCore::doWalkSubDirs, Qt::DirectConnection);
     connect(loadTask, &ThreadPoolTask::start, this, &TextGrepCore::doLoadFile, Qt::DirectConnection);
+    if (countTask)
+        connect(countTask, &ThreadPoolTask::start, this, &TextGrepCore::doLoadFile, Qt::DirectConnection);
     pool->start(walkTask);
-    // The single line-count loader needs a thread of its own before the
-    // sub-directory walkers spread over the pool.
-    if (linecount)
-        pool->start(loadTask);
+    // The line-count loader that runs alongside the walk needs a thread of
+    // its own before the sub-directory walkers spread over the pool.
+    if (countTask)
+        pool->start(countTask);
     pool->start(subdirTask);
     if (prepared) {
         prepared->prepareAll();
@@ -359,9 +368,43 @@ void TextGrepCore::queueSearchPath(const QString &path)
     }
 }
 
-// Loader thread: opens a queued file; a file that cannot be read is
-// reported, never skipped in silence.
-bool TextGrepCore::openToRead(const QString &path, FileOpen &source)
+// Loader thread: a file that is not searched or counted is reported, never
+// skipped in silence. In the line-count mode the message waits in the file's
+// outcome for its turn (deliverCount).
+void TextGrepCore::fileError(const QString &message, CountOutcome *counted)
+{
+    if (counted)
+        counted->error = message;
+    else
+        emit ErrorMsg(message);
+}
+
+// Loader thread: the outcome of the file with the given ticket; emits every
+// outcome whose turn has come, in ticket order. Under countMutex, so the
+// signals of two loaders are queued in that order too.
+void TextGrepCore::deliverCount(quint64 ticket, CountOutcome &&outcome)
+{
+    std::lock_guard<std::mutex> locker(countMutex);
+    if (ticket != nextReported) {
+        pendingCounts.insert(ticket, std::move(outcome));
+        return;
+    }
+    for (;;) {
+        if (outcome.error.isEmpty())
+            emit linecntAt(outcome.path, outcome.lines);
+        else
+            emit ErrorMsg(outcome.error);
+        ++nextReported;
+        const auto next = pendingCounts.find(nextReported);
+        if (next == pendingCounts.end())
+            return;
+        outcome = std::move(next.value());
+        pendingCounts.erase(next);
+    }
+}
+
+// Loader thread: opens a queued file.
+bool TextGrepCore::openToRead(const QString &path, FileOpen &source, CountOutcome *counted)
 {
     // Unbuffered: the reads go straight into the file's array, without a
     // copy through the device's buffer and its extra system calls.
@@ -369,12 +412,12 @@ bool TextGrepCore::openToRead(const QString &path, FileOpen &source)
     case FileOpen::Opened:
         return true;
     case FileOpen::NotRegular:
-        emit ErrorMsg(QStringLiteral("Error Not a regular file:") + path);
+        fileError(QStringLiteral("Error Not a regular file:") + path, counted);
         return false;
     case FileOpen::Failed:
         break;
     }
-    emit ErrorMsg(QStringLiteral("Error Open:") + path);
+    fileError(QStringLiteral("Error Open:") + path, counted);
     return false;
 }
 
@@ -509,14 +552,17 @@ void TextGrepCore::doWalkDirs()
             active = pool->activeThreadCount();
         }
         const bool walked = dirs == 0 && busy == 0;
-        if (!loadersStarted && permits == 0 && walked && !linecount && files >= 1) {
+        if (!loadersStarted && permits == 0 && walked && files >= 1) {
             qCDebug(lcEngine) << "doWalkDirs"
                               << "dsemcnt=" << 0 << "fcnt=" << files << "thcnt=" << active;
             // The idle sub-directory walkers end, then loaders fill the pool.
             // Short rounds: a walker that the spreading task starts after a
-            // round's release waits for the permit of the next round.
-            for (int others = pool->activeThreadCount() - 1; others > 0;
-                 others = pool->activeThreadCount() - 1) {
+            // round's release waits for the permit of the next round. The
+            // line-count loader that ran alongside the walk stays; it waits
+            // on the file queue, never on the folder queue.
+            const int staying = countTask ? 2 : 1;
+            for (int others = pool->activeThreadCount() - staying; others > 0;
+                 others = pool->activeThreadCount() - staying) {
                 dirSem.release(others);
                 waitForOthers(1);
             }
@@ -538,7 +584,7 @@ void TextGrepCore::doWalkDirs()
         waitForOthers(10);
     }
 
-    if (!loadersStarted && !linecount) {
+    if (!loadersStarted) {
         // Never handed to the pool, so the pool will not delete it.
         delete loadTask;
         loadTask = nullptr;
@@ -719,11 +765,14 @@ void TextGrepCore::doLoadFile()
         fileSem.acquire();
         QString path;
         int files;
+        quint64 ticket = 0;
         {
             std::lock_guard<std::mutex> locker(fileMutex);
             files = fileQueue.size();
-            if (files > 0)
+            if (files > 0) {
                 path = fileQueue.takeFirst();
+                ticket = nextTicket++;
+            }
         }
         if (files == 0)
             break;
@@ -733,7 +782,16 @@ void TextGrepCore::doLoadFile()
             emit progressFileSemaphoreCount(files);
             emit ThreadCount(threadId, taken);
         }
-        scanFile(path, matcher, report);
+        if (linecount) {
+            // Counting a file is never cut short, so every ticket taken is
+            // delivered before its loader ends.
+            CountOutcome counted;
+            counted.path = path;
+            scanFile(path, matcher, report, &counted);
+            deliverCount(ticket, std::move(counted));
+        } else {
+            scanFile(path, matcher, report, nullptr);
+        }
     }
     // The final values, which the throttle may have held back.
     int files;
@@ -760,29 +818,30 @@ void TextGrepCore::matchBlock(LineMatcher &matcher, QTextCodec *codec, const Byt
 }
 
 // Loader thread: the probe looks at the start of the file; a file larger
-// than a window is read and matched a window at a time.
-void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool report)
+// than a window is read and matched a window at a time. In the line-count
+// mode (counted set) the count or the reason for none goes into counted.
+void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool report, CountOutcome *counted)
 {
     FileOpen source;
-    if (!openToRead(path, source))
+    if (!openToRead(path, source, counted))
         return;
     QFile &file = source.file();
     const qint64 limit = qint64(settings.bigsize) * 1048576;
     const QString overSize = QStringLiteral("Error File size over %1 MByte:").arg(settings.bigsize) + path;
     if (file.size() > limit) {
-        emit ErrorMsg(overSize);
+        fileError(overSize, counted);
         return;
     }
     bool atEnd = false;
     const QByteArray head = readHead(file, file.size(), scanWindow, &atEnd);
     if (head.size() > limit) {
-        emit ErrorMsg(overSize);
+        fileError(overSize, counted);
         return;
     }
     const uchar *bytes = reinterpret_cast<const uchar *>(head.constData());
     const uint headLength = probeLength(head.size(), settings);
     if (memchr(bytes, 0, headLength) && isBinarySample(bytes, headLength, settings.newfile_detectsize)) {
-        emit ErrorMsg(QStringLiteral("Error Binary file:") + path);
+        fileError(QStringLiteral("Error Binary file:") + path, counted);
         return;
     }
     int lineBreak = LineBreak::CrLf;
@@ -790,7 +849,7 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
     const int r = autoDetectCodePastAscii(bytes, head.size(), headLength, &lineBreak, &bom,
                                           settings.newfile_detectsize);
     if (r < 0) {
-        emit ErrorMsg(QStringLiteral("Error GetFileCode:") + path);
+        fileError(QStringLiteral("Error GetFileCode:") + path, counted);
         qCDebug(lcEngine) << "doLoadFile" << r << "getFileCodeSet() error" << path;
         return;
     }
@@ -814,7 +873,7 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         return path + QLatin1Char('\t') + facts.text();
     };
 
-    if (linecount) {
+    if (counted) {
         qint64 breaks = 0;
         if (atEnd) {
             breaks = TextDecoder::countBreaks(codec, head.constData(), head.size());
@@ -822,11 +881,11 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
             while (reader.next(block))
                 breaks += block.breaks;
             if (reader.overLimit()) {
-                emit ErrorMsg(overSize);
+                fileError(overSize, counted);
                 return;
             }
         }
-        emit linecntAt(path, int(qMin<qint64>(breaks + 1, INT_MAX)));
+        counted->lines = int(qMin<qint64>(breaks + 1, INT_MAX));
         return;
     }
 

@@ -2,6 +2,7 @@
 #define TEXTGREPCORE_H
 
 #include <QAtomicInt>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -74,6 +75,15 @@ protected slots:
     void doLoadFile();
 
 private:
+    // What counting one file gave: its line count, or the message that
+    // tells why it was not counted.
+    struct CountOutcome
+    {
+        QString path;
+        QString error;
+        int lines = 0;
+    };
+
     bool isAborted();
     bool folderExcluded(const QString &name) const;
     bool fileExcluded(const QString &name) const;
@@ -83,11 +93,13 @@ private:
     void queueListed(QStringList &dirs, const DirAncestor::Ptr &ancestors, QStringList &files);
     void queueSearchPath(const QString &path);
     bool markListed(quint64 device, quint64 inode);
-    bool openToRead(const QString &path, FileOpen &source);
+    bool openToRead(const QString &path, FileOpen &source, CountOutcome *counted);
+    void fileError(const QString &message, CountOutcome *counted);
+    void deliverCount(quint64 ticket, CountOutcome &&outcome);
     void walkFileList(const QList<QRegExp> &maskRx);
     void waitForOthers(int budgetMs);
     void workerEnded();
-    void scanFile(const QString &path, LineMatcher &matcher, bool report);
+    void scanFile(const QString &path, LineMatcher &matcher, bool report, CountOutcome *counted);
     void matchBlock(LineMatcher &matcher, QTextCodec *codec, const ByteFinder *finder, const char *data,
                     qsizetype size, bool atStart, bool last);
 
@@ -95,7 +107,10 @@ private:
     ScanSettings settings; // copied at construction, read-only
     ThreadPoolTask *walkTask = nullptr;
     ThreadPoolTask *subdirTask = nullptr;
+    // The loaders that fill the pool after the walk, in both modes.
     ThreadPoolTask *loadTask = nullptr;
+    // Line-count mode: the one loader that counts alongside the walk.
+    ThreadPoolTask *countTask = nullptr;
     QStringList dirQueue;                 // guarded by dirMutex; entries end with "/"
     QList<DirAncestor::Ptr> dirAncestors; // guarded by dirMutex; the folders above each dirQueue entry
     int busyWalkers = 0;                  // guarded by dirMutex; walkers between take and queued entries
@@ -105,6 +120,15 @@ private:
     // reach the whole file system, as /proc does) is listed once.
     QSet<QPair<quint64, quint64>> listedFolders;
     QStringList fileQueue; // guarded by fileMutex
+    // Line-count mode: the place of the next file taken from fileQueue in
+    // the queue's order; guarded by fileMutex.
+    quint64 nextTicket = 0;
+    // Line-count mode: outcomes of files counted ahead of an earlier file
+    // still being counted, by ticket, and the ticket whose outcome is
+    // reported next; both guarded by countMutex. The counts leave in queue
+    // order, so a folder's files stay together as the walk queued them.
+    QHash<quint64, CountOutcome> pendingCounts;
+    quint64 nextReported = 0;
     // Standard mutexes: Qt 5 compiles QMutex into its library, where
     // ThreadSanitizer cannot see the hand-overs it makes.
     std::mutex abortMutex;
@@ -112,6 +136,7 @@ private:
     std::mutex fileMutex;
     std::mutex statusMutex; // held by the walker while it samples the queues
     std::mutex listedMutex;
+    std::mutex countMutex; // held while the outcomes of counted files are emitted
     // Passed by every worker on its way out and by the destructor after
     // waitForDone: the pool's own hand-over is invisible to ThreadSanitizer.
     std::mutex endMutex;

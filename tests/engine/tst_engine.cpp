@@ -9,6 +9,7 @@
 #include "engine/encodingdetection.h"
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
+#include "engine/linecountgroups.h"
 #include "engine/linematcher.h"
 #include "engine/searchtypes.h"
 #include "searchharness.h"
@@ -1136,6 +1137,69 @@ private slots:
         QCOMPARE(counts.value("b/c/lone.txt"), 4);
         QVERIFY(!counts.contains("a/skip.obj"));
         QVERIFY(out.results.isEmpty());
+    }
+
+    // The grouped text the front ends build from the counts as they arrive,
+    // with the groups in folder order (the walkers list folders in any
+    // order) and the fixture root cut from every path.
+    static QString groupedText(const Outcome &out, const QString &root)
+    {
+        LineCountGroups groups;
+        QStringList lines;
+        for (const auto &c : out.lineCounts)
+            lines += groups.add(QString(c.first).remove(root), c.second);
+        lines += groups.finish(out.aborted);
+        const QString total = lines.takeLast();
+        QStringList blocks;
+        QString block;
+        for (const QString &l : qAsConst(lines)) {
+            if (l == QLatin1String("---------------------------------------"))
+                continue;
+            block += l + QLatin1Char('\n');
+            if (l.startsWith(QStringLiteral("合計 "))) {
+                blocks.append(block);
+                block.clear();
+            }
+        }
+        blocks.sort();
+        return blocks.join(QString()) + block + total + QLatin1Char('\n');
+    }
+
+    // Many loaders count the files of one folder at once, one of them a
+    // long file: the counts still arrive folder by folder in the order the
+    // folder was listed, so every folder makes one group with the subtotal
+    // of all its files, as with a single loader and a single walker.
+    void lineCountGroupsWithManyLoaders()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        QByteArray longText;
+        for (int i = 0; i < 200000; ++i)
+            longText += "a line of the long file\n";
+        for (int f = 0; f < 12; ++f) {
+            const QString folder = d + QString("f%1/").arg(f, 2, 10, QLatin1Char('0'));
+            writeFile(folder + "long.txt", longText);
+            for (int i = 0; i < 60; ++i)
+                writeFile(folder + QString("n%1.txt").arg(i), QByteArray(i % 7, '\n'));
+            writeFile(folder + "bin.txt", QByteArray("x\0y\n", 4));
+        }
+        Search s;
+        s.paths = QStringList{d};
+        s.linecount = true;
+        // Three threads: the walker, the loader beside it and one folder
+        // walker, which lists the folders one after the other.
+        const Outcome single = runEngine(s, settings, 3);
+        QVERIFY(single.ended && !single.aborted);
+        QCOMPARE(single.lineCounts.size(), 12 * 61);
+        QCOMPARE(single.errors.size(), 12);
+        const QString expected = groupedText(single, d);
+        QCOMPARE(expected.count(QStringLiteral("合計 ")), 12);
+        for (int round = 0; round < 3; ++round) {
+            const Outcome many = runEngine(s, settings, 16);
+            QVERIFY(many.ended && !many.aborted);
+            QCOMPARE(groupedText(many, d), expected);
+            QCOMPARE(sortedText(many.errors, d), sortedText(single.errors, d));
+        }
     }
 
     // Two links back to the root and one to a folder outside: the walk ends,
