@@ -560,7 +560,7 @@ void TextGrepCore::doWalkDirs()
             // round's release waits for the permit of the next round. The
             // line-count loader that ran alongside the walk stays; it waits
             // on the file queue, never on the folder queue.
-            const int staying = countTask ? 2 : 1;
+            const int staying = linecount ? 2 : 1;
             for (int others = pool->activeThreadCount() - staying; others > 0;
                  others = pool->activeThreadCount() - staying) {
                 dirSem.release(others);
