@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include "engine/textgrepcore.h"
+#include "platform/threadhandover.h"
 
 SignalSpool::SignalSpool(QObject *owner)
     : QObject(nullptr)
@@ -191,6 +192,7 @@ void SignalSpool::showSearchResultList(QString filename, QStringList *list)
     // The engine hands each list over once; this slot owns and frees it.
     Q_ASSERT(QThread::currentThread() == thread());
     Q_ASSERT(list);
+    handOverAcquire(list);
     {
         std::lock_guard<std::mutex> locker(resultMutex);
         {

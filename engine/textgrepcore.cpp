@@ -29,6 +29,7 @@
 #include "platform/fileopen.h"
 #include "platform/nativepath.h"
 #include "platform/threadcalls.h"
+#include "platform/threadhandover.h"
 
 Q_LOGGING_CATEGORY(lcEngine, "morfind.engine")
 
@@ -931,8 +932,11 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         emit ErrorMsg(overSize);
         return;
     }
-    if (list)
+    if (list) {
+        // The list changes owner with the queued call.
+        handOverRelease(list);
         emit foundAtList(fileLine(), list);
-    else if (fnameflg)
+    } else if (fnameflg) {
         emit foundAtFile(fileLine());
+    }
 }
