@@ -387,7 +387,7 @@ void TextGrepCore::deliverCount(quint64 ticket, CountOutcome &&outcome)
 {
     std::lock_guard<std::mutex> locker(countMutex);
     if (ticket != nextReported) {
-        pendingCounts.insert(ticket, std::move(outcome));
+        pendingCounts.insert(ticket, outcome);
         return;
     }
     for (;;) {
