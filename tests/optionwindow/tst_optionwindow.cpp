@@ -30,63 +30,11 @@
 #include "mainwindow/prompter.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/dialogtest.h"
 #include "tests/windowtest.h"
 #include "views/grepeditor.h"
 
 namespace {
-
-QList<QPointer<QTimer>> pendingWatchers;
-
-// Hands the next visible modal widget of type T to handler, once, from a
-// timer of its own.
-template <typename T>
-void whenModal(std::function<void(T *)> handler)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    pendingWatchers << timer;
-    QObject::connect(timer, &QTimer::timeout, [timer, handler]() {
-        T *modal = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        pendingWatchers.removeAll(timer);
-        handler(modal);
-    });
-    timer->start();
-}
-
-// Answers every message box with OK and keeps "title: text" of each.
-class MessageLog
-{
-public:
-    MessageLog()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this]() {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            seen << box->windowTitle() + ": " + box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
-        timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer timer;
-};
-
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(name);
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
 void clickBox(QWidget *dialog, QDialogButtonBox::StandardButton which)
 {
