@@ -14,6 +14,10 @@ namespace {
 const int sliceMs = 20;
 // Lines searched between two looks at the clock.
 const int linesPerClockCheck = 1024;
+// A fast machine can go through a whole long result inside the time of one
+// slice; a slice also ends after this many lines, so a long find always
+// gives the event loop its turns, however fast the machine is.
+const int linesPerSlice = 64 * linesPerClockCheck;
 
 const QString lineEndEscape = QStringLiteral("\\n");
 
@@ -138,7 +142,7 @@ void ResultFinder::runSlice()
             lineStart = lineEnd + 1;
             limit = lineStart;
         }
-        if (lines % linesPerClockCheck == 0 && clock.elapsed() >= sliceMs) {
+        if (lines % linesPerClockCheck == 0 && (lines >= linesPerSlice || clock.elapsed() >= sliceMs)) {
             nextSlice.start();
             return;
         }
