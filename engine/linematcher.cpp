@@ -59,10 +59,13 @@ struct TextSource
         const int e = text.indexOf(QLatin1Char('\n'), int(from));
         return e < 0 ? text.size() : e;
     }
+    qsizetype nextLine(qsizetype end) const { return end + 1; }
     QString line(qsizetype from, qsizetype end) const { return text.mid(int(from), int(end - from)); }
 };
 
-// Lines of raw bytes in a form whose lines are cut at 0x0A.
+// Lines of raw bytes in a form whose lines are cut in the bytes. Without a
+// lone CR in the block every line ends at a 0x0A byte (a CR before it goes
+// with the line); with one, a CR ends a line too, and a CRLF is one break.
 struct ByteSource
 {
     const char *data;
@@ -70,15 +73,24 @@ struct ByteSource
     QTextCodec *codec;
     const ByteFinder &finder;
     bool atStart;
+    bool loneCr;
 
     qsizetype size() const { return bytes; }
     qsizetype findCandidate(qsizetype from) const { return finder.find(data, bytes, from); }
+    // A CR that is the first half of a CRLF is found after its LF, which
+    // lies nearer to pos; so the later of the two bytes ends the line before.
     qsizetype lineStart(qsizetype pos, qsizetype floor) const
     {
         if (pos <= floor)
             return floor;
         const void *nl = memrchr(data + floor, '\n', size_t(pos - floor));
-        return nl ? (static_cast<const char *>(nl) - data) + 1 : floor;
+        qsizetype start = nl ? (static_cast<const char *>(nl) - data) + 1 : floor;
+        if (loneCr) {
+            const void *cr = memrchr(data + start, '\r', size_t(pos - start));
+            if (cr)
+                start = (static_cast<const char *>(cr) - data) + 1;
+        }
+        return start;
     }
     int countBreaks(qsizetype from, qsizetype to) const
     {
@@ -86,19 +98,39 @@ struct ByteSource
         for (const char *p = data + from, *end = data + to;; ++breaks, ++p) {
             p = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
             if (!p)
+                break;
+        }
+        if (!loneCr)
+            return breaks;
+        for (const char *p = data + from, *end = data + to;;) {
+            p = static_cast<const char *>(memchr(p, '\r', size_t(end - p)));
+            if (!p)
                 return breaks;
+            ++p;
+            if (p == data + bytes || *p != '\n')
+                ++breaks;
         }
     }
     qsizetype lineEnd(qsizetype from) const
     {
         const void *nl = memchr(data + from, '\n', size_t(bytes - from));
-        return nl ? static_cast<const char *>(nl) - data : bytes;
+        const qsizetype lf = nl ? static_cast<const char *>(nl) - data : bytes;
+        if (!loneCr)
+            return lf;
+        const void *cr = memchr(data + from, '\r', size_t(lf - from));
+        return cr ? static_cast<const char *>(cr) - data : lf;
+    }
+    // Where the line after the one ending at end begins.
+    qsizetype nextLine(qsizetype end) const
+    {
+        const bool crlf = loneCr && data[end] == '\r' && end + 1 < bytes && data[end + 1] == '\n';
+        return end + (crlf ? 2 : 1);
     }
     QString line(qsizetype from, qsizetype end) const
     {
-        // The line feed goes with the line, so that a sequence cut off by
-        // it decodes as it does in the whole text.
-        const qsizetype stop = end < bytes ? end + 1 : end;
+        // The break goes with the line, so that a sequence cut off by it
+        // decodes as it does in the whole text.
+        const qsizetype stop = end < bytes ? std::min(nextLine(end), bytes) : end;
         return TextDecoder::decodeLine(codec, data + from, stop - from, atStart && from == 0);
     }
 };
@@ -233,7 +265,7 @@ void LineMatcher::run(Source &source, bool last)
         matchLine(line, 0, true);
         if (end >= size)
             break;
-        start = end + 1;
+        start = source.nextLine(end);
         ++lineNo;
     }
 }
@@ -261,7 +293,8 @@ void LineMatcher::feedText(const QString &text, bool last)
 void LineMatcher::feedBytes(const char *data, qsizetype size, QTextCodec *codec, const ByteFinder &finder,
                             bool atStart, bool last)
 {
-    ByteSource source{data, size, codec, finder, atStart};
+    const bool loneCr = TextDecoder::hasLoneCr(TextDecoder::formOf(codec), data, size);
+    ByteSource source{data, size, codec, finder, atStart, loneCr};
     run(source, last);
 }
 

@@ -40,10 +40,10 @@ public:
     void beginFile();
     // A block of decoded text, prepared by TextDecoder (every break "\n").
     void feedText(const QString &text, bool last);
-    // A block of raw bytes of a form whose lines can be cut at 0x0A and that
-    // holds no lone CR, looking for candidate lines with finder and decoding
-    // only those and the lines of keyword-2 windows. atStart: the block
-    // begins the file.
+    // A block of raw bytes of a form whose lines can be cut in the bytes
+    // (TextDecoder::linesCutInBytes), looking for candidate lines with finder
+    // and decoding only those and the lines of keyword-2 windows. atStart:
+    // the block begins the file.
     void feedBytes(const char *data, qsizetype size, QTextCodec *codec, const ByteFinder &finder,
                    bool atStart, bool last);
     // The next part of a line too long to be held whole (decoded, prepared,

@@ -811,8 +811,7 @@ void TextGrepCore::matchBlock(LineMatcher &matcher, QTextCodec *codec, const Byt
                               const char *data, qsizetype size, bool atStart, bool last)
 {
     const TextDecoder::Form form = TextDecoder::formOf(codec);
-    if (finder && TextDecoder::linesCutInBytes(form) && !TextDecoder::hasLoneCr(form, data, size)
-        && !decodeWholeBlock(form, data, size, *finder))
+    if (finder && TextDecoder::linesCutInBytes(form) && !decodeWholeBlock(form, data, size, *finder))
         matcher.feedBytes(data, size, codec, *finder, atStart, last);
     else
         matcher.feedText(TextDecoder::decode(codec, data, size, atStart), last);
