@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/fileopen.h"
 
@@ -307,13 +310,24 @@ int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, 
     return code;
 }
 
-// Eight bytes at a time: most files are long runs of ASCII, and this scan
-// covers each file's whole first window.
+// Sixteen bytes at a time where the processor has SSE2, eight elsewhere:
+// most files are long runs of ASCII, and this scan covers each file's whole
+// first window.
 qsizetype firstDecidingByte(const uchar *data, qsizetype from, qsizetype size)
 {
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i escapes = _mm_set1_epi8(0x1B);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        // The high bit of every byte above 0x7F, and of every ESC.
+        const int hits = _mm_movemask_epi8(_mm_or_si128(w, _mm_cmpeq_epi8(w, escapes)));
+        if (hits)
+            return i + __builtin_ctz(unsigned(hits));
+    }
+#else
     const quint64 ones = 0x0101010101010101ULL;
     const quint64 highs = 0x8080808080808080ULL;
-    qsizetype i = from;
     for (; i + 8 <= size; i += 8) {
         quint64 w;
         std::memcpy(&w, data + i, 8);
@@ -322,6 +336,7 @@ qsizetype firstDecidingByte(const uchar *data, qsizetype from, qsizetype size)
         if ((w & highs) || ((esc - ones) & ~esc & highs))
             break;
     }
+#endif
     for (; i < size; ++i) {
         if (data[i] >= 0x80 || data[i] == 0x1B)
             return i;
@@ -335,15 +350,27 @@ int autoDetectCodePastAscii(const uchar *data, qsizetype size, uint headLength, 
     const uint head = uint(qMin<qsizetype>(size, headLength));
     // Only a plain ASCII sample is looked past: a high byte or an ESC lets
     // the sample decide, and zero bytes are the wide forms' or binary data.
-    auto decides = [](uchar b) { return b >= 0x80 || b == 0x1B; };
-    bool plain = true;
-    for (uint i = 0; i < head && plain; ++i)
-        plain = !decides(data[i]) && data[i] != 0;
-    if (!plain || size <= qsizetype(head))
+    const bool plain = firstDecidingByte(data, 0, head) < 0 && !std::memchr(data, 0, head);
+    if (!plain)
         return autoDetectCode(data, head, lineBreak, bom, detectsize);
-    const qsizetype first = firstDecidingByte(data, head, size);
-    if (first < 0)
-        return autoDetectCode(data, head, lineBreak, bom, detectsize);
+    const qsizetype first = size <= qsizetype(head) ? -1 : firstDecidingByte(data, head, size);
+    if (first < 0) {
+        // What the rules make of a plain sample: it has no mark, no ESC, no
+        // zero and no high byte, so only its line breaks speak.
+        *lineBreak = BreakCrLf;
+        if (head < 5)
+            return ShiftJis;
+        *bom = false;
+        quint64 cr = 0, lf = 0;
+        for (const uchar *p = data, *end = data + head;
+             (p = static_cast<const uchar *>(std::memchr(p, '\r', size_t(end - p)))); ++p)
+            ++cr;
+        for (const uchar *p = data, *end = data + head;
+             (p = static_cast<const uchar *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+            ++lf;
+        *lineBreak = lineBreakFromCounts(cr, lf);
+        return *lineBreak == BreakLf ? Utf8 : ShiftJis;
+    }
     // The ASCII lines before the deciding byte give the line break, the
     // bytes from it the encoding, each as many as a sample would hold.
     const qsizetype stretch = qMax<qsizetype>(headLength, 5);

@@ -108,6 +108,8 @@ private slots:
     void japaneseTextInEveryEncoding_data();
     void japaneseTextInEveryEncoding();
     void sameResultsOnManyThreads();
+    void pastAsciiAgreesWithTheSampleRules_data();
+    void pastAsciiAgreesWithTheSampleRules();
 
     void implausibleValues_data();
     void implausibleValues();
@@ -404,6 +406,81 @@ void TestEncoding::japaneseTextInEveryEncoding()
 
 // The pool threads of a search detect many files at once; detection keeps no
 // state, so every thread must see what a single thread sees.
+// The scan for the first deciding byte goes through whole words, and a plain
+// sample is judged without the full rules: both must give what a byte by
+// byte reading and the rules give, wherever the deciding byte falls
+// against the word edges and the sample's end.
+void TestEncoding::pastAsciiAgreesWithTheSampleRules_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("headLength");
+    QTest::addColumn<int>("decidingAt"); // -1: plain to the end
+    QTest::addColumn<int>("deciding");
+    QTest::newRow("tiny plain sample") << 3 << 4096 << -1 << 0;
+    QTest::newRow("plain, shorter than the sample") << 1000 << 4096 << -1 << 0;
+    QTest::newRow("plain, longer than the sample") << 20000 << 4096 << -1 << 0;
+    QTest::newRow("high byte in the sample") << 20000 << 4096 << 17 << 0xE3;
+    QTest::newRow("ESC in the sample, last byte") << 20000 << 4096 << 4095 << 0x1B;
+    QTest::newRow("high byte just past the sample") << 20000 << 4096 << 4096 << 0x82;
+    QTest::newRow("ESC in a word's last byte") << 20000 << 4096 << 8191 << 0x1B;
+    QTest::newRow("high byte in the unaligned tail") << 9000 << 4096 << 8999 << 0xA4;
+    QTest::newRow("odd sample length") << 5000 << 1001 << 1003 << 0x8F;
+}
+
+void TestEncoding::pastAsciiAgreesWithTheSampleRules()
+{
+    QFETCH(int, size);
+    QFETCH(int, headLength);
+    QFETCH(int, decidingAt);
+    QFETCH(int, deciding);
+    const char *const breaks[] = {"\n", "\r\n", "\r"};
+    for (int seed = 0; seed < 12; ++seed) {
+        QRandomGenerator random{quint32(seed)};
+        QByteArray text;
+        while (text.size() < size) {
+            text += QByteArray(int(random.bounded(1, 60)), char('a' + random.bounded(26)));
+            // Mostly one kind of break, so that every answer comes up.
+            text += breaks[random.bounded(8) == 0 ? random.bounded(3) : seed % 3];
+        }
+        text.truncate(size);
+        if (decidingAt >= 0) {
+            text[decidingAt] = char(deciding);
+            // A Japanese-looking pair after a high byte, as real files have.
+            if (deciding != 0x1B && decidingAt + 1 < size)
+                text[decidingAt + 1] = char(0xA2);
+        }
+        const uchar *data = reinterpret_cast<const uchar *>(text.constData());
+        const auto naiveFrom = [&](qsizetype from) -> qsizetype {
+            for (qsizetype i = from; i < size; ++i)
+                if (data[i] >= 0x80 || data[i] == 0x1B)
+                    return i;
+            return -1;
+        };
+        const qsizetype naive = naiveFrom(0);
+        for (qsizetype from : {0, 1, 7, 15, 16, 4097})
+            QCOMPARE(firstDecidingByte(data, qMin<qsizetype>(from, size), size),
+                     naiveFrom(qMin<qsizetype>(from, size)));
+
+        // The rules, written out: the sample decides unless it is plain and
+        // a deciding byte comes after it, then the stretch around that byte.
+        const uint head = uint(qMin(size, headLength));
+        int expectedBreak = LineBreak::CrLf, gotBreak = LineBreak::CrLf;
+        bool expectedBom = false, gotBom = false;
+        int expected;
+        if (naive >= qsizetype(head)) {
+            const qsizetype from = qMax<qsizetype>(0, naive - headLength);
+            const qsizetype end = qMin<qsizetype>(size, naive + headLength);
+            expected = autoDetectCode(data + from, uint(end - from), &expectedBreak, &expectedBom, 2048);
+        } else {
+            expected = autoDetectCode(data, head, &expectedBreak, &expectedBom, 2048);
+        }
+        const int got = autoDetectCodePastAscii(data, size, uint(headLength), &gotBreak, &gotBom, 2048);
+        QCOMPARE(describe(got), describe(expected));
+        QCOMPARE(describeLineBreak(gotBreak), describeLineBreak(expectedBreak));
+        QCOMPARE(gotBom, expectedBom);
+    }
+}
+
 void TestEncoding::sameResultsOnManyThreads()
 {
     QVERIFY(dir.isValid());
