@@ -412,15 +412,14 @@ bool isBinarySample(const uchar *sample, uint length, int detectsize)
 int getFileCodeSet(const QString &path, int *lineBreak, bool *bom, const ScanSettings &settings)
 {
     FileOpen source;
-    QFile &file = source.file();
     if (source.open(path) != FileOpen::Opened) {
         *lineBreak = settings.newfile_lb;
         *bom = settings.newfile_bom;
         return settings.newfile_codeset;
     }
-    const qint64 wanted = qMax<qint64>(0, qMin<qint64>(file.size(), settings.codechksize));
-    const QByteArray sample = file.read(wanted);
-    file.close();
+    const qint64 wanted = qMax<qint64>(0, qMin<qint64>(source.openedSize(), settings.codechksize));
+    const QByteArray sample = source.stream().read(wanted);
+    source.close();
 
     const uchar *bytes = reinterpret_cast<const uchar *>(sample.constData());
     const uint length = uint(sample.size());

@@ -407,9 +407,9 @@ void TextGrepCore::deliverCount(quint64 ticket, CountOutcome &&outcome)
 // Loader thread: opens a queued file.
 bool TextGrepCore::openToRead(const QString &path, FileOpen &source, CountOutcome *counted)
 {
-    // Unbuffered: the reads go straight into the file's array, without a
-    // copy through the device's buffer and its extra system calls.
-    switch (source.open(path, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    // Read through the bare stream: the reads go straight into the file's
+    // array, without a copy through a device's buffer or its extra calls.
+    switch (source.open(path)) {
     case FileOpen::Opened:
         return true;
     case FileOpen::NotRegular:
@@ -825,15 +825,15 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
     FileOpen source;
     if (!openToRead(path, source, counted))
         return;
-    QFile &file = source.file();
+    QIODevice &file = source.stream();
     const qint64 limit = qint64(settings.bigsize) * 1048576;
     const QString overSize = QStringLiteral("Error File size over %1 MByte:").arg(settings.bigsize) + path;
-    if (file.size() > limit) {
+    if (source.openedSize() > limit) {
         fileError(overSize, counted);
         return;
     }
     bool atEnd = false;
-    const QByteArray head = readHead(file, file.size(), scanWindow, &atEnd);
+    const QByteArray head = readHead(file, source.openedSize(), scanWindow, &atEnd);
     if (head.size() > limit) {
         fileError(overSize, counted);
         return;

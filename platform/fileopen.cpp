@@ -71,6 +71,8 @@ FileOpen::~FileOpen()
 void FileOpen::close()
 {
     reader.close();
+    bare.close();
+    sizeAtOpen = 0;
     if (fd >= 0)
         ::close(fd);
     fd = -1;
@@ -96,11 +98,17 @@ FileOpen::Status FileOpen::open(const QString &shownPath, QIODevice::OpenMode mo
         ::close(opened);
         return NotRegular;
     }
-    if (!reader.open(opened, mode | QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        lastError = EIO;
-        ::close(opened);
-        return Failed;
-    }
     fd = opened;
+    openMode = mode | QIODevice::ReadOnly;
+    sizeAtOpen = qint64(st.st_size);
+    bare.openDescriptor(fd);
     return Opened;
+}
+
+QFile &FileOpen::file()
+{
+    // A QFile that cannot take the descriptor stays closed: its reads fail.
+    if (fd >= 0 && !reader.isOpen())
+        reader.open(fd, openMode, QFileDevice::DontCloseHandle);
+    return reader;
 }

@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include "platform/descriptordevice.h"
+
 // A user's file opened for reading by the name this program shows (see
 // NativePath): the one way every reader opens files, the search's loaders,
 // the file probe and the preview alike. The open never blocks, so a fifo put
@@ -37,8 +39,16 @@ public:
     Status open(const QString &shownPath, QIODevice::OpenMode mode = QIODevice::ReadOnly);
     void close();
 
-    // The open file; reading, size() and close() work as on any QFile.
-    QFile &file() { return reader; }
+    // The open file; reading, size() and close() work as on any QFile. The
+    // QFile is opened on the first call, with the mode given to open().
+    QFile &file();
+    // The open file as a bare stream: reads only, no system call but the
+    // reads themselves (see DescriptorDevice). Either this or file() reads
+    // a given file, since both share the descriptor's position.
+    QIODevice &stream() { return bare; }
+    // The size the open file had when it was opened (0 for many special
+    // files, whatever they hold).
+    qint64 openedSize() const { return sizeAtOpen; }
     int error() const { return lastError; }
 
     // open(2) of a path in the system's bytes, of any length: a path longer
@@ -50,6 +60,9 @@ public:
 
 private:
     QFile reader;
+    DescriptorDevice bare;
+    QIODevice::OpenMode openMode = QIODevice::ReadOnly;
+    qint64 sizeAtOpen = 0;
     int fd = -1;
     int lastError = 0;
 };

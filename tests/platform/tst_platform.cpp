@@ -198,6 +198,11 @@ private slots:
         QCOMPARE(source.open(tmp.path() + "/plain", QIODevice::Unbuffered), FileOpen::Opened);
         QCOMPARE(source.file().size(), qint64(4));
         QCOMPARE(source.file().readAll(), QByteArray("text"));
+        // The bare stream reads the same bytes, and the size comes from the open.
+        QCOMPARE(source.open(tmp.path() + "/plain"), FileOpen::Opened);
+        QCOMPARE(source.openedSize(), qint64(4));
+        QCOMPARE(source.stream().read(100), QByteArray("text"));
+        QCOMPARE(source.stream().read(100), QByteArray());
         QVERIFY(clock.elapsed() < 1000);
     }
 
