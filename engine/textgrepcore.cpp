@@ -377,7 +377,39 @@ void TextGrepCore::fileError(const QString &message, CountOutcome *counted)
     if (counted)
         counted->error = message;
     else
-        emit ErrorMsg(message);
+        post(Outgoing::Error, message);
+}
+
+// Loader thread: queues a result for the walker to signal.
+void TextGrepCore::post(Outgoing::Kind kind, const QString &text, QStringList *list)
+{
+    std::lock_guard<std::mutex> locker(outboxMutex);
+    outbox.append({kind, text, list});
+}
+
+// Walker thread: signals the results the loaders posted, in their order.
+void TextGrepCore::sendPosted()
+{
+    QVector<Outgoing> taken;
+    {
+        std::lock_guard<std::mutex> locker(outboxMutex);
+        taken.swap(outbox);
+    }
+    for (Outgoing &out : taken) {
+        switch (out.kind) {
+        case Outgoing::Hits:
+            // The list changes owner with the queued call.
+            handOverRelease(out.list);
+            emit foundAtList(out.text, out.list);
+            break;
+        case Outgoing::NameOnly:
+            emit foundAtFile(out.text);
+            break;
+        case Outgoing::Error:
+            emit ErrorMsg(out.text);
+            break;
+        }
+    }
 }
 
 // Loader thread: the outcome of the file with the given ticket; emits every
@@ -535,6 +567,7 @@ void TextGrepCore::doWalkDirs()
         // a short interval keeps that delay small at the cost of a few
         // hundred cheap wake-ups per second.
         sleepUs(1000);
+        sendPosted();
         if (isAborted())
             break;
         int permits, dirs, busy, files, active;
@@ -584,6 +617,9 @@ void TextGrepCore::doWalkDirs()
         fileSem.release(others);
         waitForOthers(10);
     }
+
+    // Every loader has ended: what they found last goes out before the end.
+    sendPosted();
 
     if (!loadersStarted) {
         // Never handed to the pool, so the pool will not delete it.
@@ -895,7 +931,7 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         emit progressFileReport(path);
     if (prefilter->never()) {
         if (fnameflg)
-            emit foundAtFile(fileLine());
+            post(Outgoing::NameOnly, fileLine());
         return;
     }
     matcher.beginFile();
@@ -928,14 +964,11 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
     QStringList *list = matcher.endFile();
     if (reader.overLimit()) {
         delete list;
-        emit ErrorMsg(overSize);
+        post(Outgoing::Error, overSize);
         return;
     }
-    if (list) {
-        // The list changes owner with the queued call.
-        handOverRelease(list);
-        emit foundAtList(fileLine(), list);
-    } else if (fnameflg) {
-        emit foundAtFile(fileLine());
-    }
+    if (list)
+        post(Outgoing::Hits, fileLine(), list);
+    else if (fnameflg)
+        post(Outgoing::NameOnly, fileLine());
 }

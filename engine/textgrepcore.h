@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <mutex>
 
 #include <atomic>
@@ -84,7 +85,20 @@ private:
         int lines = 0;
     };
 
+    // What a loader found, waiting for the walker to signal it. Loaders hand
+    // their results over instead of emitting them: signals emitted by many
+    // threads at once queue on Qt's locks of their one sender and receiver.
+    struct Outgoing
+    {
+        enum Kind { Hits, NameOnly, Error };
+        Kind kind;
+        QString text;
+        QStringList *list; // Hits: owned by the entry until it is signalled
+    };
+
     bool isAborted();
+    void post(Outgoing::Kind kind, const QString &text, QStringList *list = nullptr);
+    void sendPosted();
     bool folderExcluded(const QString &name) const;
     bool fileExcluded(const QString &name) const;
     bool maskPasses(const QString &name, const QList<QRegExp> &rx) const;
@@ -120,6 +134,9 @@ private:
     // reach the whole file system, as /proc does) is listed once.
     QSet<QPair<quint64, quint64>> listedFolders;
     QStringList fileQueue; // guarded by fileMutex
+    // Results of the loaders in the order they were posted, signalled by the
+    // walker at each look at the queues; guarded by outboxMutex.
+    QVector<Outgoing> outbox;
     // Line-count mode: the place of the next file taken from fileQueue in
     // the queue's order; guarded by fileMutex.
     quint64 nextTicket = 0;
@@ -137,6 +154,7 @@ private:
     std::mutex statusMutex; // held by the walker while it samples the queues
     std::mutex listedMutex;
     std::mutex countMutex; // held while the outcomes of counted files are emitted
+    std::mutex outboxMutex;
     // Passed by every worker on its way out and by the destructor after
     // waitForDone: the pool's own hand-over is invisible to ThreadSanitizer.
     std::mutex endMutex;
