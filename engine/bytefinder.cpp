@@ -1,6 +1,9 @@
 #include "bytefinder.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -53,7 +56,57 @@ ByteFinder::ByteFinder(const QByteArray &needle, bool asciiCaseless)
     if (!pattern.isEmpty()) {
         anchorLower = uchar(pattern.at(anchor));
         anchorUpper = (caseless && isLetter(anchorLower)) ? uchar(anchorLower - 32) : anchorLower;
+        // The end of the needle farther from the anchor: two bytes far apart
+        // seldom both match by chance.
+        partner = anchor >= pattern.size() / 2 ? 0 : pattern.size() - 1;
+        partnerLower = uchar(pattern.at(partner));
+        partnerUpper = (caseless && isLetter(partnerLower)) ? uchar(partnerLower - 32) : partnerLower;
     }
+}
+
+// Any thread. Sixteen start positions at a time: those whose anchor byte
+// and partner byte both match are compared whole. The loads stay inside
+// data, the last few positions are tried one by one.
+template <bool folding>
+qsizetype ByteFinder::findByPairs(const uchar *base, qsizetype size, qsizetype from) const
+{
+    const qsizetype n = pattern.size();
+    const uchar *pat = reinterpret_cast<const uchar *>(pattern.constData());
+    const auto matchesAt = [&](const uchar *start) {
+        if (!folding)
+            return std::memcmp(start, pat, size_t(n)) == 0;
+        for (qsizetype i = 0; i < n; ++i)
+            if (lowerAscii(start[i]) != pat[i])
+                return false;
+        return true;
+    };
+    const qsizetype lastStart = size - n;
+    qsizetype s = from;
+#ifdef __SSE2__
+    const __m128i aLo = _mm_set1_epi8(char(anchorLower));
+    const __m128i aUp = _mm_set1_epi8(char(anchorUpper));
+    const __m128i bLo = _mm_set1_epi8(char(partnerLower));
+    const __m128i bUp = _mm_set1_epi8(char(partnerUpper));
+    for (; s + 15 <= lastStart; s += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + s + anchor));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + s + partner));
+        __m128i onA = _mm_cmpeq_epi8(a, aLo);
+        __m128i onB = _mm_cmpeq_epi8(b, bLo);
+        if (folding) {
+            onA = _mm_or_si128(onA, _mm_cmpeq_epi8(a, aUp));
+            onB = _mm_or_si128(onB, _mm_cmpeq_epi8(b, bUp));
+        }
+        for (unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(onA, onB))); bits; bits &= bits - 1) {
+            const qsizetype at = s + __builtin_ctz(bits);
+            if (matchesAt(base + at))
+                return at;
+        }
+    }
+#endif
+    for (; s <= lastStart; ++s)
+        if (matchesAt(base + s))
+            return s;
+    return -1;
 }
 
 qsizetype ByteFinder::find(const char *data, qsizetype size, qsizetype from) const
@@ -65,6 +118,10 @@ qsizetype ByteFinder::find(const char *data, qsizetype size, qsizetype from) con
         return -1;
     const uchar *base = reinterpret_cast<const uchar *>(data);
     const uchar *pat = reinterpret_cast<const uchar *>(pattern.constData());
+#ifdef __SSE2__
+    if (n >= 2)
+        return caseless ? findByPairs<true>(base, size, from) : findByPairs<false>(base, size, from);
+#endif
     if (!caseless) {
         const void *hit = memmem(base + from, size_t(size - from), pat, size_t(n));
         return hit ? static_cast<const uchar *>(hit) - base : -1;

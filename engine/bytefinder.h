@@ -17,10 +17,17 @@ public:
     const QByteArray &needle() const { return pattern; }
 
 private:
+    template <bool folding>
+    qsizetype findByPairs(const uchar *base, qsizetype size, qsizetype from) const;
+
     QByteArray pattern; // folded to lower case when caseless
     bool caseless;
     int anchor = 0; // the needle byte located first with memchr
     uchar anchorLower = 0, anchorUpper = 0;
+    // A second needle byte, away from the anchor, tested together with it
+    // sixteen positions at a time.
+    int partner = 0;
+    uchar partnerLower = 0, partnerUpper = 0;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include "engine/bytefinder.h"
 #include "engine/encodingdetection.h"
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
@@ -140,6 +141,64 @@ private slots:
         for (const char *name : {"a.txt", "README", "x.c", "p.obj", "q.exe", "x.bak", "xbak.txt", "BAK.txt",
                                  "sub/b.txt", "sub/skip/c.txt", "skip/d.txt", "sub/deep/e.txt"})
             writeFile(root + name, "text\n");
+    }
+
+    // The finder tests many start positions at once and the last few one by
+    // one; on haystacks made of the needle's own bytes, where near misses
+    // abound, it must find what a plain left-to-right comparison finds,
+    // from every start and at every length around the block edges.
+    void byteFinderAgreesWithAPlainSearch_data()
+    {
+        QTest::addColumn<QByteArray>("needle");
+        QTest::addColumn<bool>("caseless");
+        QTest::newRow("one byte") << QByteArray("x") << false;
+        QTest::newRow("two bytes") << QByteArray("ab") << false;
+        QTest::newRow("common word") << QByteArray("return") << false;
+        QTest::newRow("identifier") << QByteArray("sched_setattr") << false;
+        QTest::newRow("caseless word") << QByteArray("FileName") << true;
+        QTest::newRow("caseless, one letter") << QByteArray("Q") << true;
+        QTest::newRow("caseless with digits and marks") << QByteArray("a1_b2") << true;
+        QTest::newRow("Shift-JIS bytes") << QByteArray("\x83\x74\x83\x40\x83\x43") << false;
+        QTest::newRow("caseless around high bytes") << QByteArray("\xe3\x83"
+                                                                  "A\xe3")
+                                                    << true;
+    }
+    void byteFinderAgreesWithAPlainSearch()
+    {
+        QFETCH(QByteArray, needle);
+        QFETCH(bool, caseless);
+        const ByteFinder finder(needle, caseless);
+        const auto fold = [caseless](char c) { return caseless && c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+        const auto plainFind = [&](const QByteArray &hay, qsizetype from) -> qsizetype {
+            for (qsizetype at = from; at + needle.size() <= hay.size(); ++at) {
+                qsizetype i = 0;
+                while (i < needle.size() && fold(hay.at(at + i)) == fold(needle.at(i)))
+                    ++i;
+                if (i == needle.size())
+                    return at;
+            }
+            return -1;
+        };
+        QByteArray alphabet = needle + needle.toUpper() + "\n ";
+        QRandomGenerator random(7);
+        for (int round = 0; round < 400; ++round) {
+            QByteArray hay;
+            const int size = int(random.bounded(80));
+            for (int i = 0; i < size; ++i)
+                hay += alphabet.at(int(random.bounded(alphabet.size())));
+            // Now and then the needle itself, in a mixed case when allowed.
+            if (round % 3 == 0 && size >= needle.size()) {
+                const int at = int(random.bounded(size - needle.size() + 1));
+                for (int i = 0; i < needle.size(); ++i) {
+                    char c = needle.at(i);
+                    if (caseless && random.bounded(2) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                        c = char(c ^ 0x20);
+                    hay[at + i] = c;
+                }
+            }
+            for (qsizetype from = 0; from <= hay.size(); ++from)
+                QCOMPARE(finder.find(hay.constData(), hay.size(), from), plainFind(hay, from));
+        }
     }
 
     void selection_data()
