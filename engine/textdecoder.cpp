@@ -38,6 +38,72 @@ const Codecs &codecs()
     return c;
 }
 
+// The code unit of a wide form that starts at p.
+inline uint wideUnit(const uchar *p, TextDecoder::Form form)
+{
+    switch (form) {
+    case TextDecoder::Utf16LE:
+        return p[0] | (uint(p[1]) << 8);
+    case TextDecoder::Utf16BE:
+        return (uint(p[0]) << 8) | p[1];
+    case TextDecoder::Utf32LE:
+        return p[0] | (uint(p[1]) << 8) | (uint(p[2]) << 16) | (uint(p[3]) << 24);
+    default:
+        return (uint(p[0]) << 24) | (uint(p[1]) << 16) | (uint(p[2]) << 8) | p[3];
+    }
+}
+
+// Decodes a wide form as its codec does with a fresh converter state, a
+// unit at a time without the codec's per-byte state machine: the search
+// decodes every UTF-16 and UTF-32 file whole, and the codec's loop took
+// more time than matching. Gives false, leaving the text to the codec, for
+// what this loop does not copy exactly: a swapped byte-order mark at the
+// start, and UTF-32 values that are surrogates or beyond U+10FFFF.
+bool decodeWide(TextDecoder::Form form, const char *data, qsizetype size, bool atStart, QString *text)
+{
+    const int unit = TextDecoder::unitSize(form);
+    const uchar *p = reinterpret_cast<const uchar *>(data);
+    const qsizetype units = size / unit; // an incomplete last unit is dropped
+    qsizetype first = 0;
+    if (atStart && units > 0) {
+        const uint head = wideUnit(p, form);
+        if (head == 0xFFFE || head == 0xFFFE0000)
+            return false;
+        if (head == 0xFEFF)
+            first = 1;
+    }
+    if (unit == 2) {
+        text->resize(int(units - first));
+        ushort *out = reinterpret_cast<ushort *>(text->data());
+        if (form == TextDecoder::Utf16LE && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            std::memcpy(out, p + first * 2, size_t(units - first) * 2);
+        } else {
+            for (qsizetype i = first; i < units; ++i)
+                *out++ = ushort(wideUnit(p + i * 2, form));
+        }
+        return true;
+    }
+    qsizetype needed = 0;
+    for (qsizetype i = first; i < units; ++i) {
+        const uint code = wideUnit(p + i * 4, form);
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        needed += code >= 0x10000 ? 2 : 1;
+    }
+    text->resize(int(needed));
+    QChar *out = text->data();
+    for (qsizetype i = first; i < units; ++i) {
+        const uint code = wideUnit(p + i * 4, form);
+        if (code >= 0x10000) {
+            *out++ = QChar(QChar::highSurrogate(code));
+            *out++ = QChar(QChar::lowSurrogate(code));
+        } else {
+            *out++ = QChar(ushort(code));
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QTextCodec *TextDecoder::codecFor(int code, const char *data, qsizetype size)
@@ -105,9 +171,13 @@ int TextDecoder::unitSize(Form form)
 
 QString TextDecoder::decode(QTextCodec *codec, const char *data, qsizetype size, bool atStart)
 {
-    // Inside the file a U+FEFF is text, not a byte-order mark.
-    QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
-    QString text = codec->toUnicode(data, int(size), &state);
+    QString text;
+    const Form form = formOf(codec);
+    if (unitSize(form) == 1 || !decodeWide(form, data, size, atStart, &text)) {
+        // Inside the file a U+FEFF is text, not a byte-order mark.
+        QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
+        text = codec->toUnicode(data, int(size), &state);
+    }
     prepareText(text);
     return text;
 }

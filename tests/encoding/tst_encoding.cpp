@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
@@ -9,6 +10,7 @@
 
 #include "engine/encodingdetection.h"
 #include "engine/searchtypes.h"
+#include "engine/textdecoder.h"
 
 namespace {
 
@@ -108,6 +110,8 @@ private slots:
     void japaneseTextInEveryEncoding_data();
     void japaneseTextInEveryEncoding();
     void sameResultsOnManyThreads();
+    void wideDecodingAgreesWithTheCodecs_data();
+    void wideDecodingAgreesWithTheCodecs();
     void pastAsciiAgreesWithTheSampleRules_data();
     void pastAsciiAgreesWithTheSampleRules();
 
@@ -406,6 +410,73 @@ void TestEncoding::japaneseTextInEveryEncoding()
 
 // The pool threads of a search detect many files at once; detection keeps no
 // state, so every thread must see what a single thread sees.
+// UTF-16 and UTF-32 text is decoded without the codec where that gives the
+// same text: random runs of every kind of unit, marks at the start and
+// inside, surrogates with and without partners, values no code point has
+// and a cut last unit, each read as the start of a file and as a later
+// block, must come out as the codec reads them.
+void TestEncoding::wideDecodingAgreesWithTheCodecs_data()
+{
+    QTest::addColumn<QByteArray>("codecName");
+    QTest::addColumn<int>("unitBytes");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << 2 << false;
+    QTest::newRow("UTF-16BE") << QByteArray("UTF-16BE") << 2 << true;
+    QTest::newRow("UTF-32LE") << QByteArray("UTF-32LE") << 4 << false;
+    QTest::newRow("UTF-32BE") << QByteArray("UTF-32BE") << 4 << true;
+}
+
+void TestEncoding::wideDecodingAgreesWithTheCodecs()
+{
+    QFETCH(QByteArray, codecName);
+    QFETCH(int, unitBytes);
+    QFETCH(bool, bigEndian);
+    QTextCodec *codec = QTextCodec::codecForName(codecName);
+    QVERIFY(codec);
+    const QVector<uint> kinds = {'a', '\r', '\n', 0x3042, 0x6F22, 0xFEFF, 0xFFFE, 0xD83D, 0xDE00, 0xFFFF};
+    const QVector<uint> wideOnly = {0x1F600, 0x20BB7, 0x110000, 0xFFFFFFFF, 0xFFFE0000};
+    const auto unitBytesOf = [&](uint value) {
+        QByteArray out;
+        for (int k = 0; k < unitBytes; ++k) {
+            const int shift = 8 * (bigEndian ? unitBytes - 1 - k : k);
+            out += char((value >> shift) & 0xFF);
+        }
+        return out;
+    };
+    QRandomGenerator random{11};
+    for (int round = 0; round < 600; ++round) {
+        QByteArray bytes;
+        const int length = int(random.bounded(12));
+        for (int i = 0; i < length; ++i) {
+            uint value = kinds.at(int(random.bounded(kinds.size())));
+            if (unitBytes == 4 && random.bounded(6) == 0)
+                value = wideOnly.at(int(random.bounded(wideOnly.size())));
+            bytes += unitBytesOf(value);
+        }
+        if (random.bounded(4) == 0)
+            bytes += char(0x41); // a cut last unit
+        for (bool atStart : {true, false}) {
+            QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion
+                                                     : QTextCodec::IgnoreHeader);
+            QString expected = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+            TextDecoder::prepareText(expected);
+            const QString got = TextDecoder::decode(codec, bytes.constData(), bytes.size(), atStart);
+            if (got != expected)
+                QFAIL(qPrintable(
+                    QStringLiteral("%1 at start %2: %3 gave %4, the codec %5")
+                        .arg(QString::fromLatin1(codecName))
+                        .arg(atStart)
+                        .arg(QString::fromLatin1(bytes.toHex(' ')))
+                        .arg(QString::fromLatin1(
+                            QByteArray(reinterpret_cast<const char *>(got.utf16()), got.size() * 2)
+                                .toHex(' ')))
+                        .arg(QString::fromLatin1(
+                            QByteArray(reinterpret_cast<const char *>(expected.utf16()), expected.size() * 2)
+                                .toHex(' ')))));
+        }
+    }
+}
+
 // The scan for the first deciding byte goes through whole words, and a plain
 // sample is judged without the full rules: both must give what a byte by
 // byte reading and the rules give, wherever the deciding byte falls
