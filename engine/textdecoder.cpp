@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "engine/encodingdetection.h"
 
@@ -268,20 +271,30 @@ bool TextDecoder::hasLoneCr(Form form, const char *data, qsizetype size)
     return false;
 }
 
+// Line feeds, plus carriage returns not followed by a line feed, sixteen
+// bytes at a time where the processor has SSE2: the line-count mode counts
+// every byte of every file, and a memchr per line cost more than the read.
 qint64 TextDecoder::countByteBreaks(const char *data, qsizetype size)
 {
     qint64 breaks = 0;
-    for (const char *p = data, *end = data + size;; ++breaks, ++p) {
-        p = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
-        if (!p)
-            break;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    // Each block also looks at the byte after it, which must lie in data.
+    for (; i + 17 <= size; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 1));
+        const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
+        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
+        const unsigned crlfs = crs & unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
+        breaks += __builtin_popcount(lfs) + __builtin_popcount(crs) - __builtin_popcount(crlfs);
     }
-    for (const char *p = data, *end = data + size;;) {
-        p = static_cast<const char *>(memchr(p, '\r', size_t(end - p)));
-        if (!p)
-            break;
-        ++p;
-        if (p == end || *p != '\n')
+#endif
+    for (; i < size; ++i) {
+        if (data[i] == '\n')
+            ++breaks;
+        else if (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))
             ++breaks;
     }
     return breaks;

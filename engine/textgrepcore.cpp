@@ -381,10 +381,10 @@ void TextGrepCore::fileError(const QString &message, CountOutcome *counted)
 }
 
 // Loader thread: queues a result for the walker to signal.
-void TextGrepCore::post(Outgoing::Kind kind, const QString &text, QStringList *list)
+void TextGrepCore::post(Outgoing::Kind kind, const QString &text, QStringList *list, int lines)
 {
     std::lock_guard<std::mutex> locker(outboxMutex);
-    outbox.append({kind, text, list});
+    outbox.append({kind, text, list, lines});
 }
 
 // Walker thread: signals the results the loaders posted, in their order.
@@ -408,13 +408,16 @@ void TextGrepCore::sendPosted()
         case Outgoing::Error:
             emit ErrorMsg(out.text);
             break;
+        case Outgoing::LineCount:
+            emit linecntAt(out.text, out.lines);
+            break;
         }
     }
 }
 
-// Loader thread: the outcome of the file with the given ticket; emits every
+// Loader thread: the outcome of the file with the given ticket; posts every
 // outcome whose turn has come, in ticket order. Under countMutex, so the
-// signals of two loaders are queued in that order too.
+// outcomes of two loaders are posted in that order too.
 void TextGrepCore::deliverCount(quint64 ticket, CountOutcome &&outcome)
 {
     std::lock_guard<std::mutex> locker(countMutex);
@@ -424,9 +427,9 @@ void TextGrepCore::deliverCount(quint64 ticket, CountOutcome &&outcome)
     }
     for (;;) {
         if (outcome.error.isEmpty())
-            emit linecntAt(outcome.path, outcome.lines);
+            post(Outgoing::LineCount, outcome.path, nullptr, outcome.lines);
         else
-            emit ErrorMsg(outcome.error);
+            post(Outgoing::Error, outcome.error);
         ++nextReported;
         const auto next = pendingCounts.find(nextReported);
         if (next == pendingCounts.end())

@@ -90,14 +90,15 @@ private:
     // threads at once queue on Qt's locks of their one sender and receiver.
     struct Outgoing
     {
-        enum Kind { Hits, NameOnly, Error };
+        enum Kind { Hits, NameOnly, Error, LineCount };
         Kind kind;
         QString text;
         QStringList *list; // Hits: owned by the entry until it is signalled
+        int lines;         // LineCount
     };
 
     bool isAborted();
-    void post(Outgoing::Kind kind, const QString &text, QStringList *list = nullptr);
+    void post(Outgoing::Kind kind, const QString &text, QStringList *list = nullptr, int lines = 0);
     void sendPosted();
     bool folderExcluded(const QString &name) const;
     bool fileExcluded(const QString &name) const;
@@ -134,8 +135,9 @@ private:
     // reach the whole file system, as /proc does) is listed once.
     QSet<QPair<quint64, quint64>> listedFolders;
     QStringList fileQueue; // guarded by fileMutex
-    // Results of the loaders in the order they were posted, signalled by the
-    // walker at each look at the queues; guarded by outboxMutex.
+    // Results of the loaders (line counts too) in the order they were
+    // posted, signalled by the walker at each look at the queues; guarded by
+    // outboxMutex.
     QVector<Outgoing> outbox;
     // Line-count mode: the place of the next file taken from fileQueue in
     // the queue's order; guarded by fileMutex.

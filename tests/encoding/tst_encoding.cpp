@@ -110,6 +110,7 @@ private slots:
     void japaneseTextInEveryEncoding_data();
     void japaneseTextInEveryEncoding();
     void sameResultsOnManyThreads();
+    void byteBreaksCountedAsTheTextHasThem();
     void wideDecodingAgreesWithTheCodecs_data();
     void wideDecodingAgreesWithTheCodecs();
     void pastAsciiAgreesWithTheSampleRules_data();
@@ -410,6 +411,23 @@ void TestEncoding::japaneseTextInEveryEncoding()
 
 // The pool threads of a search detect many files at once; detection keeps no
 // state, so every thread must see what a single thread sees.
+// The line-count mode counts breaks in the raw bytes, a block at a time: a
+// CRLF is one break also when a block ends between its two bytes, a lone CR
+// is one, and the count is that of the prepared text.
+void TestEncoding::byteBreaksCountedAsTheTextHasThem()
+{
+    QTextCodec *latin = QTextCodec::codecForName("ISO-8859-1");
+    QRandomGenerator random{5};
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes;
+        const int length = int(random.bounded(70));
+        for (int i = 0; i < length; ++i)
+            bytes += "a\r\n"[random.bounded(3)];
+        const QString text = TextDecoder::decode(latin, bytes.constData(), bytes.size());
+        QCOMPARE(TextDecoder::countByteBreaks(bytes.constData(), bytes.size()), qint64(text.count('\n')));
+    }
+}
+
 // UTF-16 and UTF-32 text is decoded without the codec where that gives the
 // same text: random runs of every kind of unit, marks at the start and
 // inside, surrogates with and without partners, values no code point has
