@@ -281,14 +281,27 @@ qint64 TextDecoder::countByteBreaks(const char *data, qsizetype size)
 #ifdef __SSE2__
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    // Per byte lane: the breaks and the CRLF pairs seen, at most one of
+    // each per block, added up before a lane can overflow.
+    const auto total = [&](__m128i lanes) {
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        return qint64(_mm_cvtsi128_si32(sums)) + qint64(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    };
     // Each block also looks at the byte after it, which must lie in data.
-    for (; i + 17 <= size; i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 1));
-        const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
-        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
-        const unsigned crlfs = crs & unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
-        breaks += __builtin_popcount(lfs) + __builtin_popcount(crs) - __builtin_popcount(crlfs);
+    while (i + 17 <= size) {
+        __m128i ends = zero;
+        __m128i pairs = zero;
+        for (int blocks = 0; blocks < 255 && i + 17 <= size; ++blocks, i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 1));
+            const __m128i isLf = _mm_cmpeq_epi8(here, lf);
+            const __m128i isCr = _mm_cmpeq_epi8(here, cr);
+            // A true lane is 0xFF: subtracting it adds one.
+            ends = _mm_sub_epi8(ends, _mm_or_si128(isLf, isCr));
+            pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lf)));
+        }
+        breaks += total(ends) - total(pairs);
     }
 #endif
     for (; i < size; ++i) {

@@ -420,9 +420,12 @@ void TestEncoding::byteBreaksCountedAsTheTextHasThem()
     QRandomGenerator random{5};
     for (int round = 0; round < 2000; ++round) {
         QByteArray bytes;
-        const int length = int(random.bounded(70));
+        // Now and then a long run of breaks alone, longer than the blocks
+        // the count adds up at once.
+        const bool longRun = round % 100 == 0;
+        const int length = longRun ? int(random.bounded(5000, 20000)) : int(random.bounded(70));
         for (int i = 0; i < length; ++i)
-            bytes += "a\r\n"[random.bounded(3)];
+            bytes += longRun ? "\r\n"[random.bounded(2)] : "a\r\n"[random.bounded(3)];
         const QString text = TextDecoder::decode(latin, bytes.constData(), bytes.size());
         QCOMPARE(TextDecoder::countByteBreaks(bytes.constData(), bytes.size()), qint64(text.count('\n')));
     }
