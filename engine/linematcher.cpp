@@ -92,24 +92,13 @@ struct ByteSource
         }
         return start;
     }
+    // Every range counted begins and ends at a line's start (or the block's
+    // end, where a CR ends a line of its own), so the raw count of the bytes
+    // is the count of the lines: a CR of a CRLF is never counted apart from
+    // its LF, and without a lone CR in the block only LFs are counted.
     int countBreaks(qsizetype from, qsizetype to) const
     {
-        int breaks = 0;
-        for (const char *p = data + from, *end = data + to;; ++breaks, ++p) {
-            p = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
-            if (!p)
-                break;
-        }
-        if (!loneCr)
-            return breaks;
-        for (const char *p = data + from, *end = data + to;;) {
-            p = static_cast<const char *>(memchr(p, '\r', size_t(end - p)));
-            if (!p)
-                return breaks;
-            ++p;
-            if (p == data + bytes || *p != '\n')
-                ++breaks;
-        }
+        return int(TextDecoder::countByteBreaks(data + from, to - from));
     }
     qsizetype lineEnd(qsizetype from) const
     {
