@@ -54,6 +54,7 @@ LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextC
     , sampleLength(sampleLength)
     , detectsize(detectsize)
     , cutInBytes(TextDecoder::linesCutInBytes(TextDecoder::formOf(codec)))
+    , wideByUnits(TextDecoder::unitSize(TextDecoder::formOf(codec)) > 1)
     , total(head.size())
 {
     // Decoded at the first block: a reader made for a file that turns out
@@ -103,9 +104,30 @@ void LineBlockReader::decide(qsizetype at)
     longState.reset();
     if (!TextDecoder::linesCutInBytes(form)) {
         cutInBytes = false;
-        pendingText = codec->toUnicode(pendingBytes.constData(), pendingBytes.size(), &state);
+        pendingText = decodeNext(pendingBytes.constData(), pendingBytes.size(), eof);
         pendingBytes = QByteArray();
     }
+}
+
+// The text of the file's next bytes in a decoded form, read with the one
+// state of the whole file. final: no bytes follow.
+QString LineBlockReader::decodeNext(const char *data, qsizetype size, bool final)
+{
+    const int unit = TextDecoder::unitSize(TextDecoder::formOf(codec));
+    if (wideByUnits && (final || size % unit == 0)) {
+        QString text;
+        if (TextDecoder::decodeWide(TextDecoder::formOf(codec), data, size, !readBefore, &text)) {
+            readBefore = readBefore || size >= unit;
+            return text;
+        }
+    }
+    if (wideByUnits) {
+        // The codec goes on from here, past the mark the start may have had.
+        wideByUnits = false;
+        if (readBefore)
+            state.flags |= QTextCodec::IgnoreHeader;
+    }
+    return codec->toUnicode(data, int(size), &state);
 }
 
 // Appends the next window of the file to the pending bytes or text; false
@@ -134,7 +156,7 @@ bool LineBlockReader::readMore()
     if (cutInBytes)
         pendingBytes.append(chunk.constData(), int(got));
     else
-        pendingText += codec->toUnicode(chunk.constData(), int(got), &state);
+        pendingText += decodeNext(chunk.constData(), got, eof);
     return got > 0;
 }
 
@@ -154,7 +176,7 @@ bool LineBlockReader::next(Block &block)
         return false;
     block = Block();
     if (!cutInBytes && !pendingBytes.isNull()) {
-        pendingText = codec->toUnicode(pendingBytes.constData(), pendingBytes.size(), &state);
+        pendingText = decodeNext(pendingBytes.constData(), pendingBytes.size(), eof);
         pendingBytes = QByteArray();
     }
     const bool got = cutInBytes ? nextBytes(block) : nextText(block);

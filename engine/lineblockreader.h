@@ -62,6 +62,7 @@ private:
     bool nextBytes(Block &block);
     bool nextText(Block &block);
     QString decodeLongPart(const char *data, qsizetype size);
+    QString decodeNext(const char *data, qsizetype size, bool final);
     void consume(qsizetype n);
     void decide(qsizetype at);
 
@@ -86,6 +87,10 @@ private:
     QString pendingText;
     QByteArray chunk;                 // the last window read
     QTextCodec::ConverterState state; // the whole file's (decoded forms)
+    // The wide forms are decoded without the codec while every window holds
+    // whole units (TextDecoder::decodeWide); readBefore: some bytes were.
+    bool wideByUnits = false;
+    bool readBefore = false;
     // The long line's (forms cut in the bytes).
     std::unique_ptr<QTextCodec::ConverterState> longState;
     qint64 total = 0;

@@ -56,13 +56,15 @@ inline uint wideUnit(const uchar *p, TextDecoder::Form form)
     }
 }
 
+} // namespace
+
 // Decodes a wide form as its codec does with a fresh converter state, a
 // unit at a time without the codec's per-byte state machine: the search
 // decodes every UTF-16 and UTF-32 file whole, and the codec's loop took
 // more time than matching. Gives false, leaving the text to the codec, for
 // what this loop does not copy exactly: a swapped byte-order mark at the
 // start, and UTF-32 values that are surrogates or beyond U+10FFFF.
-bool decodeWide(TextDecoder::Form form, const char *data, qsizetype size, bool atStart, QString *text)
+bool TextDecoder::decodeWide(Form form, const char *data, qsizetype size, bool atStart, QString *text)
 {
     const int unit = TextDecoder::unitSize(form);
     const uchar *p = reinterpret_cast<const uchar *>(data);
@@ -106,8 +108,6 @@ bool decodeWide(TextDecoder::Form form, const char *data, qsizetype size, bool a
     }
     return true;
 }
-
-} // namespace
 
 QTextCodec *TextDecoder::codecFor(int code, const char *data, qsizetype size)
 {

@@ -34,6 +34,13 @@ public:
     // The text of whole lines of a file, ready for matching. atStart: data
     // begins the file (a byte-order mark there is dropped).
     static QString decode(QTextCodec *codec, const char *data, qsizetype size, bool atStart = true);
+    // The text of the bytes of a wide form (UTF-16, UTF-32) as the form's
+    // codec gives it with a fresh converter state (atStart: DefaultConversion,
+    // else IgnoreHeader), an incomplete last unit dropped, not yet prepared.
+    // False, text untouched, for what only the codec reads exactly: a
+    // swapped byte-order mark at the start, a UTF-32 value that is a
+    // surrogate or beyond U+10FFFF.
+    static bool decodeWide(Form form, const char *data, qsizetype size, bool atStart, QString *text);
     // Makes decoded text ready for matching (see above), in place.
     static void prepareText(QString &text);
     // Replaces every surrogate without its partner by "?", in place.

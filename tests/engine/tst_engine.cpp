@@ -981,6 +981,12 @@ private slots:
                     if (cut)
                         bytes.insert(bytes.indexOf("barr x", 700000) + 6, cut);
                     writeFile(QString("%1/f%2.txt").arg(large->path()).arg(n++), bytes);
+                    // A value no code point has, in a later window of a
+                    // UTF-32 file: the codec reads on from there.
+                    if (codec == "UTF-32LE" && e.bom) {
+                        bytes.replace(1200000, 4, QByteArray("\x00\x00\x11\x00", 4));
+                        writeFile(QString("%1/f%2.txt").arg(large->path()).arg(n++), bytes);
+                    }
                 }
             }
         }
