@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/encodingdetection.h"
+#include "engine/iso2022decoder.h"
 #include "engine/searchtypes.h"
 #include "engine/textdecoder.h"
 
@@ -57,6 +58,8 @@ LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextC
     , wideByUnits(TextDecoder::unitSize(TextDecoder::formOf(codec)) > 1)
     , total(head.size())
 {
+    if (TextDecoder::isIso2022(codec))
+        jis.reset(new Iso2022Decoder(codec));
     // Decoded at the first block: a reader made for a file that turns out
     // to be read whole costs nothing.
     pendingBytes = head;
@@ -67,6 +70,8 @@ LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextC
         undecided = firstDeciding(head.constData(), head.size()) < 0 && !memchr(head.constData(), 0, sample);
     }
 }
+
+LineBlockReader::~LineBlockReader() = default;
 
 // Hands out the first n pending bytes.
 void LineBlockReader::consume(qsizetype n)
@@ -99,6 +104,8 @@ void LineBlockReader::decide(qsizetype at)
     if (TextDecoder::unitSize(form) > 1)
         return;
     codec = found;
+    if (TextDecoder::isIso2022(codec))
+        jis.reset(new Iso2022Decoder(codec));
     laterCodeSet = code;
     laterLineBreak = lineBreak;
     longState.reset();
@@ -113,6 +120,14 @@ void LineBlockReader::decide(qsizetype at)
 // state of the whole file. final: no bytes follow.
 QString LineBlockReader::decodeNext(const char *data, qsizetype size, bool final)
 {
+    if (jis) {
+        QString text;
+        if (jis->decode(data, size, final, &text))
+            return text;
+        const QByteArray rest = jis->handOver(&state);
+        jis.reset();
+        return text + codec->toUnicode(rest.constData(), rest.size(), &state);
+    }
     const int unit = TextDecoder::unitSize(TextDecoder::formOf(codec));
     if (wideByUnits && (final || size % unit == 0)) {
         QString text;

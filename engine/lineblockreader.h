@@ -9,6 +9,7 @@
 
 #include "engine/searchtypes.h"
 
+class Iso2022Decoder;
 class QIODevice;
 
 // Reads a file too large to be held whole in windows of a fixed size and
@@ -48,6 +49,7 @@ public:
     // on; the lines before it read the same in every candidate encoding.
     LineBlockReader(QIODevice &file, const QByteArray &head, QTextCodec *codec, qint64 limit, int window,
                     bool countingBreaks, uint sampleLength, int detectsize);
+    ~LineBlockReader();
 
     // The next block, or false after the last one.
     bool next(Block &block);
@@ -91,6 +93,8 @@ private:
     // whole units (TextDecoder::decodeWide); readBefore: some bytes were.
     bool wideByUnits = false;
     bool readBefore = false;
+    // ISO-2022-JP is read by its own decoder until that hands over.
+    std::unique_ptr<Iso2022Decoder> jis;
     // The long line's (forms cut in the bytes).
     std::unique_ptr<QTextCodec::ConverterState> longState;
     qint64 total = 0;

@@ -9,6 +9,7 @@
 #endif
 
 #include "engine/encodingdetection.h"
+#include "engine/iso2022decoder.h"
 
 namespace {
 
@@ -136,6 +137,11 @@ QTextCodec *TextDecoder::codecFor(int code, const char *data, qsizetype size)
     return chosen;
 }
 
+bool TextDecoder::isIso2022(const QTextCodec *codec)
+{
+    return codec && codec == codecs().byCode[CodeSet::Iso2022Jp];
+}
+
 TextDecoder::Form TextDecoder::formOf(const QTextCodec *codec)
 {
     const Codecs &c = codecs();
@@ -176,7 +182,14 @@ QString TextDecoder::decode(QTextCodec *codec, const char *data, qsizetype size,
 {
     QString text;
     const Form form = formOf(codec);
-    if (unitSize(form) == 1 || !decodeWide(form, data, size, atStart, &text)) {
+    if (isIso2022(codec)) {
+        Iso2022Decoder fast(codec);
+        if (!fast.decode(data, size, true, &text)) {
+            QTextCodec::ConverterState state;
+            const QByteArray rest = fast.handOver(&state);
+            text += codec->toUnicode(rest.constData(), rest.size(), &state);
+        }
+    } else if (unitSize(form) == 1 || !decodeWide(form, data, size, atStart, &text)) {
         // Inside the file a U+FEFF is text, not a byte-order mark.
         QTextCodec::ConverterState state(atStart ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
         text = codec->toUnicode(data, int(size), &state);

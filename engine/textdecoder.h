@@ -23,6 +23,8 @@ public:
     // name gives the locale's codec, the stream's default).
     static QTextCodec *codecFor(int code, const char *data, qsizetype size);
     static Form formOf(const QTextCodec *codec);
+    // True for the ISO-2022-JP codec of the code sets.
+    static bool isIso2022(const QTextCodec *codec);
     // True for forms in which every 0x0A byte decodes to a line feed and
     // every 0x0D byte to a carriage return of its own, whatever surrounds
     // them, and the decoder starts afresh after a line feed: lines can be

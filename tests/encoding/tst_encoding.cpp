@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/encodingdetection.h"
+#include "engine/iso2022decoder.h"
 #include "engine/searchtypes.h"
 #include "engine/textdecoder.h"
 
@@ -111,6 +112,7 @@ private slots:
     void japaneseTextInEveryEncoding();
     void sameResultsOnManyThreads();
     void byteBreaksCountedAsTheTextHasThem();
+    void iso2022DecodingAgreesWithTheCodec();
     void wideDecodingAgreesWithTheCodecs_data();
     void wideDecodingAgreesWithTheCodecs();
     void pastAsciiAgreesWithTheSampleRules_data();
@@ -428,6 +430,82 @@ void TestEncoding::byteBreaksCountedAsTheTextHasThem()
             bytes += longRun ? "\r\n"[random.bounded(2)] : "a\r\n"[random.bounded(3)];
         const QString text = TextDecoder::decode(latin, bytes.constData(), bytes.size());
         QCOMPARE(TextDecoder::countByteBreaks(bytes.constData(), bytes.size()), qint64(text.count('\n')));
+    }
+}
+
+// ISO-2022-JP is decoded without the codec up to the first thing it does not
+// copy, and the codec reads on from there. Random runs of escape sequences
+// (known and not), kanji pairs (assigned and not), ASCII, line breaks, SO
+// and SI, high bytes and cut sequences, read whole and in random pieces,
+// must give the codec's text.
+void TestEncoding::iso2022DecodingAgreesWithTheCodec()
+{
+    QTextCodec *codec = QTextCodec::codecForName(codeNames[CodeSet::Iso2022Jp]);
+    QVERIFY(codec);
+    QVERIFY(Iso2022Decoder(codec).usable());
+    const QVector<QByteArray> pieces = {"\x1b$B",
+                                        "\x1b$B",
+                                        "\x1b(B",
+                                        "\x1b$@",
+                                        "\x1b(J",
+                                        "\x1b(I",
+                                        "\x1b$(D",
+                                        "\x1bX",
+                                        "\x1b",
+                                        "\x1b$",
+                                        "\x24\x22",
+                                        "\x30\x21",
+                                        "\x21\x41",
+                                        "\x2d\x21",
+                                        "\x74\x27",
+                                        "\x24",
+                                        "\x24 ",
+                                        "a",
+                                        "xyz",
+                                        "\n",
+                                        "\r",
+                                        "\r\n",
+                                        "\x0e",
+                                        "\x0f",
+                                        "\x80",
+                                        "\xa4\xa2",
+                                        "\x7f",
+                                        "\t",
+                                        QByteArray(1, '\0')};
+    // Mostly the text real files hold, so that the decoder gets far.
+    const QVector<QByteArray> common = {"\x1b$B", "\x1b(B", "\x24\x22", "\x30\x21", "a", "xyz", "\n"};
+    QRandomGenerator random{3};
+    for (int round = 0; round < 5000; ++round) {
+        QByteArray bytes;
+        for (int n = int(random.bounded(14)); n > 0; --n)
+            bytes += random.bounded(4) ? common.at(int(random.bounded(common.size())))
+                                       : pieces.at(int(random.bounded(pieces.size())));
+        QTextCodec::ConverterState whole;
+        QString expected = codec->toUnicode(bytes.constData(), bytes.size(), &whole);
+        QString prepared = expected;
+        TextDecoder::prepareText(prepared);
+        QCOMPARE(TextDecoder::decode(codec, bytes.constData(), bytes.size()), prepared);
+
+        // In pieces, as a large file is read.
+        Iso2022Decoder pieceByPiece(codec);
+        QTextCodec::ConverterState state;
+        bool byCodec = false;
+        QString got;
+        for (qsizetype at = 0; at < bytes.size() || at == 0;) {
+            const qsizetype take = qMin<qsizetype>(bytes.size() - at, random.bounded(1, 6));
+            const bool final = at + take == bytes.size();
+            if (byCodec) {
+                got += codec->toUnicode(bytes.constData() + at, int(take), &state);
+            } else if (!pieceByPiece.decode(bytes.constData() + at, take, final, &got)) {
+                const QByteArray rest = pieceByPiece.handOver(&state);
+                got += codec->toUnicode(rest.constData(), rest.size(), &state);
+                byCodec = true;
+            }
+            at += take;
+            if (take == 0)
+                break;
+        }
+        QCOMPARE(got, expected);
     }
 }
 
