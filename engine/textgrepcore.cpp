@@ -84,22 +84,21 @@ bool decodeWholeBlock(TextDecoder::Form form, const char *data, qsizetype size, 
     return false;
 }
 
-// Loader thread: reads the start of an open file, up to window bytes or its
-// end, whatever size it reports (files under /proc report 0). *atEnd: the
-// whole file was read.
-QByteArray readHead(QIODevice &file, qint64 reportedSize, int window, bool *atEnd)
+// Loader thread: reads on into head, from the bytes it holds, until it
+// holds upTo bytes or the file ends, whatever size the file reports (files
+// under /proc report 0). *atEnd: the whole file was read.
+void readOn(QIODevice &file, qint64 reportedSize, int upTo, QByteArray &head, bool *atEnd)
 {
-    QByteArray head;
+    qint64 got = head.size();
     // Room for one byte more than reported: a file of its reported size
     // leaves the buffer short, and only a larger one makes it grow.
-    head.resize(int(qBound<qint64>(1, reportedSize + 1, window)));
-    qint64 got = 0;
+    head.resize(int(qBound<qint64>(got + 1, reportedSize + 1, upTo)));
     *atEnd = false;
     for (;;) {
         if (got == head.size()) {
-            if (head.size() >= window)
+            if (head.size() >= upTo)
                 break;
-            head.resize(int(qMin<qint64>(window, qint64(head.size()) * 2 + 4096)));
+            head.resize(int(qMin<qint64>(upTo, qint64(head.size()) * 2 + 4096)));
         }
         const qint64 n = file.read(head.data() + got, head.size() - got);
         if (n <= 0) {
@@ -109,7 +108,6 @@ QByteArray readHead(QIODevice &file, qint64 reportedSize, int window, bool *atEn
         got += n;
     }
     head.resize(int(got));
-    return head;
 }
 
 struct ListedEntry
@@ -871,18 +869,29 @@ void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool repo
         fileError(overSize, counted);
         return;
     }
+    // The sample first: a binary file costs the read of its sample only.
+    const int sampleRead = qMin(scanWindow, qMax(settings.codechksize, 65536));
+    QByteArray head;
     bool atEnd = false;
-    const QByteArray head = readHead(file, source.openedSize(), scanWindow, &atEnd);
+    readOn(file, source.openedSize(), sampleRead, head, &atEnd);
+    if (head.size() > limit) {
+        fileError(overSize, counted);
+        return;
+    }
+    const uint headLength = probeLength(head.size(), settings);
+    if (memchr(head.constData(), 0, headLength)
+        && isBinarySample(reinterpret_cast<const uchar *>(head.constData()), headLength,
+                          settings.newfile_detectsize)) {
+        fileError(QStringLiteral("Error Binary file:") + path, counted);
+        return;
+    }
+    if (!atEnd && head.size() < scanWindow)
+        readOn(file, source.openedSize(), scanWindow, head, &atEnd);
     if (head.size() > limit) {
         fileError(overSize, counted);
         return;
     }
     const uchar *bytes = reinterpret_cast<const uchar *>(head.constData());
-    const uint headLength = probeLength(head.size(), settings);
-    if (memchr(bytes, 0, headLength) && isBinarySample(bytes, headLength, settings.newfile_detectsize)) {
-        fileError(QStringLiteral("Error Binary file:") + path, counted);
-        return;
-    }
     int lineBreak = LineBreak::CrLf;
     bool bom = false;
     const int r = autoDetectCodePastAscii(bytes, head.size(), headLength, &lineBreak, &bom,
