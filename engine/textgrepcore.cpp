@@ -369,7 +369,7 @@ void TextGrepCore::queueSearchPath(const QString &path)
 
 // Loader thread: a file that is not searched or counted is reported, never
 // skipped in silence. In the line-count mode the message waits in the file's
-// outcome for its turn (deliverCount).
+// outcome for its turn (deliverCounts).
 void TextGrepCore::fileError(const QString &message, CountOutcome *counted)
 {
     if (counted)
@@ -413,27 +413,31 @@ void TextGrepCore::sendPosted()
     }
 }
 
-// Loader thread: the outcome of the file with the given ticket; posts every
-// outcome whose turn has come, in ticket order. Under countMutex, so the
-// outcomes of two loaders are posted in that order too.
-void TextGrepCore::deliverCount(quint64 ticket, CountOutcome &&outcome)
+// Loader thread: the outcomes of the files with the tickets from first on,
+// one each; posts every outcome whose turn has come, in ticket order. Under
+// countMutex, so the outcomes of two loaders are posted in that order too.
+void TextGrepCore::deliverCounts(quint64 first, QVector<CountOutcome> &outcomes)
 {
     std::lock_guard<std::mutex> locker(countMutex);
-    if (ticket != nextReported) {
-        pendingCounts.insert(ticket, outcome);
+    if (first != nextReported) {
+        for (int k = 0; k < outcomes.size(); ++k)
+            pendingCounts.insert(first + quint64(k), std::move(outcomes[k]));
         return;
     }
-    for (;;) {
+    const auto postOne = [this](const CountOutcome &outcome) {
         if (outcome.error.isEmpty())
             post(Outgoing::LineCount, outcome.path, nullptr, outcome.lines);
         else
             post(Outgoing::Error, outcome.error);
         ++nextReported;
-        const auto next = pendingCounts.find(nextReported);
-        if (next == pendingCounts.end())
-            return;
-        outcome = std::move(next.value());
+    };
+    for (const CountOutcome &outcome : qAsConst(outcomes))
+        postOne(outcome);
+    for (auto next = pendingCounts.find(nextReported); next != pendingCounts.end();
+         next = pendingCounts.find(nextReported)) {
+        const CountOutcome outcome = std::move(next.value());
         pendingCounts.erase(next);
+        postOne(outcome);
     }
 }
 
@@ -797,39 +801,59 @@ void TextGrepCore::doLoadFile()
     const int threadId = currentThreadId();
     ProgressThrottle progress;
 
+    // While the queue is long a loader takes a few files at a time, so that
+    // the loaders do not meet at the queue's lock and semaphore for every
+    // file; near its end each takes one.
+    constexpr int mostPerTake = 8;
+    QStringList taking;
+    QVector<CountOutcome> outcomes;
     for (;;) {
         if (isAborted())
             break;
         fileSem.acquire();
-        QString path;
+        int more = qMin(mostPerTake - 1, fileSem.available() / maxThreads);
+        if (more > 0 && !fileSem.tryAcquire(more))
+            more = 0;
         int files;
         quint64 ticket = 0;
+        taking.clear();
         {
             std::lock_guard<std::mutex> locker(fileMutex);
             files = fileQueue.size();
-            if (files > 0) {
-                path = fileQueue.takeFirst();
-                ticket = nextTicket++;
-            }
+            // A permit without a file is a wake-up of the wind-down, which
+            // releases them again in each of its rounds.
+            const int n = qMin(files, 1 + more);
+            for (int k = 0; k < n; ++k)
+                taking.append(fileQueue.takeFirst());
+            ticket = nextTicket;
+            nextTicket += quint64(n);
         }
         if (files == 0)
             break;
-        ++taken;
-        const bool report = progress.due();
-        if (report) {
-            emit progressFileSemaphoreCount(files);
-            emit ThreadCount(threadId, taken);
-        }
-        if (linecount) {
+        outcomes.clear();
+        for (int k = 0; k < taking.size(); ++k) {
+            const QString &path = taking.at(k);
             // Counting a file is never cut short, so every ticket taken is
-            // delivered before its loader ends.
-            CountOutcome counted;
-            counted.path = path;
-            scanFile(path, matcher, report, &counted);
-            deliverCount(ticket, std::move(counted));
-        } else {
-            scanFile(path, matcher, report, nullptr);
+            // delivered before its loader ends; a search drops the rest.
+            if (!linecount && k > 0 && isAborted())
+                break;
+            ++taken;
+            const bool report = progress.due();
+            if (report) {
+                emit progressFileSemaphoreCount(files - k);
+                emit ThreadCount(threadId, taken);
+            }
+            if (linecount) {
+                CountOutcome counted;
+                counted.path = path;
+                scanFile(path, matcher, report, &counted);
+                outcomes.append(std::move(counted));
+            } else {
+                scanFile(path, matcher, report, nullptr);
+            }
         }
+        if (linecount)
+            deliverCounts(ticket, outcomes);
     }
     // The final values, which the throttle may have held back.
     int files;
