@@ -8,9 +8,11 @@
 #include <cstdio>
 
 #include "morfindversion.h"
+#include "platform/threadcalls.h"
 
 int main(int argc, char *argv[])
 {
+    keepHeapPagesForSearches();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morfind-grep"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MORFIND_VERSION));

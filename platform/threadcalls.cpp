@@ -1,6 +1,9 @@
 #include "threadcalls.h"
 
 #include <cerrno>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -52,4 +55,12 @@ int currentThreadId()
     if (threadId == 0)
         threadId = int(syscall(SYS_gettid));
     return threadId;
+}
+
+void keepHeapPagesForSearches()
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
+#endif
 }

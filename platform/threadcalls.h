@@ -17,4 +17,11 @@ void sleepUs(int us);
 // The operating system's id of the calling thread (stable for its life).
 int currentThreadId();
 
+// Main thread, at start-up before any other thread: lets the heap keep the
+// pages a search frees and grow in larger steps. A search allocates and
+// frees its hit lines on many threads at once; trimming the heap after
+// frees and growing it again made the threads queue on the process's
+// memory-map lock (about a tenth of a search with 500,000 hits).
+void keepHeapPagesForSearches();
+
 #endif
