@@ -34,9 +34,16 @@ void ResultAppender::append(QPlainTextEdit *view, const QVector<QString> &lines,
     Highlighter *highlighter = editor ? editor->syntaxHighlighter() : nullptr;
     if (highlighter)
         highlighter->setDeferred(true);
+    // The lines are written by the program, not typed: no undo step (two
+    // records per line, and undo would take results away). Turning undo off
+    // also forgets the steps recorded before: the user's edits of the lines
+    // shown so far are not undone across new lines.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
+    document->setUndoRedoEnabled(undo);
     if (highlighter)
         highlighter->setDeferred(false);
     if (atBottom)

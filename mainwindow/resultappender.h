@@ -9,8 +9,8 @@ class QPlainTextEdit;
 // Appends many lines to a plain-text view at once: one string, one cursor
 // insertion, so the document and its layout are updated once per call
 // instead of once per line; a result view's highlighter colours only the
-// lines shown (the rest when they are scrolled to). Main thread only, like
-// the view.
+// lines shown (the rest when they are scrolled to); the lines leave nothing
+// to undo. Main thread only, like the view.
 class ResultAppender
 {
 public:

@@ -155,6 +155,7 @@ private slots:
     void returnInKeyword2WithItsCompletionPopupOpenDidNotSearch();
     void stopDidNotStopTheEndOfSearchPass_data();
     void stopDidNotStopTheEndOfSearchPass();
+    void undoTookSearchResultsAway();
     void missingSearchPathWasSilent_data();
     void missingSearchPathWasSilent();
     void invalidRegularExpressionWasSilent_data();
@@ -1477,6 +1478,26 @@ void tst_MainWindow::stopDidNotStopTheEndOfSearchPass()
     QVERIFY(button->isEnabled());
     QCOMPARE(button->text(), QString("検索開始"));
     QCOMPARE(w->isVisible(), how != "close");
+}
+
+void tst_MainWindow::undoTookSearchResultsAway()
+{
+    // Undo in the result view took back the lines of the search, portion by
+    // portion; the user's own edits are still undone.
+    writeFile(root + "/a.txt", "foo\nfoo\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    QTextDocument *document = w->results()->document();
+    const QString shown = document->toPlainText();
+    QVERIFY(shown.contains("foo"));
+    QVERIFY(!document->isUndoAvailable());
+    w->results()->undo();
+    QCOMPARE(document->toPlainText(), shown);
+
+    QTextCursor(document).insertText("typed ");
+    QVERIFY(document->isUndoAvailable());
+    w->results()->undo();
+    QCOMPARE(document->toPlainText(), shown);
 }
 
 void tst_MainWindow::missingSearchPathWasSilent_data()
