@@ -7,6 +7,11 @@
 #include <QMutexLocker>
 #include <QRegExp>
 #include <QSignalBlocker>
+#include <cstdlib>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/searchreport.h"
 #include "engine/searchsession.h"
@@ -38,6 +43,18 @@ const int portionLines = 100;
 const int endPassChunk = 800;
 const int endPassMaxChunk = 51200;
 const int endPassSliceMs = 8;
+
+// The hit lines were made on the engine's threads, in the allocator's heaps
+// of those threads, which the view's document does not reuse as it grows:
+// freed by the end-of-search pass, their pages would stay with the process
+// (200 MiB after a million hit lines). Main thread, after the pass; some
+// 20 ms for a million lines.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -303,6 +320,7 @@ bool SearchController::writeRemainingLines()
     }
     endPassRunning = false;
     drained.clear();
+    releaseFreedMemory();
     return !endPassStopped;
 }
 
