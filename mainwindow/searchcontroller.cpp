@@ -7,6 +7,11 @@
 #include <QMutexLocker>
 #include <QRegExp>
 #include <QSignalBlocker>
+#include <cstdlib>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/searchreport.h"
 #include "engine/searchsession.h"
@@ -27,14 +32,29 @@ namespace {
 const int progressInterval = 150;
 const int portionLines = 100;
 // At the end of a search the lines go in portions, the event loop running
-// between two. Each portion also lays out and colours the lines shown and
-// repaints, so a portion grows (doubling from endPassChunk up to
-// endPassMaxChunk lines) while it takes less than half of endPassSliceMs, and
-// shrinks when it takes longer: the window answers Escape and the stop
-// button within a few tens of ms either way.
+// between two. Each portion is sized from the time the one before took per
+// line so that it takes about endPassSliceMs (from endPassChunk lines, at
+// most doubling or halving from one portion to the next, up to
+// endPassMaxChunk): the window answers Escape and the stop button within a
+// few tens of ms even when the document's insertion now and then copies one
+// of its arrays (up to 32 MiB, some 30 ms). The lines shown are laid out,
+// coloured and painted a few times a second, not per portion
+// (ResultAppender), so small portions cost little more than large ones.
 const int endPassChunk = 800;
 const int endPassMaxChunk = 51200;
-const int endPassSliceMs = 16;
+const int endPassSliceMs = 8;
+
+// The hit lines were made on the engine's threads, in the allocator's heaps
+// of those threads, which the view's document does not reuse as it grows:
+// freed by the end-of-search pass, their pages would stay with the process
+// (200 MiB after a million hit lines). Main thread, after the pass; some
+// 20 ms for a million lines.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -276,28 +296,31 @@ bool SearchController::writeRemainingLines()
     QElapsedTimer slice;
     int portion = endPassChunk;
     int written = 0;
-    for (;;) {
-        // Escape, the stop button or closing the window may arrive here.
-        QCoreApplication::processEvents();
-        if (endPassStopped)
-            break;
-        // Taken portion by portion, each line's string is freed once the
-        // view holds its text, instead of all of them at the end.
-        drained.clear();
-        if (session->takeResults(&drained, portion) == 0)
-            break;
-        slice.start();
-        appendLines(drained, 0, drained.size());
-        const qint64 took = slice.elapsed();
-        written += drained.size();
-        parts.progress->showEndPass(written);
-        if (took < endPassSliceMs / 2)
-            portion = qMin(portion * 2, endPassMaxChunk);
-        else if (took > endPassSliceMs && portion > endPassChunk)
-            portion /= 2;
+    {
+        ResultAppender run(parts.views->results());
+        for (;;) {
+            // Escape, the stop button or closing the window may arrive here.
+            QCoreApplication::processEvents();
+            if (endPassStopped)
+                break;
+            // Taken portion by portion, each line's string is freed once the
+            // view holds its text, instead of all of them at the end.
+            drained.clear();
+            if (session->takeResults(&drained, portion) == 0)
+                break;
+            slice.start();
+            run.add(drained, 0, drained.size());
+            const qint64 took = qMax<qint64>(1, slice.nsecsElapsed());
+            written += drained.size();
+            parts.progress->showEndPass(written);
+            const qint64 fits = qint64(drained.size()) * endPassSliceMs * 1000000 / took;
+            portion = int(
+                qBound<qint64>(qMax(endPassChunk, portion / 2), fits, qMin(endPassMaxChunk, portion * 2)));
+        }
     }
     endPassRunning = false;
     drained.clear();
+    releaseFreedMemory();
     return !endPassStopped;
 }
 

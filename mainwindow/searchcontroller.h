@@ -112,8 +112,9 @@ private:
     // Appends lines to the result view without triggering the preview.
     void appendLines(const QVector<QString> &lines, int from, int to);
     void appendLines(const QStringList &lines);
-    // Writes the lines the session still holds, 800 at a time, letting the
-    // event loop run between the portions; false when stop() cut it short.
+    // Writes the lines the session still holds in portions of a few ms
+    // each, letting the event loop run between them; false when stop() cut
+    // it short.
     bool writeRemainingLines();
     // The common end of both modes: the closing lines, then the window back
     // to idle.

@@ -18,8 +18,8 @@
 //      another 1 MB source file (until it is shown highlighted at the hit);
 //   7. start-up: a new process running main()'s steps, from its start to
 //      the window's first paint (median of 5, empty log).
-// Usage: morfind_uibench [--quick] [--find] [--screenshot file.png]
-// --find runs step 5 only.
+// Usage: morfind_uibench [--quick] [--find] [--search] [--screenshot file.png]
+// --find runs step 5 only, --search steps 2 and 3 without the logs.
 // --quick divides the sizes by ten; --screenshot saves the window after the
 // search of step 2 instead of running the benchmark.
 #include <QApplication>
@@ -529,11 +529,14 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    const QVector<QString> lines = resultLines(200000 / scale);
-    std::printf("append %d result lines (%d hits), per line:   %lld ms\n", lines.size(), 200000 / scale,
-                static_cast<long long>(appendPerLine(lines)));
-    std::printf("append %d result lines (%d hits), 800 a time: %lld ms\n", lines.size(), 200000 / scale,
-                static_cast<long long>(appendInChunks(lines)));
+    const bool searchOnly = args.contains("--search");
+    const QVector<QString> lines = searchOnly ? QVector<QString>() : resultLines(200000 / scale);
+    if (!searchOnly) {
+        std::printf("append %d result lines (%d hits), per line:   %lld ms\n", lines.size(), 200000 / scale,
+                    static_cast<long long>(appendPerLine(lines)));
+        std::printf("append %d result lines (%d hits), 800 a time: %lld ms\n", lines.size(), 200000 / scale,
+                    static_cast<long long>(appendInChunks(lines)));
+    }
 
     {
         const QString root = dir.path() + "/two";
@@ -545,7 +548,8 @@ int main(int argc, char *argv[])
                     "longest stall %lld ms (in the end pass %lld ms), %d lines shown\n",
                     200000 / scale, static_cast<long long>(f.total), static_cast<long long>(f.endPass),
                     static_cast<long long>(f.maxGap), static_cast<long long>(f.maxGapEnd), f.blocks);
-        measureLogs(w, 200000 / scale);
+        if (!searchOnly)
+            measureLogs(w, 200000 / scale);
     }
     {
         const QString root = dir.path() + "/million";
@@ -560,6 +564,8 @@ int main(int argc, char *argv[])
                     static_cast<long long>(f.maxGap), static_cast<long long>(f.maxGapEnd), f.blocks,
                     f.memoryKiB / 1024.0, f.textBytes / 1048576.0,
                     f.memoryKiB * 1024.0 / qMax<qint64>(1, f.textBytes));
+        if (searchOnly)
+            return 0;
         measureLogs(w, 1000000 / scale);
     }
     previewSteps(dir.path() + "/preview");

@@ -1,5 +1,6 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +34,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/prompter.h"
+#include "mainwindow/resultappender.h"
 #include "mainwindow/startupsteps.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
@@ -155,6 +157,10 @@ private slots:
     void returnInKeyword2WithItsCompletionPopupOpenDidNotSearch();
     void stopDidNotStopTheEndOfSearchPass_data();
     void stopDidNotStopTheEndOfSearchPass();
+    void endOfSearchPassWroteEveryLine();
+    void resultRunFollowsTheEndWhereLeft_data();
+    void resultRunFollowsTheEndWhereLeft();
+    void undoTookSearchResultsAway();
     void missingSearchPathWasSilent_data();
     void missingSearchPathWasSilent();
     void invalidRegularExpressionWasSilent_data();
@@ -1477,6 +1483,124 @@ void tst_MainWindow::stopDidNotStopTheEndOfSearchPass()
     QVERIFY(button->isEnabled());
     QCOMPARE(button->text(), QString("検索開始"));
     QCOMPARE(w->isVisible(), how != "close");
+}
+
+void tst_MainWindow::endOfSearchPassWroteEveryLine()
+{
+    // A pass of many portions writes each line once and leaves the view as
+    // it found it: repainted, its layout reporting, the cursor's end shown.
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "foo\n";
+    for (int f = 0; f < 100; ++f)
+        writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / 10).arg(f), lines);
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+
+    GrepEditor *view = w->results();
+    int hits = 0;
+    int files = 0;
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
+        hits += b.text().endsWith(":foo");
+        files += b.text().startsWith("::");
+    }
+    QCOMPARE(hits, 40000);
+    QCOMPARE(files, 100);
+    QVERIFY(view->viewport()->updatesEnabled());
+    QVERIFY(!view->document()->documentLayout()->signalsBlocked());
+    QVERIFY(view->verticalScrollBar()->maximum() > 40000 - 100);
+    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+}
+
+void tst_MainWindow::resultRunFollowsTheEndWhereLeft_data()
+{
+    QTest::addColumn<QStringList>("scrolls");
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("left at the end") << QStringList() << true;
+    QTest::newRow("scrolled to the top") << QStringList{"top"} << false;
+    QTest::newRow("scrolled up, then back to the end") << QStringList{"top", "end"} << true;
+}
+
+void tst_MainWindow::resultRunFollowsTheEndWhereLeft()
+{
+    // The end-of-search pass's run of appends: at each of its shows the
+    // view follows the end of the lines as long as the user leaves it
+    // there and stays where the user scrolled it to otherwise; at its end
+    // the lines shown are coloured and nothing is left to undo.
+    QFETCH(QStringList, scrolls);
+    QFETCH(bool, follows);
+    auto w = makeWindow();
+    GrepEditor *view = w->results();
+    QScrollBar *bar = view->verticalScrollBar();
+    QVector<QString> lines;
+    for (int i = 0; i < 1200; ++i)
+        lines << (i % 10 == 0 ? QString("::/src/file%1.c").arg(i) : QString("  %1:    1:foo").arg(i, 5));
+    // The lines written while the search ran.
+    ResultAppender::append(view, lines, 0, 200);
+
+    // The view's first line when it stays at the top, its last one (the
+    // document's) when it follows the end.
+    auto misplaced = [view, follows]() {
+        const int last = view->document()->blockCount() - 1;
+        const int top = view->cursorForPosition(QPoint(1, 1)).blockNumber();
+        const int bottom = view->cursorForPosition(QPoint(1, view->viewport()->height() - 2)).blockNumber();
+        if (follows ? bottom == last : top == 0)
+            return QString();
+        return QString("lines %1 to %2 of %3 shown").arg(top).arg(bottom).arg(last + 1);
+    };
+    QStringList wrong;
+    {
+        ResultAppender run(view);
+        for (int next = 200; next < 1000; next += 200) {
+            // The event loop runs between portions, long enough for the
+            // next portion to bring the view up to date.
+            QTest::qWait(ResultAppender::showIntervalMs + 10);
+            if (!scrolls.isEmpty())
+                bar->setValue(scrolls.takeFirst() == "top" ? 0 : bar->maximum());
+            run.add(lines, next, next + 200);
+            if (scrolls.isEmpty() && !misplaced().isEmpty())
+                wrong << misplaced();
+        }
+        // The last portion comes too soon to be shown before the run ends.
+        run.add(lines, 1000, 1200);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+    QVERIFY2(misplaced().isEmpty(), qPrintable(misplaced()));
+    QCOMPARE(view->document()->blockCount(), lines.size());
+    QCOMPARE(view->document()->lastBlock().text(), lines.last());
+    QVERIFY(view->viewport()->updatesEnabled());
+    QVERIFY(!view->document()->isUndoAvailable());
+
+    // The first file line shown is coloured as one.
+    QTextBlock file = view->cursorForPosition(QPoint(1, 1)).block();
+    while (file.isValid() && !file.text().startsWith("::"))
+        file = file.next();
+    QVERIFY(file.isValid());
+    bool coloured = false;
+    for (const QTextLayout::FormatRange &range : file.layout()->formats())
+        coloured
+            |= range.start == 0 && range.format.foreground().color() == ConfigStore::instance().fnamecolor;
+    QVERIFY2(coloured, qPrintable(file.text()));
+}
+
+void tst_MainWindow::undoTookSearchResultsAway()
+{
+    // Undo in the result view took back the lines of the search, portion by
+    // portion; the user's own edits are still undone.
+    writeFile(root + "/a.txt", "foo\nfoo\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.txt");
+    QTextDocument *document = w->results()->document();
+    const QString shown = document->toPlainText();
+    QVERIFY(shown.contains("foo"));
+    QVERIFY(!document->isUndoAvailable());
+    w->results()->undo();
+    QCOMPARE(document->toPlainText(), shown);
+
+    QTextCursor(document).insertText("typed ");
+    QVERIFY(document->isUndoAvailable());
+    w->results()->undo();
+    QCOMPARE(document->toPlainText(), shown);
 }
 
 void tst_MainWindow::missingSearchPathWasSilent_data()
