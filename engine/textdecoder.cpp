@@ -200,9 +200,22 @@ QString TextDecoder::decode(QTextCodec *codec, const char *data, qsizetype size,
 
 void TextDecoder::prepareText(QString &text)
 {
-    if (text.contains(QLatin1Char('\r'))) {
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // One pass from the first CR on: a CRLF becomes its LF, a lone CR a LF.
+    const int firstCr = text.indexOf(QLatin1Char('\r'));
+    if (firstCr >= 0) {
+        QChar *d = text.data();
+        const int n = text.size();
+        int out = firstCr;
+        for (int in = firstCr; in < n; ++in) {
+            if (d[in] != QLatin1Char('\r')) {
+                d[out++] = d[in];
+                continue;
+            }
+            d[out++] = QLatin1Char('\n');
+            if (in + 1 < n && d[in + 1] == QLatin1Char('\n'))
+                ++in;
+        }
+        text.truncate(out);
     }
     replaceLoneSurrogates(text);
 }
