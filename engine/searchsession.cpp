@@ -58,10 +58,9 @@ bool SearchSession::start(const SearchRequest &request)
             [this, id](bool aborted) { spoolEnded(id, aborted, false); });
     connect(spool, &SignalSpool::lcntFinished, this,
             [this, id](bool aborted) { spoolEnded(id, aborted, true); });
-    connect(spool, &SignalSpool::linecntAt, this, [this, id](const QString &filename, int count) {
-        if (id == searchId && running)
-            emit lineCountAt(filename, count);
-    });
+    // One queued call for the counts that arrived meanwhile, not one per
+    // file: a count takes less time than its queued call.
+    connect(spool, &SignalSpool::lineCountsWaiting, this, [this, id] { passLineCounts(id); });
 
     spoolThread = new QThread;
     endState->thread = spoolThread;
@@ -81,11 +80,29 @@ void SearchSession::spoolEnded(unsigned id, bool aborted, bool lineCount)
 {
     if (id != searchId || !running)
         return;
+    // Every count is signalled before the end.
+    if (lineCount)
+        passLineCounts(id);
     running = false;
     if (lineCount)
         emit lineCountFinished(aborted);
     else
         emit finished(aborted);
+}
+
+// Front end's thread: the counts the spool holds, signalled in their order.
+void SearchSession::passLineCounts(unsigned id)
+{
+    if (id != searchId || !running)
+        return;
+    QVector<QPair<QString, int>> counts;
+    spool->takeLineCounts(&counts);
+    for (const auto &count : qAsConst(counts)) {
+        // A receiver may have stopped the search meanwhile.
+        if (id != searchId || !running)
+            return;
+        emit lineCountAt(count.first, count.second);
+    }
 }
 
 bool SearchSession::isRunning() const

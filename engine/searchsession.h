@@ -80,6 +80,7 @@ signals:
 
 private:
     void spoolEnded(unsigned searchId, bool aborted, bool lineCount);
+    void passLineCounts(unsigned id);
     void takeDown();
 
     SignalSpool *spool = nullptr;

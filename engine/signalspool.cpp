@@ -117,7 +117,7 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     TextGrepCore *core = new TextGrepCore(owner, settings);
     connect(core, &TextGrepCore::lcntFinished, this, &SignalSpool::lcntFinished);
     connect(core, &TextGrepCore::ThreadCount, this, &SignalSpool::slotThreadCount);
-    connect(core, &TextGrepCore::linecntAt, this, &SignalSpool::linecntAt);
+    connect(core, &TextGrepCore::linecntAt, this, &SignalSpool::onLinecntAt);
     connect(core, &TextGrepCore::finished, this, &SignalSpool::onfinished);
     connect(core, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport);
     connect(core, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile);
@@ -278,6 +278,29 @@ int SignalSpool::takeResults(QVector<QString> *out, int max)
         results.remove(0, resultsHead);
         resultsHead = 0;
     }
+    return n;
+}
+
+// Spool thread.
+void SignalSpool::onLinecntAt(QString filename, int linecnt)
+{
+    bool first;
+    {
+        std::lock_guard<std::mutex> locker(lineCountMutex);
+        first = lineCounts.isEmpty();
+        lineCounts.append(qMakePair(filename, linecnt));
+    }
+    emit linecntAt(filename, linecnt);
+    if (first)
+        emit lineCountsWaiting();
+}
+
+int SignalSpool::takeLineCounts(QVector<QPair<QString, int>> *out)
+{
+    std::lock_guard<std::mutex> locker(lineCountMutex);
+    const int n = lineCounts.size();
+    *out += lineCounts;
+    lineCounts.clear();
     return n;
 }
 

@@ -4,6 +4,7 @@
 #include <QAtomicInt>
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -45,6 +46,9 @@ public:
     int hitFiles();
     int hitLines();
     QHash<int, int> threadCounts();
+    // Moves the line counts signalled so far (each also emitted as
+    // linecntAt) to the end of out, oldest first; returns their number.
+    int takeLineCounts(QVector<QPair<QString, int>> *out);
 
 public slots:
     // Spool thread (invoked queued).
@@ -54,6 +58,10 @@ public slots:
 signals:
     void finished(bool);
     void linecntAt(QString filename, int linecnt);
+    // Line counts wait to be taken (takeLineCounts): emitted once for the
+    // counts that arrive until they are taken, not once per count, so that
+    // a front end on another thread gets one queued call for many files.
+    void lineCountsWaiting();
     void lcntFinished(bool);
     // The hand-off to the current engine, queued to its thread (only the
     // spool emits them).
@@ -73,6 +81,7 @@ private slots:
     void onDirSemaphoreCount(int cnt);
     void onErrorMsg(QString errmsg);
     void onWarningMsg(QString errmsg);
+    void onLinecntAt(QString filename, int linecnt);
 
 private:
     void stopEngine();
@@ -101,7 +110,8 @@ private:
     QVector<QString> errors;       // guarded by errorMutex
     QVector<QString> warnings;     // guarded by warningMutex
     QHash<int, int> threadCounts_; // guarded by threadCountMutex
-    std::mutex engineMutex, threadCountMutex;
+    std::mutex engineMutex, threadCountMutex, lineCountMutex;
+    QVector<QPair<QString, int>> lineCounts; // guarded by lineCountMutex
 };
 
 #endif
