@@ -416,12 +416,12 @@ void TextGrepCore::sendPosted()
 // Loader thread: the outcomes of the files with the tickets from first on,
 // one each; posts every outcome whose turn has come, in ticket order. Under
 // countMutex, so the outcomes of two loaders are posted in that order too.
-void TextGrepCore::deliverCounts(quint64 first, QVector<CountOutcome> &outcomes)
+void TextGrepCore::deliverCounts(quint64 first, const QVector<CountOutcome> &outcomes)
 {
     std::lock_guard<std::mutex> locker(countMutex);
     if (first != nextReported) {
         for (int k = 0; k < outcomes.size(); ++k)
-            pendingCounts.insert(first + quint64(k), std::move(outcomes[k]));
+            pendingCounts.insert(first + quint64(k), outcomes.at(k));
         return;
     }
     const auto postOne = [this](const CountOutcome &outcome) {

@@ -110,7 +110,7 @@ private:
     bool markListed(quint64 device, quint64 inode);
     bool openToRead(const QString &path, FileOpen &source, CountOutcome *counted);
     void fileError(const QString &message, CountOutcome *counted);
-    void deliverCounts(quint64 first, QVector<CountOutcome> &outcomes);
+    void deliverCounts(quint64 first, const QVector<CountOutcome> &outcomes);
     void walkFileList(const QList<QRegExp> &maskRx);
     void waitForOthers(int budgetMs);
     void workerEnded();
