@@ -18,10 +18,10 @@
 //      another 1 MB source file (until it is shown highlighted at the hit);
 //   7. start-up: a new process running main()'s steps, from its start to
 //      the window's first paint (median of 5, empty log).
-// Usage: morfind_uibench [--quick] [--find] [--search] [--screenshot file.png]
+// Usage: morfind_uibench [--quick] [--find] [--search] [--screenshot file.png [--size WxH]]
 // --find runs step 5 only, --search steps 2 and 3 without the logs.
 // --quick divides the sizes by ten; --screenshot saves the window after the
-// search of step 2 instead of running the benchmark.
+// search of step 2 instead of running the benchmark, at the size --size gives.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -510,7 +510,15 @@ int main(int argc, char *argv[])
         const QString root = dir.path() + "/src";
         makeTree(root, 12, 9);
         MainWindow w({}, {}, {});
-        w.resize(1180, 760);
+        // --size WxH: the window's size, as on a screen of that size.
+        QSize size(1180, 760);
+        const int sizeAt = args.indexOf("--size");
+        if (sizeAt > 0 && sizeAt + 1 < args.size()) {
+            const QStringList wh = args.at(sizeAt + 1).split(QLatin1Char('x'));
+            if (wh.size() == 2 && wh.at(0).toInt() > 0 && wh.at(1).toInt() > 0)
+                size = QSize(wh.at(0).toInt(), wh.at(1).toInt());
+        }
+        w.resize(size);
         w.show();
         runSearch(w, root);
         w.results()->moveCursor(QTextCursor::Start);
