@@ -188,6 +188,8 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
         std::lock_guard<std::mutex> locker(abortMutex);
         aborted.store(false, std::memory_order_release);
     }
+    walkersDone.store(false, std::memory_order_release);
+    loadersDone.store(false, std::memory_order_release);
     {
         std::lock_guard<std::mutex> locker(dirMutex);
         dirQueue.clear();
@@ -263,8 +265,8 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
                                            : nullptr;
 
     walkTask = new ThreadPoolTask(pool, false);
-    subdirTask = new ThreadPoolTask(pool, true);
-    loadTask = new ThreadPoolTask(pool, true);
+    subdirTask = new ThreadPoolTask(pool, true, &walkersDone);
+    loadTask = new ThreadPoolTask(pool, true, &loadersDone);
     countTask = linecount ? new ThreadPoolTask(pool, false) : nullptr;
     connect(walkTask, &ThreadPoolTask::start, this, &TextGrepCore::doWalkDirs, Qt::DirectConnection);
     connect(subdirTask, &ThreadPoolTask::start, this, &TextGrepCore::doWalkSubDirs, Qt::DirectConnection);
@@ -567,11 +569,14 @@ void TextGrepCore::doWalkDirs()
     }
 
     bool loadersStarted = false;
+    // The end of the walk and of the loading is seen at the next look: the
+    // looks come every 0.1 ms at first and every 1 ms from 1.5 ms on, so a
+    // small search is not kept waiting, and a long one costs a few hundred
+    // cheap wake-ups per second.
+    int lookUs = 100;
     for (;;) {
-        // The end of the walk and of the loading is seen at the next look:
-        // a short interval keeps that delay small at the cost of a few
-        // hundred cheap wake-ups per second.
-        sleepUs(1000);
+        sleepUs(lookUs);
+        lookUs = qMin(1000, lookUs * 2);
         sendPosted();
         if (isAborted())
             break;
@@ -600,6 +605,9 @@ void TextGrepCore::doWalkDirs()
             // line-count loader that ran alongside the walk stays; it waits
             // on the file queue, never on the folder queue.
             const int staying = linecount ? 2 : 1;
+            // No walker starts from here on: the spreading would go on
+            // starting walkers only for them to end.
+            walkersDone.store(true, std::memory_order_release);
             for (int others = pool->activeThreadCount() - staying; others > 0;
                  others = pool->activeThreadCount() - staying) {
                 dirSem.release(others);
@@ -607,6 +615,7 @@ void TextGrepCore::doWalkDirs()
             }
             loadersStarted = true;
             pool->start(loadTask);
+            lookUs = 100;
         }
         if ((walked && files == 0) || active == 1)
             break;
@@ -617,10 +626,14 @@ void TextGrepCore::doWalkDirs()
     // Both semaphores get a permit per thread in each round: a walker waits
     // on one, a loader on the other, and a round never waits out its time
     // for a semaphore nobody waits on.
+    // No worker starts from here on, and a round is short: a loader that
+    // the spreading started after a round's release waits for the next.
+    walkersDone.store(true, std::memory_order_release);
+    loadersDone.store(true, std::memory_order_release);
     for (int others = pool->activeThreadCount() - 1; others > 0; others = pool->activeThreadCount() - 1) {
         dirSem.release(others);
         fileSem.release(others);
-        waitForOthers(10);
+        waitForOthers(1);
     }
 
     // Every loader has ended: what they found last goes out before the end.

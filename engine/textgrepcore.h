@@ -165,6 +165,11 @@ private:
     // Set under abortMutex together with the permit drain; read without the
     // lock, since every worker looks at it once per file or entry.
     std::atomic<bool> aborted{false};
+    // The walk is over and its walkers are let go: the sub-directory walker
+    // task starts no more runs. Set by the walker thread, reset by scan().
+    std::atomic<bool> walkersDone{false};
+    // The same for the loaders, once the wind-down has begun.
+    std::atomic<bool> loadersDone{false};
     QAtomicInt scannedFiles;
     QThreadPool *pool;
     QStringList masks;

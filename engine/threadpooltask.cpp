@@ -2,9 +2,10 @@
 
 #include <QThreadPool>
 
-ThreadPoolTask::ThreadPoolTask(QThreadPool *pool, bool replicate)
+ThreadPoolTask::ThreadPoolTask(QThreadPool *pool, bool replicate, const std::atomic<bool> *stopped)
     : pool(pool)
     , replicate(replicate)
+    , stopped(stopped)
 {
     setAutoDelete(false);
 }
@@ -19,7 +20,7 @@ void ThreadPoolTask::run()
     }
     // The next run is counted before it can begin, so that this run's end
     // never sees the count at zero while another run is on its way.
-    if (spread) {
+    if (spread && !(stopped && stopped->load(std::memory_order_acquire))) {
         runs.ref();
         if (!pool->tryStart(this))
             runs.deref();

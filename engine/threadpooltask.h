@@ -4,6 +4,7 @@
 #include <QAtomicInt>
 #include <QObject>
 #include <QRunnable>
+#include <atomic>
 #include <mutex>
 
 class QThreadPool;
@@ -19,7 +20,9 @@ class ThreadPoolTask : public QObject, public QRunnable
 {
     Q_OBJECT
 public:
-    ThreadPoolTask(QThreadPool *pool, bool replicate);
+    // stopped, when given, ends the spreading once it is true: runs started
+    // after that start no further run. It outlives the task.
+    ThreadPoolTask(QThreadPool *pool, bool replicate, const std::atomic<bool> *stopped = nullptr);
 
     void run() override;
 
@@ -30,6 +33,7 @@ private:
     std::mutex mutex;  // guards replicate
     QThreadPool *pool; // not owned
     bool replicate;
+    const std::atomic<bool> *stopped;
     // Runs started or about to start; the first is the owner's one start.
     QAtomicInt runs = 1;
 };
