@@ -814,10 +814,12 @@ void TextGrepCore::doLoadFile()
     const int threadId = currentThreadId();
     ProgressThrottle progress;
 
-    // While the queue is long a loader takes a few files at a time, so that
-    // the loaders do not meet at the queue's lock and semaphore for every
-    // file; near its end each takes one.
-    constexpr int mostPerTake = 8;
+    // Counting, while the queue is long a loader takes a few files at a
+    // time, so that the loaders do not meet at the queue's lock, semaphore
+    // and count table for every file; near its end each takes one. A search
+    // takes one file at a time: two large files of one folder taken together
+    // made one loader scan both while the others had ended.
+    const int mostPerTake = linecount ? 8 : 1;
     QStringList taking;
     QVector<CountOutcome> outcomes;
     for (;;) {
