@@ -814,12 +814,10 @@ void TextGrepCore::doLoadFile()
     const int threadId = currentThreadId();
     ProgressThrottle progress;
 
-    // Counting, while the queue is long a loader takes a few files at a
-    // time, so that the loaders do not meet at the queue's lock, semaphore
-    // and count table for every file; near its end each takes one. A search
-    // takes one file at a time: two large files of one folder taken together
-    // made one loader scan both while the others had ended.
-    const int mostPerTake = linecount ? 8 : 1;
+    // While the queue is long a loader takes a few files at a time, so that
+    // the loaders do not meet at the queue's lock and semaphore (and the
+    // count table) for every file; near its end each takes one.
+    constexpr int mostPerTake = 8;
     QStringList taking;
     QVector<CountOutcome> outcomes;
     for (;;) {
@@ -863,9 +861,20 @@ void TextGrepCore::doLoadFile()
                 counted.path = path;
                 scanFile(path, matcher, report, &counted);
                 outcomes.append(std::move(counted));
-            } else {
-                scanFile(path, matcher, report, nullptr);
+                continue;
             }
+            FileOpen source;
+            if (!openToRead(path, source, nullptr))
+                continue;
+            // A file larger than a window takes long: the files taken with
+            // it go back to the front of the queue for the other loaders
+            // (two large files of one folder taken together made one loader
+            // scan both while the others had ended).
+            if (k + 1 < taking.size() && source.openedSize() > scanWindow) {
+                giveBack(taking.mid(k + 1));
+                taking.erase(taking.begin() + k + 1, taking.end());
+            }
+            scanOpened(path, source, matcher, report, nullptr);
         }
         if (linecount)
             deliverCounts(ticket, outcomes);
@@ -899,8 +908,24 @@ void TextGrepCore::matchBlock(LineMatcher &matcher, QTextCodec *codec, const Byt
 void TextGrepCore::scanFile(const QString &path, LineMatcher &matcher, bool report, CountOutcome *counted)
 {
     FileOpen source;
-    if (!openToRead(path, source, counted))
-        return;
+    if (openToRead(path, source, counted))
+        scanOpened(path, source, matcher, report, counted);
+}
+
+// Loader thread: puts files taken but not scanned back at the front of the
+// queue, in their order, with their permits.
+void TextGrepCore::giveBack(const QStringList &paths)
+{
+    std::lock_guard<std::mutex> locker(fileMutex);
+    for (int k = paths.size() - 1; k >= 0; --k)
+        fileQueue.prepend(paths.at(k));
+    fileSem.release(paths.size());
+}
+
+// Loader thread: scanFile on a file already open.
+void TextGrepCore::scanOpened(const QString &path, FileOpen &source, LineMatcher &matcher, bool report,
+                              CountOutcome *counted)
+{
     QIODevice &file = source.stream();
     const qint64 limit = qint64(settings.bigsize) * 1048576;
     const QString overSize = QStringLiteral("Error File size over %1 MByte:").arg(settings.bigsize) + path;

@@ -115,6 +115,9 @@ private:
     void waitForOthers(int budgetMs);
     void workerEnded();
     void scanFile(const QString &path, LineMatcher &matcher, bool report, CountOutcome *counted);
+    void scanOpened(const QString &path, FileOpen &source, LineMatcher &matcher, bool report,
+                    CountOutcome *counted);
+    void giveBack(const QStringList &paths);
     void matchBlock(LineMatcher &matcher, QTextCodec *codec, const ByteFinder *finder, const char *data,
                     qsizetype size, bool atStart, bool last);
 
