@@ -189,6 +189,16 @@ private:
         return c;
     }
 
+    // files files of 400 lines "foo" under root, perFolder to a folder.
+    void writeFooTree(int files, int perFolder) const
+    {
+        QByteArray lines;
+        for (int i = 0; i < 400; ++i)
+            lines += "foo\n";
+        for (int f = 0; f < files; ++f)
+            writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / perFolder).arg(f), lines);
+    }
+
     std::unique_ptr<QTemporaryDir> appDir;
     QString root; // fixture folder inside the application folder
 };
@@ -475,11 +485,7 @@ void tst_MainWindow::escapeStopsALongSearch()
 
 void tst_MainWindow::windowDestroyedDuringASearch()
 {
-    QByteArray lines;
-    for (int i = 0; i < 400; ++i)
-        lines += "foo\n";
-    for (int f = 0; f < 2000; ++f)
-        writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / 50).arg(f), lines);
+    writeFooTree(2000, 50);
     auto w = makeWindow();
     child<QCheckBox>(*w, "chk_fname")->setChecked(true);
     auto *k1 = child<QComboBox>(*w, "le_keyword1");
@@ -950,11 +956,7 @@ void tst_MainWindow::destructorDuringASearchAsksTheGivenPrompter()
     // not the answers the test had given.
     const QString path = root + "/a.txt";
     writeFile(path, "foo line\n");
-    QByteArray lines;
-    for (int i = 0; i < 400; ++i)
-        lines += "foo\n";
-    for (int f = 0; f < 500; ++f)
-        writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / 50).arg(f), lines);
+    writeFooTree(500, 50);
     TestPrompter prompter;
     auto w = makeWindow(&prompter);
     search(*w, "foo", root, "*.txt");
@@ -1229,11 +1231,7 @@ void tst_MainWindow::viewsMovedDuringASearch()
 {
     // The thread counts and progress bars pushed the views down once a
     // search ran; the bars cut their own text and the key hint was cut off.
-    QByteArray lines;
-    for (int i = 0; i < 400; ++i)
-        lines += "foo\n";
-    for (int f = 0; f < 2000; ++f)
-        writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / 50).arg(f), lines);
+    writeFooTree(2000, 50);
     auto w = makeWindow();
     w->resize(1000, 800);
     QTRY_COMPARE(w->size(), QSize(1000, 800));
@@ -1437,11 +1435,7 @@ void tst_MainWindow::stopDidNotStopTheEndOfSearchPass()
     // Once the engine had ended, every remaining line was still written,
     // whatever the user pressed.
     QFETCH(QString, how);
-    QByteArray lines;
-    for (int i = 0; i < 400; ++i)
-        lines += "foo\n";
-    for (int f = 0; f < 100; ++f)
-        writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / 10).arg(f), lines);
+    writeFooTree(100, 10);
     auto w = makeWindow();
     auto *button = child<QPushButton>(*w, "pushButton");
 
@@ -1489,11 +1483,7 @@ void tst_MainWindow::endOfSearchPassWroteEveryLine()
 {
     // A pass of many portions writes each line once and leaves the view as
     // it found it: repainted, its layout reporting, the cursor's end shown.
-    QByteArray lines;
-    for (int i = 0; i < 400; ++i)
-        lines += "foo\n";
-    for (int f = 0; f < 100; ++f)
-        writeFile(QString("%1/d%2/f%3.txt").arg(root).arg(f / 10).arg(f), lines);
+    writeFooTree(100, 10);
     auto w = makeWindow();
     search(*w, "foo", root, "*.txt");
 
