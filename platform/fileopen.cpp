@@ -73,6 +73,9 @@ void FileOpen::close()
     reader.close();
     bare.close();
     sizeAtOpen = 0;
+    deviceAtOpen = 0;
+    inodeAtOpen = 0;
+    modifiedNsAtOpen = 0;
     if (fd >= 0)
         ::close(fd);
     fd = -1;
@@ -101,6 +104,9 @@ FileOpen::Status FileOpen::open(const QString &shownPath, QIODevice::OpenMode mo
     fd = opened;
     openMode = mode | QIODevice::ReadOnly;
     sizeAtOpen = qint64(st.st_size);
+    deviceAtOpen = quint64(st.st_dev);
+    inodeAtOpen = quint64(st.st_ino);
+    modifiedNsAtOpen = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
     bare.openDescriptor(fd);
     return Opened;
 }

@@ -49,6 +49,11 @@ public:
     // The size the open file had when it was opened (0 for many special
     // files, whatever they hold).
     qint64 openedSize() const { return sizeAtOpen; }
+    // The open file's identity and modification time, from the same fstat
+    // as openedSize(): what a later look at the file compares against.
+    quint64 openedDevice() const { return deviceAtOpen; }
+    quint64 openedInode() const { return inodeAtOpen; }
+    qint64 openedModifiedNs() const { return modifiedNsAtOpen; }
     int error() const { return lastError; }
 
     // open(2) of a path in the system's bytes, of any length: a path longer
@@ -63,6 +68,9 @@ private:
     DescriptorDevice bare;
     QIODevice::OpenMode openMode = QIODevice::ReadOnly;
     qint64 sizeAtOpen = 0;
+    quint64 deviceAtOpen = 0;
+    quint64 inodeAtOpen = 0;
+    qint64 modifiedNsAtOpen = 0;
     int fd = -1;
     int lastError = 0;
 };
