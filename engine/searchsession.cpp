@@ -41,7 +41,7 @@ bool SearchSession::start(const SearchRequest &request)
 
     const unsigned id = ++searchId;
     running = true;
-    spool = new SignalSpool(nullptr);
+    spool = new SignalSpool;
     spool->setScanSettings(request.settings);
     endState = std::make_shared<EndState>();
     // Spool thread, as the end is signalled.

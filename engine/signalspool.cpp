@@ -5,9 +5,8 @@
 #include "engine/textgrepcore.h"
 #include "platform/threadhandover.h"
 
-SignalSpool::SignalSpool(QObject *owner)
+SignalSpool::SignalSpool()
     : QObject(nullptr)
-    , owner(owner)
 {
     qRegisterMetaType<QStringList *>("QStringList*");
 }
@@ -18,6 +17,10 @@ SignalSpool::~SignalSpool()
     stopEngine();
 }
 
+// The engine is taken out under engineMutex and deleted outside it: its
+// destructor takes abortMutex, waits for its pool and takes endMutex, none
+// of which may nest in engineMutex. engineMutex is passed once more after
+// the delete, so whoever locks it next sees the engine gone.
 void SignalSpool::stopEngine()
 {
     QThread *thread;
@@ -31,11 +34,16 @@ void SignalSpool::stopEngine()
         thread->wait();
         delete thread;
     }
+    TextGrepCore *stopped;
+    {
+        std::lock_guard<std::mutex> locker(engineMutex);
+        stopped = engine;
+        if (engine)
+            filesScanned_ = engine->scannedFileCount();
+        engine = nullptr;
+    }
+    delete stopped; // stops and waits for a search that still runs
     std::lock_guard<std::mutex> locker(engineMutex);
-    if (engine)
-        filesScanned_ = engine->scannedFileCount();
-    delete engine; // stops and waits for a search that still runs
-    engine = nullptr;
 }
 
 void SignalSpool::setScanSettings(const ScanSettings &settings)
@@ -43,14 +51,9 @@ void SignalSpool::setScanSettings(const ScanSettings &settings)
     this->settings = settings;
 }
 
-// Spool thread.
-void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
-                       QString keyword3, int plusline, int flg, bool fnameflg, bool subdir, bool linecount)
+// Spool thread: the buffers of the search before, emptied.
+void SignalSpool::resetBuffers()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
-    // A line-count search keeps its engine to the end; a new search
-    // replaces it.
-    stopEngine();
     {
         std::lock_guard<std::mutex> locker(engineMutex);
         filesScanned_ = 0;
@@ -64,14 +67,14 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
         dirQueueCount_ = 0;
     }
     {
-        std::lock_guard<std::mutex> locker(hitFilesMutex);
-        hitFiles_ = 0;
-    }
-    {
         std::lock_guard<std::mutex> locker(resultMutex);
         hitLines_ = 0;
         results.clear();
         resultsHead = 0;
+    }
+    {
+        std::lock_guard<std::mutex> locker(hitFilesMutex);
+        hitFiles_ = 0;
     }
     {
         std::lock_guard<std::mutex> locker(currentFileMutex);
@@ -85,36 +88,15 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
         std::lock_guard<std::mutex> locker(warningMutex);
         warnings.clear();
     }
-    {
-        std::lock_guard<std::mutex> locker(threadCountMutex);
-        threadCounts_.clear();
-    }
+    std::lock_guard<std::mutex> locker(threadCountMutex);
+    threadCounts_.clear();
+}
 
-    // Taken after the buffers are reset, so whoever locks engineMutex next
-    // (the destructor on the main thread) sees them reset.
-    bool abortedBeforeStart;
-    {
-        std::lock_guard<std::mutex> locker(engineMutex);
-        abortedBeforeStart = abortPending;
-        if (abortedBeforeStart) {
-            abortPending = false;
-            scanStarted = true;
-        }
-    }
-    // Stopped before it began (the user pressed Escape while the spool was
-    // still starting): nothing to search, the end is reported at once.
-    if (abortedBeforeStart) {
-        if (linecount)
-            emit lcntFinished(true);
-        else
-            emit finished(true);
-        // As at the end of any search: after the end signal the spool passes
-        // engineMutex, which the main thread takes before it deletes the spool.
-        stopEngine();
-        return;
-    }
-
-    TextGrepCore *core = new TextGrepCore(owner, settings);
+// Spool thread: a new engine on a thread of its own, its signals queued to
+// this thread.
+TextGrepCore *SignalSpool::startEngine()
+{
+    TextGrepCore *core = new TextGrepCore(settings);
     connect(core, &TextGrepCore::lcntFinished, this, &SignalSpool::lcntFinished);
     connect(core, &TextGrepCore::ThreadCount, this, &SignalSpool::slotThreadCount);
     connect(core, &TextGrepCore::linecntAt, this, &SignalSpool::onLinecntAt);
@@ -138,6 +120,42 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
     // Queued to the engine's thread; the connection checks the signature.
     connect(this, &SignalSpool::engineScanQueued, core, &TextGrepCore::scan, Qt::QueuedConnection);
     connect(this, &SignalSpool::engineAbortQueued, core, &TextGrepCore::abort, Qt::QueuedConnection);
+    return core;
+}
+
+// Spool thread.
+void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
+                       QString keyword3, int plusline, int flg, bool fnameflg, bool subdir, bool linecount)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    // A line-count search keeps its engine to the end; a new search
+    // replaces it.
+    stopEngine();
+    resetBuffers();
+    // Taken after the buffers are reset, so whoever locks engineMutex next
+    // (the destructor on the main thread) sees them reset.
+    bool abortedBeforeStart;
+    {
+        std::lock_guard<std::mutex> locker(engineMutex);
+        abortedBeforeStart = abortPending;
+        if (abortedBeforeStart) {
+            abortPending = false;
+            scanStarted = true;
+        }
+    }
+    // Stopped before it began (the user pressed Escape while the spool was
+    // still starting): nothing to search, the end is reported at once.
+    if (abortedBeforeStart) {
+        if (linecount)
+            emit lcntFinished(true);
+        else
+            emit finished(true);
+        // As at the end of any search: after the end signal the spool passes
+        // engineMutex, which the main thread takes before it deletes the spool.
+        stopEngine();
+        return;
+    }
+    TextGrepCore *core = startEngine();
     emit engineScanQueued(pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg, subdir,
                           linecount, QPrivateSignal());
     // The engine is published only now, so every abort it receives is queued
@@ -290,7 +308,6 @@ void SignalSpool::onLinecntAt(QString filename, int linecnt)
         first = lineCounts.isEmpty();
         lineCounts.append(qMakePair(filename, linecnt));
     }
-    emit linecntAt(filename, linecnt);
     if (first)
         emit lineCountsWaiting();
 }

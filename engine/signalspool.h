@@ -24,7 +24,7 @@ class SignalSpool : public QObject
 {
     Q_OBJECT
 public:
-    explicit SignalSpool(QObject *owner);
+    SignalSpool();
     ~SignalSpool() override;
 
     // The settings copy handed to the engine of the next scan(); call before
@@ -46,8 +46,8 @@ public:
     int hitFiles();
     int hitLines();
     QHash<int, int> threadCounts();
-    // Moves the line counts signalled so far (each also emitted as
-    // linecntAt) to the end of out, oldest first; returns their number.
+    // Moves the line counts signalled so far to the end of out, oldest
+    // first; returns their number.
     int takeLineCounts(QVector<QPair<QString, int>> *out);
 
 public slots:
@@ -57,7 +57,6 @@ public slots:
 
 signals:
     void finished(bool);
-    void linecntAt(QString filename, int linecnt);
     // Line counts wait to be taken (takeLineCounts): emitted once for the
     // counts that arrive until they are taken, not once per count, so that
     // a front end on another thread gets one queued call for many files.
@@ -85,9 +84,10 @@ private slots:
 
 private:
     void stopEngine();
+    void resetBuffers();
+    TextGrepCore *startEngine();
     void abortEngine();
 
-    QObject *owner;
     ScanSettings settings;          // spool thread; set before scan
     TextGrepCore *engine = nullptr; // guarded by engineMutex
     // An abort asked for before the first scan has published its engine:

@@ -144,7 +144,7 @@ inline Outcome runEngine(const Search &s, const ScanSettings &settings, int thre
                          int timeoutMs = 60000, const std::function<void(TextGrepCore *)> &setup = {})
 {
     QThread thread;
-    TextGrepCore *engine = new TextGrepCore(nullptr, settings);
+    TextGrepCore *engine = new TextGrepCore(settings);
     if (threads > 0)
         engine->findChild<QThreadPool *>()->setMaxThreadCount(threads);
     if (setup)

@@ -45,7 +45,7 @@ class TestSpool : public QObject
     // abort and the scan's start is then the test's to choose.
     struct Direct
     {
-        SignalSpool spool{nullptr};
+        SignalSpool spool;
         Collector collector;
 
         Direct(const ScanSettings &settings)
@@ -53,7 +53,12 @@ class TestSpool : public QObject
             spool.setScanSettings(settings);
             QObject::connect(&spool, &SignalSpool::finished, &collector, &Collector::end);
             QObject::connect(&spool, &SignalSpool::lcntFinished, &collector, &Collector::end);
-            QObject::connect(&spool, &SignalSpool::linecntAt, &collector, &Collector::count);
+            QObject::connect(&spool, &SignalSpool::lineCountsWaiting, &collector, [this] {
+                QVector<QPair<QString, int>> counts;
+                spool.takeLineCounts(&counts);
+                for (const auto &count : qAsConst(counts))
+                    collector.count(count.first, count.second);
+            });
         }
         bool run(const Search &s)
         {
