@@ -43,7 +43,7 @@ public:
     static constexpr int mostPerTake = 8;
 
 private:
-    std::mutex mutex;     // guards queued, nextTicket and each release that goes with an append
+    std::mutex mutex; // guards queued, nextTicket and each release that goes with an append
     QStringList queued;
     quint64 nextTicket = 0; // the queue place of the next file taken
     QSemaphore permits;

@@ -63,8 +63,8 @@ private:
     QList<DirAncestor::Ptr> ancestors; // the folders above each entry of dirs
     int busy = 0;                      // walkers between their take and their queueListed
     QSemaphore permits;
-    std::mutex listedMutex;                   // guards listed
-    QSet<QPair<quint64, quint64>> listed;     // device and inode
+    std::mutex listedMutex;               // guards listed
+    QSet<QPair<quint64, quint64>> listed; // device and inode
 };
 
 // Takes every available permit, also while other threads acquire.

@@ -22,8 +22,8 @@ class SearchPlan;
 class FolderWalk
 {
 public:
-    FolderWalk(const SearchPlan &plan, FolderQueue &folders, FileQueue &files, const std::atomic<bool> &aborted,
-               ScanEvents &events);
+    FolderWalk(const SearchPlan &plan, FolderQueue &folders, FileQueue &files,
+               const std::atomic<bool> &aborted, ScanEvents &events);
 
     // Walker thread: the start entries.
     void queueStart();

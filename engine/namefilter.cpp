@@ -1,7 +1,8 @@
 // The file mask and the exclusion lists, applied to the names a walk lists.
 #include "namefilter.h"
 
-NameFilter::NameFilter(const QString &mask, const QStringList &excludedFolders, const QStringList &excludedFiles)
+NameFilter::NameFilter(const QString &mask, const QStringList &excludedFolders,
+                       const QStringList &excludedFiles)
     : excludedFolders(excludedFolders)
     , excludedFiles(excludedFiles)
 {

@@ -12,6 +12,7 @@
 #include "engine/bytefinder.h"
 #include "engine/encodingdetection.h"
 #include "engine/encodingfacts.h"
+#include "engine/filematches.h"
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
 #include "engine/lineblockreader.h"
@@ -204,7 +205,7 @@ ScanOutcome OneFileScan::scanOpened(const QString &path, FileOpen &source, bool 
             counted.text = path;
         return counted;
     }
-    return search(path, p, report);
+    return search(path, source, p, report);
 }
 
 // The line count: breaks plus one, the reason for none as an error.
@@ -237,60 +238,67 @@ void OneFileScan::matchBlock(QTextCodec *codec, const ByteFinder *finder, const 
         matcher.feedText(TextDecoder::decode(codec, data, size, atStart), last);
 }
 
-ScanOutcome OneFileScan::search(const QString &path, Probe &p, bool report)
+// The matches in the file's blocks; false when the file grew past the
+// limit while it was read.
+bool OneFileScan::match(Probe &p)
 {
-    if (searched)
-        searched(path, report);
     const KeywordPrefilter &prefilter = *plan.prefilter;
-    // What the file line holds: the path, and when asked for the encoding
-    // the file was read in.
-    const auto fileLine = [&]() -> QString {
-        return plan.settings.reportEncoding ? path + QLatin1Char('\t') + p.facts().text() : path;
-    };
-    ScanOutcome outcome;
-    outcome.kind = plan.fnameflg ? ScanOutcome::NameOnly : ScanOutcome::Nothing;
-    if (prefilter.never()) {
-        if (plan.fnameflg)
-            outcome.text = fileLine();
-        return outcome;
-    }
     matcher.beginFile();
     if (p.atEnd) {
         // The whole file in hand: a form that cannot be cut in the bytes is
         // decoded only when its bytes hold the literal.
         const TextDecoder::Form form = TextDecoder::formOf(p.codec);
         const ByteFinder *finder = prefilter.finder(form);
-        if (!finder || TextDecoder::linesCutInBytes(form) || finder->find(p.head.constData(), p.head.size(), 0) >= 0)
+        if (!finder || TextDecoder::linesCutInBytes(form)
+            || finder->find(p.head.constData(), p.head.size(), 0) >= 0)
             matchBlock(p.codec, finder, p.head.constData(), p.head.size(), true, true);
-    } else {
-        LineBlockReader::Block block;
-        while (p.reader->next(block)) {
-            switch (block.kind) {
-            case LineBlockReader::Bytes:
-                matchBlock(block.codec, prefilter.finder(TextDecoder::formOf(block.codec)), block.bytes.constData(),
-                           block.bytes.size(), block.atStart, block.last);
-                break;
-            case LineBlockReader::Text:
-                matcher.feedText(block.text, block.last);
-                break;
-            case LineBlockReader::LongPart:
-                matcher.feedLongPart(block.text, block.lineEnds);
-                break;
-            }
-            if (isAborted())
-                break;
+        return true;
+    }
+    LineBlockReader::Block block;
+    while (p.reader->next(block)) {
+        switch (block.kind) {
+        case LineBlockReader::Bytes:
+            matchBlock(block.codec, prefilter.finder(TextDecoder::formOf(block.codec)),
+                       block.bytes.constData(), block.bytes.size(), block.atStart, block.last);
+            break;
+        case LineBlockReader::Text:
+            matcher.feedText(block.text, block.last);
+            break;
+        case LineBlockReader::LongPart:
+            matcher.feedLongPart(block.text, block.lineEnds);
+            break;
         }
+        if (isAborted())
+            break;
     }
-    QStringList *list = matcher.endFile();
-    if (p.reader->overLimit()) {
-        delete list;
-        return error(overSize(path));
+    return !p.reader->overLimit();
+}
+
+ScanOutcome OneFileScan::search(const QString &path, FileOpen &source, Probe &p, bool report)
+{
+    if (searched)
+        searched(path, report);
+    QVector<LineMatch> matches;
+    if (!plan.prefilter->never()) {
+        const bool whole = match(p);
+        matches = matcher.endFile();
+        if (!whole)
+            return error(overSize(path));
     }
-    if (list) {
-        outcome.kind = ScanOutcome::Hits;
-        outcome.list = list;
-    }
-    if (outcome.kind != ScanOutcome::Nothing)
-        outcome.text = fileLine();
+    ScanOutcome outcome;
+    if (matches.isEmpty() && !plan.fnameflg)
+        return outcome;
+    for (LineMatch &m : matches)
+        m.file = path;
+    outcome.kind = ScanOutcome::Found;
+    outcome.file = new FileMatches;
+    outcome.file->record = FileRecord::ofOpen(source);
+    outcome.file->record.encoding = p.facts();
+    // What the file line holds: the path, and when asked for the encoding
+    // the file was read in.
+    outcome.file->fileLine = plan.settings.reportEncoding
+                                 ? path + QLatin1Char('\t') + outcome.file->record.encoding.text()
+                                 : path;
+    outcome.file->matches = std::move(matches);
     return outcome;
 }

@@ -41,7 +41,8 @@ private:
     struct Probe;
     bool probe(const QString &path, FileOpen &source, Probe &p, ScanOutcome *failed) const;
     ScanOutcome count(Probe &p) const;
-    ScanOutcome search(const QString &path, Probe &p, bool report);
+    ScanOutcome search(const QString &path, FileOpen &source, Probe &p, bool report);
+    bool match(Probe &p);
     void matchBlock(QTextCodec *codec, const ByteFinder *finder, const char *data, qsizetype size,
                     bool atStart, bool last);
     ScanOutcome error(const QString &message) const;

@@ -2,6 +2,8 @@
 // line counts leave.
 #include "outbox.h"
 
+#include "engine/filematches.h"
+
 void Outbox::clear()
 {
     {
@@ -11,7 +13,7 @@ void Outbox::clear()
     }
     std::lock_guard<std::mutex> locker(outboxMutex);
     for (const ScanOutcome &outcome : qAsConst(posted))
-        delete outcome.list;
+        delete outcome.file;
     posted.clear();
 }
 

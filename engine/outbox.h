@@ -33,7 +33,7 @@ private:
     QVector<ScanOutcome> posted;
     // Held while counts are posted in their turn, so the outcomes of two
     // loaders are posted in ticket order too; taken before outboxMutex.
-    std::mutex countMutex;             // guards pendingCounts, nextReported
+    std::mutex countMutex;                     // guards pendingCounts, nextReported
     QHash<quint64, ScanOutcome> pendingCounts; // counted ahead of an earlier ticket
     quint64 nextReported = 0;                  // the ticket whose outcome is posted next
 };

@@ -19,9 +19,9 @@ class KeywordPrefilter;
 class SearchPlan
 {
 public:
-    SearchPlan(const QStringList &paths, const QString &mask, const QString &keyword1, const QString &keyword2,
-               const QString &keyword3, int plusline, int flg, bool fnameflg, bool subdir, bool linecount,
-               const ScanSettings &settings);
+    SearchPlan(const QStringList &paths, const QString &mask, const QString &keyword1,
+               const QString &keyword2, const QString &keyword3, int plusline, int flg, bool fnameflg,
+               bool subdir, bool linecount, const ScanSettings &settings);
     ~SearchPlan();
     SearchPlan(const SearchPlan &) = delete;
     SearchPlan &operator=(const SearchPlan &) = delete;

@@ -2,13 +2,14 @@
 
 #include <QThread>
 
+#include "engine/resultline.h"
 #include "engine/textgrepcore.h"
 #include "platform/threadhandover.h"
 
 SignalSpool::SignalSpool()
     : QObject(nullptr)
 {
-    qRegisterMetaType<QStringList *>("QStringList*");
+    qRegisterMetaType<FileMatches *>("FileMatches*");
 }
 
 // Called after the spool thread has stopped, or on the spool thread.
@@ -68,13 +69,12 @@ void SignalSpool::resetBuffers()
     }
     {
         std::lock_guard<std::mutex> locker(resultMutex);
-        hitLines_ = 0;
-        results.clear();
-        resultsHead = 0;
-    }
-    {
-        std::lock_guard<std::mutex> locker(hitFilesMutex);
         hitFiles_ = 0;
+        hitLines_ = 0;
+        found.clear();
+        foundHead = 0;
+        headLinesTaken = 0;
+        pendingLines = 0;
     }
     {
         std::lock_guard<std::mutex> locker(currentFileMutex);
@@ -102,8 +102,7 @@ TextGrepCore *SignalSpool::startEngine()
     connect(core, &TextGrepCore::linecntAt, this, &SignalSpool::onLinecntAt);
     connect(core, &TextGrepCore::finished, this, &SignalSpool::onfinished);
     connect(core, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport);
-    connect(core, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile);
-    connect(core, &TextGrepCore::foundAtList, this, &SignalSpool::showSearchResultList);
+    connect(core, &TextGrepCore::foundFile, this, &SignalSpool::onFoundFile);
     connect(core, &TextGrepCore::progressFileSemaphoreCount, this, &SignalSpool::onFileSemaphoreCount);
     connect(core, &TextGrepCore::progressDirSemaphoreCount, this, &SignalSpool::onDirSemaphoreCount);
     // Scanned files are counted by the engine itself (scannedFileCount):
@@ -196,33 +195,21 @@ void SignalSpool::progressFileReport(QString filename)
     currentFile_ = filename;
 }
 
-void SignalSpool::showSearchResultFile(QString filename)
+// Spool thread: a file's matches, handed over by the engine once; kept as
+// the value until it is taken as text or as values.
+void SignalSpool::onFoundFile(FileMatches *file)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    std::lock_guard<std::mutex> locker(resultMutex);
-    results.append(QStringLiteral("::") + filename);
-    std::lock_guard<std::mutex> files(hitFilesMutex);
-    ++hitFiles_;
-}
-
-void SignalSpool::showSearchResultList(QString filename, QStringList *list)
-{
-    // The engine hands each list over once; this slot owns and frees it.
-    Q_ASSERT(QThread::currentThread() == thread());
-    Q_ASSERT(list);
-    handOverAcquire(list);
+    Q_ASSERT(file);
+    handOverAcquire(file);
     {
         std::lock_guard<std::mutex> locker(resultMutex);
-        {
-            std::lock_guard<std::mutex> files(hitFilesMutex);
-            ++hitFiles_;
-        }
-        results.append(QStringLiteral("::") + filename);
-        for (QString &line : *list)
-            results.append(std::move(line));
-        hitLines_ += list->size();
+        ++hitFiles_;
+        hitLines_ += file->matches.size();
+        pendingLines += file->matches.size() + 1;
+        found.append(std::move(*file));
     }
-    delete list;
+    delete file;
 }
 
 void SignalSpool::onFileSemaphoreCount(int cnt)
@@ -275,28 +262,58 @@ int SignalSpool::fileQueueCount()
 int SignalSpool::resultCount()
 {
     std::lock_guard<std::mutex> locker(resultMutex);
-    return results.size() - resultsHead;
+    return pendingLines;
 }
 
 int SignalSpool::takeResults(QVector<QString> *out, int max)
 {
     std::lock_guard<std::mutex> locker(resultMutex);
-    int n = results.size() - resultsHead;
+    int n = pendingLines;
     if (max >= 1)
         n = qMin(n, max);
-    for (int i = 0; i < n; ++i)
-        out->append(std::move(results[resultsHead + i]));
-    resultsHead += n;
-    // Taken lines leave empty slots at the front; drop them once they are
-    // the larger part, so a long search does not shift the buffer per take.
-    if (resultsHead == results.size()) {
-        results.clear();
-        resultsHead = 0;
-    } else if (resultsHead > 1024 && resultsHead * 2 > results.size()) {
-        results.remove(0, resultsHead);
-        resultsHead = 0;
+    for (int left = n; left > 0;) {
+        FileMatches &file = found[foundHead];
+        const int lines = file.matches.size() + 1;
+        for (; headLinesTaken < lines && left > 0; ++headLinesTaken, --left)
+            out->append(headLinesTaken == 0 ? ResultLine::fileLine(file.fileLine)
+                                            : file.matches.at(headLinesTaken - 1).resultLine());
+        if (headLinesTaken == lines) {
+            file = FileMatches();
+            ++foundHead;
+            headLinesTaken = 0;
+        }
     }
+    pendingLines -= n;
+    dropTaken();
     return n;
+}
+
+int SignalSpool::takeMatches(QVector<FileMatches> *out)
+{
+    std::lock_guard<std::mutex> locker(resultMutex);
+    const int first = foundHead + (headLinesTaken > 0 ? 1 : 0);
+    for (int k = first; k < found.size(); ++k) {
+        pendingLines -= found.at(k).matches.size() + 1;
+        out->append(std::move(found[k]));
+    }
+    const int n = found.size() - first;
+    found.resize(first);
+    dropTaken();
+    return n;
+}
+
+// Under resultMutex. Taken files leave empty slots at the front; they are
+// dropped once they are the larger part, so a long search does not shift
+// the buffer per take.
+void SignalSpool::dropTaken()
+{
+    if (foundHead == found.size()) {
+        found.clear();
+        foundHead = 0;
+    } else if (foundHead > 1024 && foundHead * 2 > found.size()) {
+        found.remove(0, foundHead);
+        foundHead = 0;
+    }
 }
 
 // Spool thread.
@@ -349,7 +366,7 @@ int SignalSpool::filesScanned()
 
 int SignalSpool::hitFiles()
 {
-    std::lock_guard<std::mutex> locker(hitFilesMutex);
+    std::lock_guard<std::mutex> locker(resultMutex);
     return hitFiles_;
 }
 

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include "engine/filematches.h"
 #include "engine/fileprobe.h"
 #include "engine/folderwalk.h"
 #include "engine/keywordprefilter.h"
@@ -34,7 +35,7 @@ TextGrepCore::TextGrepCore(const ScanSettings &settings)
     , pool(new QThreadPool(this))
     , maxThreads(poolSize())
 {
-    qRegisterMetaType<QStringList *>("QStringList*");
+    qRegisterMetaType<FileMatches *>("FileMatches*");
     pool->setMaxThreadCount(maxThreads);
 }
 
@@ -152,13 +153,10 @@ void TextGrepCore::sendPosted()
     const QVector<ScanOutcome> taken = outbox.takeAll();
     for (const ScanOutcome &out : taken) {
         switch (out.kind) {
-        case ScanOutcome::Hits:
-            // The list changes owner with the queued call.
-            handOverRelease(out.list);
-            emit foundAtList(out.text, out.list);
-            break;
-        case ScanOutcome::NameOnly:
-            emit foundAtFile(out.text);
+        case ScanOutcome::Found:
+            // The matches change owner with the queued call.
+            handOverRelease(out.file);
+            emit foundFile(out.file);
             break;
         case ScanOutcome::Error:
             emit ErrorMsg(out.text);

@@ -16,6 +16,7 @@
 #include "engine/scanevents.h"
 #include "engine/scansettings.h"
 
+struct FileMatches;
 class QThreadPool;
 class SearchPlan;
 class ThreadPoolTask;
@@ -57,10 +58,8 @@ signals:
     void WarningMsg(QString);
     void ErrorMsg(QString);
     void progressSrchCount();
-    // filename: the file's path; with the setting reportEncoding followed by
-    // a tab and the encoding it was read in (EncodingFacts::text()).
-    void foundAtList(QString filename, QStringList *list);
-    void foundAtFile(QString filename);
+    // A file with hits, or one listed by name only; the receiver owns file.
+    void foundFile(FileMatches *file);
     void linecntAt(QString filename, int linecnt);
     void finished(bool);
     void lcntFinished(bool);
