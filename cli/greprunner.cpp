@@ -1,3 +1,5 @@
+// One search of morfind-grep: result portions written as they come, the
+// progress line on a terminal, and the closing texts and exit status.
 #include "greprunner.h"
 
 #include "engine/searchreport.h"

@@ -1,3 +1,4 @@
+// Buffered UTF-8 output to a file descriptor, with write errors kept.
 #include "outputwriter.h"
 
 #include <cerrno>

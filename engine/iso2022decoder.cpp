@@ -1,3 +1,5 @@
+// ISO-2022-JP of ASCII and JIS X 0208 decoded by a table learnt from the
+// codec, handing over to the codec at anything else.
 #include "iso2022decoder.h"
 
 #include <QVector>

@@ -1,3 +1,5 @@
+// The text every match of keyword 1 contains, and its byte forms in each
+// encoding, so that lines without it are never decoded.
 #include "keywordprefilter.h"
 
 #include <QVector>

@@ -1,3 +1,5 @@
+// The keyword rules on the lines of one file: candidate lines found in text
+// or raw bytes, keyword 2's window, keyword 3, and each hit as a value.
 #include "linematcher.h"
 
 #include <QTextCodec>
