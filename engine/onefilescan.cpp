@@ -289,7 +289,7 @@ ScanOutcome OneFileScan::search(const QString &path, FileOpen &source, Probe &p,
     if (matches.isEmpty() && !plan.fnameflg)
         return outcome;
     for (LineMatch &m : matches)
-        m.file = path;
+        m.setFile(path);
     outcome.kind = ScanOutcome::Found;
     outcome.file = new FileMatches;
     outcome.file->record = FileRecord::ofOpen(source);
