@@ -35,6 +35,7 @@
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
 #include "mainwindow/windowchrome.h"
+#include "mainwindow/windowplacement.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/editorlaunch.h"
@@ -113,7 +114,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     ui->le_keyword3->setFont(store.inputFont);
     ui->le_keyword3->lineEdit()->setFont(store.inputFont);
 
-    resize(store.size);
+    resize(WindowPlacement::correctedSize(store.size));
     move(store.pos);
     if (store.geometry.size() > 1) {
         restoreGeometry(store.geometry);
@@ -175,6 +176,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     ui->grpExclusive->hide();
     formLayout.reset(new FormLayout(ui));
     history->takeStartSnapshot();
+    WindowPlacement::fit(this);
 }
 
 void MainWindow::connectParts()

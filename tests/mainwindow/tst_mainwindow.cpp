@@ -222,6 +222,9 @@ namespace {
 template <typename W>
 void showAndActivate(W &w)
 {
+    // The height these tests were written for: the window fits itself into
+    // the offscreen screen, which is 600 high.
+    w.resize(w.width(), 800);
     w.show();
     QApplication::setActiveWindow(&w);
     if (!QTest::qWaitForWindowActive(&w))
