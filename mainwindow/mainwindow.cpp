@@ -348,6 +348,17 @@ const QString &MainWindow::previewedPath() const
     return previewer->state().path;
 }
 
+// The frame is known only once the window is shown: the fit of the
+// constructor is made again with it.
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (placedWithFrame)
+        return;
+    placedWithFrame = true;
+    WindowPlacement::fit(this);
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!checkUnsavedPreview()) {
