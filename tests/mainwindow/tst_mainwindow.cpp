@@ -222,7 +222,10 @@ namespace {
 template <typename W>
 void showAndActivate(W &w)
 {
+    // The height these tests were written for: the window fits itself into
+    // the offscreen screen, which is 600 high.
     w.show();
+    w.resize(w.width(), 800);
     QApplication::setActiveWindow(&w);
     if (!QTest::qWaitForWindowActive(&w))
         qWarning("window not active");
