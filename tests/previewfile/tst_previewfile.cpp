@@ -19,6 +19,7 @@
 #include "platform/fileattributes.h"
 #include "platform/nativepath.h"
 #include "settings/appfolder.h"
+#include "tests/textfixtures.h"
 
 namespace {
 
@@ -107,29 +108,6 @@ QByteArray formBytes(const Form &form, const QList<FileLine> &lines)
     return out;
 }
 
-// Files named by bytes that need not be UTF-8, beside the QString helpers.
-QByteArray readNative(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY);
-    if (fd < 0)
-        return QByteArray("<missing>");
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, int(n));
-    ::close(fd);
-    return bytes;
-}
-
-void writeNative(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    QVERIFY2(fd >= 0, path.constData());
-    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
-    ::close(fd);
-}
-
 // The names in a folder as the system gives them, sorted.
 QList<QByteArray> entriesOf(const QByteArray &folder)
 {
@@ -153,26 +131,6 @@ quint64 inodeOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return quint64(info.st_ino);
-}
-
-// A paragraph of Japanese and ASCII, longer than the quick Shift-JIS rule's
-// 2048 bytes, so that detection decides by the full rules.
-QString longJapaneseText(const QString &lineBreak)
-{
-    QString text;
-    for (int i = 0; i < 40; ++i) {
-        text += QStringLiteral("検索ツールは Shift-JIS と UTF-8 のファイルを読みます。") + lineBreak;
-        text += QStringLiteral("半角と全角が混じった行: abc ＡＢＣ 123") + lineBreak;
-    }
-    return text;
-}
-
-// Test fixtures only: bytes of text in a codec, without a header.
-QByteArray encodedBy(const char *codecName, const QString &text)
-{
-    QTextCodec *codec = QTextCodec::codecForName(codecName);
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    return codec->fromUnicode(text.constData(), text.size(), &state);
 }
 
 PreviewFile::SaveResult saveDocument(const QPlainTextEdit &edit, PreviewFileState &loaded, QString *error)
@@ -971,28 +929,8 @@ void TestPreviewFile::statusTextNamesEncodingAndLineBreak_data()
     QTest::addColumn<bool>("chosenBom");
     QTest::addColumn<QString>("expected");
 
-    const struct
-    {
-        const char *codec;
-        const char *label;
-        QByteArray mark;
-    } encodings[] = {
-        {"Shift-JIS", "Shift-JIS", {}},
-        {"EUC-JP", "EUC-JP", {}},
-        {"ISO 2022-JP", "ISO-2022-JP", {}},
-        {"UTF-8", "UTF-8", QByteArray::fromHex("efbbbf")},
-        {"UTF-16BE", "UTF-16BE", QByteArray::fromHex("feff")},
-        {"UTF-16LE", "UTF-16LE", QByteArray::fromHex("fffe")},
-        {"UTF-32BE", "UTF-32BE", QByteArray::fromHex("0000feff")},
-        {"UTF-32LE", "UTF-32LE", QByteArray::fromHex("fffe0000")},
-    };
-    const struct
-    {
-        const char *name;
-        const char *text;
-    } breaks[] = {{"CR", "\r"}, {"LF", "\n"}, {"CRLF", "\r\n"}};
-    for (const auto &e : encodings) {
-        for (const auto &b : breaks) {
+    for (const EncodingForm &e : encodingForms()) {
+        for (const LineBreakForm &b : lineBreakForms()) {
             const QByteArray body = encodedBy(e.codec, longJapaneseText(QLatin1String(b.text)));
             QTest::addRow("%s %s", e.label, b.name)
                 << body << int(CodeSet::Unknown) << false
