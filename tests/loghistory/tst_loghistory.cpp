@@ -122,13 +122,13 @@ private slots:
 
     void searchLogsRoundTrip();
     void twoPathsAndTwoMasks();
-    void pruningDeletedTheUsersFiles();
+    void pruningDeletesOnlyHistoryLogs();
     void keyword2AndExclusionFlags();
     void forwardAtTheNewestLogResets();
     void backMenuChoiceKeepsThePositionOfTheRebuild();
     void lineCountWritesNoLog();
-    void secondSearchOfTheSameSecondOverwroteTheFirstLog();
-    void failedLogWriteWasSilent();
+    void secondLogOfTheSameSecondKeepsTheFirst();
+    void failedLogWriteIsReported();
     void largeLogIsShownInPortions();
     void searchStartStopsALogBeingShown();
     void openLogThroughTheChooser();
@@ -356,7 +356,7 @@ void tst_LogHistory::twoPathsAndTwoMasks()
              QStringList{QString::fromUtf8("qux\u3000---\u3000%1/sub/*.cpp *.h").arg(root)});
 }
 
-void tst_LogHistory::pruningDeletedTheUsersFiles()
+void tst_LogHistory::pruningDeletesOnlyHistoryLogs()
 {
     // Twelve history logs, an hour apart, the newest first in the menu;
     // beside them files of the user's that only look alike.
@@ -486,7 +486,7 @@ void tst_LogHistory::lineCountWritesNoLog()
     QCOMPARE(historyFiles(), QStringList());
 }
 
-void tst_LogHistory::secondSearchOfTheSameSecondOverwroteTheFirstLog()
+void tst_LogHistory::secondLogOfTheSameSecondKeepsTheFirst()
 {
     // Logs named after each of the next seconds are there already: the
     // search's log takes the number 2 of its second and leaves them be.
@@ -513,7 +513,7 @@ void tst_LogHistory::secondSearchOfTheSameSecondOverwroteTheFirstLog()
     QVERIFY(useBackMenu(*w, -1).value(0).startsWith("foo"));
 }
 
-void tst_LogHistory::failedLogWriteWasSilent()
+void tst_LogHistory::failedLogWriteIsReported()
 {
     auto w = makeWindow();
     // The log folder has become a file: the history log cannot be written.

@@ -186,12 +186,12 @@ private slots:
     void permissionsSurviveTheSave();
     void saveFailuresLeaveTheOldFile();
     void missingFileHasNoAttributes();
-    void saveNormalisedEveryLineBreak_data();
-    void saveNormalisedEveryLineBreak();
+    void saveKeepsTheBreakOfEveryUneditedLine_data();
+    void saveKeepsTheBreakOfEveryUneditedLine();
     void editedLinesKeepTheirBreaks_data();
     void editedLinesKeepTheirBreaks();
-    void saveThroughALinkReplacedTheLink_data();
-    void saveThroughALinkReplacedTheLink();
+    void saveThroughALinkWritesItsTarget_data();
+    void saveThroughALinkWritesItsTarget();
     void writeBeyondTheFileSizeLimitKeepsTheOldFile();
     void statusTextNamesEncodingAndLineBreak_data();
     void statusTextNamesEncodingAndLineBreak();
@@ -199,12 +199,12 @@ private slots:
     void chosenEncodingRoundTrips();
     void chosenEncodingThatLosesDataIsRefused_data();
     void chosenEncodingThatLosesDataIsRefused();
-    void previewReadAsciiStartAsUtf8OrShiftJis_data();
-    void previewReadAsciiStartAsUtf8OrShiftJis();
-    void namesInSystemBytesWereNotPreviewed_data();
-    void namesInSystemBytesWereNotPreviewed();
-    void saveOntoAFifoBlocked();
-    void fileBeyondThePathLengthLimitWasNotPreviewed();
+    void previewReadsPastAnAsciiStartAsTheSearchDoes_data();
+    void previewReadsPastAnAsciiStartAsTheSearchDoes();
+    void namesInSystemBytesArePreviewedAndSaved_data();
+    void namesInSystemBytesArePreviewedAndSaved();
+    void saveOntoAFifoFailsAtOnce();
+    void fileBeyondThePathLengthLimitIsPreviewedAndSaved();
 
 private:
     QTemporaryDir appDir;
@@ -607,7 +607,7 @@ void TestPreviewFile::missingFileHasNoAttributes()
     QCOMPARE(getFileAttributes(present), quint32(0640));
 }
 
-void TestPreviewFile::saveNormalisedEveryLineBreak_data()
+void TestPreviewFile::saveKeepsTheBreakOfEveryUneditedLine_data()
 {
     QTest::addColumn<int>("codeSet");
     QTest::addColumn<Form>("form");
@@ -675,7 +675,7 @@ void TestPreviewFile::saveNormalisedEveryLineBreak_data()
 // line keeps its bytes and its own break. The expected files are built here
 // by hand. The long ASCII line keeps the quick Shift-JIS rule out of the
 // detection.
-void TestPreviewFile::saveNormalisedEveryLineBreak()
+void TestPreviewFile::saveKeepsTheBreakOfEveryUneditedLine()
 {
     QFETCH(int, codeSet);
     QFETCH(Form, form);
@@ -826,7 +826,7 @@ void TestPreviewFile::editedLinesKeepTheirBreaks()
     QCOMPARE(reloaded.lineBreaks, loaded.lineBreaks);
 }
 
-void TestPreviewFile::saveThroughALinkReplacedTheLink_data()
+void TestPreviewFile::saveThroughALinkWritesItsTarget_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("symbolic link") << "symbolic";
@@ -839,7 +839,7 @@ void TestPreviewFile::saveThroughALinkReplacedTheLink_data()
 // The save writes the file the user is looking at: the target of a link,
 // the same inode for a file with several names. The ".bak" is a copy of the
 // old bytes, never a link, and the permissions stay.
-void TestPreviewFile::saveThroughALinkReplacedTheLink()
+void TestPreviewFile::saveThroughALinkWritesItsTarget()
 {
     QFETCH(QString, kind);
 
@@ -1105,7 +1105,7 @@ void TestPreviewFile::chosenEncodingThatLosesDataIsRefused()
 QTEST_MAIN(TestPreviewFile)
 #include "tst_previewfile.moc"
 
-void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis_data()
+void TestPreviewFile::previewReadsPastAnAsciiStartAsTheSearchDoes_data()
 {
     QTest::addColumn<QByteArray>("codec");
     QTest::addColumn<QByteArray>("lineBreak");
@@ -1125,7 +1125,7 @@ void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis_data()
 // A manual page's long ASCII header used to decide the encoding alone: the
 // Japanese text after it showed as mojibake. The preview reads such a file
 // as the search does.
-void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis()
+void TestPreviewFile::previewReadsPastAnAsciiStartAsTheSearchDoes()
 {
     QFETCH(QByteArray, codec);
     QFETCH(QByteArray, lineBreak);
@@ -1153,7 +1153,7 @@ void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis()
     QVERIFY(loaded.displayText().contains(tail));
 }
 
-void TestPreviewFile::namesInSystemBytesWereNotPreviewed_data()
+void TestPreviewFile::namesInSystemBytesArePreviewedAndSaved_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("shownName");
@@ -1172,7 +1172,7 @@ void TestPreviewFile::namesInSystemBytesWereNotPreviewed_data()
 // previewed. It is read and written by its own bytes: an unedited save gives
 // the identical bytes, an edit changes only the edited line, the ".bak"
 // sits beside it under its name, and no file of another name appears.
-void TestPreviewFile::namesInSystemBytesWereNotPreviewed()
+void TestPreviewFile::namesInSystemBytesArePreviewedAndSaved()
 {
     QFETCH(QByteArray, name);
     QFETCH(QString, shownName);
@@ -1214,7 +1214,7 @@ void TestPreviewFile::namesInSystemBytesWereNotPreviewed()
 // Writing opened a fifo the preview had read as a file (one swapped in after
 // the load) and waited for a reader for ever, with the window frozen. A fifo
 // is never read, and a save onto one fails at once and leaves no ".bak".
-void TestPreviewFile::saveOntoAFifoBlocked()
+void TestPreviewFile::saveOntoAFifoFailsAtOnce()
 {
     const QString fifo = work->filePath(QStringLiteral("fifo.txt"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
@@ -1232,7 +1232,7 @@ void TestPreviewFile::saveOntoAFifoBlocked()
 // A hit deeper than the system's path-length limit (the search reaches it
 // piece by piece) could not be previewed or saved: both work on the long
 // path as on any other.
-void TestPreviewFile::fileBeyondThePathLengthLimitWasNotPreviewed()
+void TestPreviewFile::fileBeyondThePathLengthLimitIsPreviewedAndSaved()
 {
     const QByteArray folderName(200, 'd');
     const int depth = PATH_MAX / folderName.size() + 2;
