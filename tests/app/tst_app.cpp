@@ -30,7 +30,7 @@ private slots:
     void paletteFromDefaultSettings();
     void unreadableToolTipColours_data();
     void unreadableToolTipColours();
-    void defaultToolTipWasWhiteOnWhite();
+    void defaultToolTipIsReadable();
     void startArguments_data();
     void startArguments();
     void standardButtonsSpeakJapanese();
@@ -271,7 +271,7 @@ void tst_App::unreadableToolTipColours()
     QCOMPARE(store.paletteToolTipText.name(), text);
 }
 
-void tst_App::defaultToolTipWasWhiteOnWhite()
+void tst_App::defaultToolTipIsReadable()
 {
     // The tooltip as it appears, with the application palette of the
     // default settings: its text must stand out from its background.

@@ -686,7 +686,7 @@ private slots:
 
     // "foo 1\rbar\rfoo 3\r" is four lines, in every encoding, whether the
     // file is read whole or in windows (a long start of CR lines).
-    void loneCrLineEndsMakeAFileOneLine_data()
+    void loneCrLineEndsSplitLines_data()
     {
         QTest::addColumn<QByteArray>("codec");
         QTest::addColumn<bool>("bom");
@@ -696,7 +696,7 @@ private slots:
                 QTest::newRow(qPrintable(fileLabel(e, filler ? "windows" : "whole")))
                     << QByteArray(e.codec) << e.bom << filler;
     }
-    void loneCrLineEndsMakeAFileOneLine()
+    void loneCrLineEndsSplitLines()
     {
         QFETCH(QByteArray, codec);
         QFETCH(bool, bom);
@@ -726,7 +726,7 @@ private slots:
         QCOMPARE(counted.lineCounts.first().second, filler + 4);
     }
 
-    void binaryFilesAreReportedAsTooLarge()
+    void binaryFilesAreReportedAsBinary()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -747,7 +747,7 @@ private slots:
 
     // A sparse file a little over 1 GiB under a limit of 1100 MiB: its first
     // and last lines are found, and the file is never held whole.
-    void filesOverOneGibAreRefusedUnderTheLimit()
+    void filesOverOneGibAreSearchedUnderTheLimit()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
