@@ -189,8 +189,8 @@ bool writeInPlace(const QByteArray &target, const QByteArray &bytes, bool regula
 
 // The in-place path: the old bytes go back when the new ones did not all
 // arrive. A read-only file of the user's is made writable for the write.
-FileReplace::Result inPlace(const FileReplace::Plan &plan, const QByteArray &bytes, const QByteArray &oldBytes,
-                            quint32 attributes)
+FileReplace::Result inPlace(const FileReplace::Plan &plan, const QByteArray &bytes,
+                            const QByteArray &oldBytes, quint32 attributes)
 {
     const quint32 current = NativeFile::permissions(plan.target);
     const bool madeWritable = plan.existed && current != InvalidFileAttributes && !(current & 0200)
@@ -251,7 +251,8 @@ FileReplace::Result FileReplace::replace(Plan &plan, const QByteArray &bytes, qu
         if (prepared == Attempt::Unable)
             plan.method = InPlace;
     }
-    if (plan.method == InPlace && plan.regular && NativeFile::probeSpace(plan.target, bytes) == NativeFile::DoesNotFit)
+    if (plan.method == InPlace && plan.regular
+        && NativeFile::probeSpace(plan.target, bytes) == NativeFile::DoesNotFit)
         return WriteFailed;
     if (!oldBytes.isEmpty() && !plan.backup.isEmpty()
         && !writeBackup(plan, oldBytes, NativeFile::permissions(plan.target))) {

@@ -50,10 +50,11 @@ QString SaveJournal::begin(const QString &path, const FileReplace::Plan &plan)
 {
     if (!QDir().mkpath(folder))
         return QString();
-    const QString marker = QDir(folder).filePath(
-        QStringLiteral("save-%1-%2.marker").arg(qint64(::getpid())).arg(++saves));
-    pending = line("pid", QByteArray::number(qint64(::getpid()))) + line("path", NativePath::toNative(path).toHex())
-              + line("backup", plan.backup.toHex()) + line("temporary", plan.temporary.toHex())
+    const QString marker
+        = QDir(folder).filePath(QStringLiteral("save-%1-%2.marker").arg(qint64(::getpid())).arg(++saves));
+    pending = line("pid", QByteArray::number(qint64(::getpid())))
+              + line("path", NativePath::toNative(path).toHex()) + line("backup", plan.backup.toHex())
+              + line("temporary", plan.temporary.toHex())
               + line("backupTemporary", plan.backupTemporary.toHex());
     return writeMarker(marker, "begin") ? marker : QString();
 }
@@ -88,7 +89,8 @@ bool SaveJournal::writeMarker(const QString &marker, const QByteArray &phase) co
 QVector<SaveJournal::Interrupted> SaveJournal::interrupted() const
 {
     QVector<Interrupted> found;
-    const QStringList names = QDir(folder).entryList({QStringLiteral("save-*.marker")}, QDir::Files, QDir::Name);
+    const QStringList names
+        = QDir(folder).entryList({QStringLiteral("save-*.marker")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         const QString marker = QDir(folder).filePath(name);
         FileOpen opened;

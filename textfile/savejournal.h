@@ -18,10 +18,10 @@ class SaveJournal
 public:
     struct Interrupted
     {
-        QString path;    // the file saved, in shown form (NativePath)
-        QString backup;  // its ".bak", in shown form
-        bool touched;    // the file itself was being changed; its ".bak" was complete by then
-        QString marker;  // the marker's file
+        QString path;   // the file saved, in shown form (NativePath)
+        QString backup; // its ".bak", in shown form
+        bool touched;   // the file itself was being changed; its ".bak" was complete by then
+        QString marker; // the marker's file
     };
 
     // folder: the program's data folder; the markers go in its "saves/".

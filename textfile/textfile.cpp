@@ -188,7 +188,9 @@ TextFile::SaveResult replaceBytes(TextFileState &state, const QByteArray &bytes,
         *error = failed;
         return TextFile::OpenFailed;
     case FileReplace::Damaged:
-        *error = failed + QStringLiteral("（元の内容は %1 に残っています）").arg(state.path + QStringLiteral(".bak"));
+        *error
+            = failed
+              + QStringLiteral("（元の内容は %1 に残っています）").arg(state.path + QStringLiteral(".bak"));
         return TextFile::OpenFailed;
     }
     return TextFile::OpenFailed;
