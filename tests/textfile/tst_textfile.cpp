@@ -55,7 +55,7 @@ void parseLines(const QString &spec, QStringList *lines, QVector<qint8> *breaks)
     const QStringList words = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &word : words) {
         if (word == QLatin1String("C") || word == QLatin1String("L") || word == QLatin1String("R"))
-            breaks->append(word == QLatin1String("C") ? LineBreak::Cr
+            breaks->append(word == QLatin1String("C")   ? LineBreak::Cr
                            : word == QLatin1String("L") ? LineBreak::Lf
                                                         : LineBreak::CrLf);
         else
@@ -67,7 +67,9 @@ QString breakLetters(const QVector<qint8> &breaks)
 {
     QString out;
     for (const qint8 kind : breaks)
-        out += kind == LineBreak::Cr ? QLatin1Char('C') : kind == LineBreak::Lf ? QLatin1Char('L') : QLatin1Char('R');
+        out += kind == LineBreak::Cr   ? QLatin1Char('C')
+               : kind == LineBreak::Lf ? QLatin1Char('L')
+                                       : QLatin1Char('R');
     return out;
 }
 
@@ -82,9 +84,13 @@ QByteArray aclGivingAUserRead()
             acl.append(char((v >> (8 * i)) & 0xFF));
     };
     add32(2);
-    const struct { quint16 tag, perm; quint32 id; } entries[] = {
-        {0x01, 6, 0xFFFFFFFF}, {0x02, 4, 4242}, {0x04, 4, 0xFFFFFFFF}, {0x10, 4, 0xFFFFFFFF},
-        {0x20, 0, 0xFFFFFFFF},
+    const struct
+    {
+        quint16 tag, perm;
+        quint32 id;
+    } entries[] = {
+        {0x01, 6, 0xFFFFFFFF}, {0x02, 4, 4242},       {0x04, 4, 0xFFFFFFFF},
+        {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF},
     };
     for (const auto &e : entries) {
         add16(e.tag);
@@ -97,7 +103,8 @@ QByteArray aclGivingAUserRead()
 QByteArray attribute(const QString &path, const char *name)
 {
     QByteArray value(4096, '\0');
-    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    const ssize_t n
+        = ::getxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
     return n < 0 ? QByteArray("<none>") : value.left(int(n));
 }
 
@@ -153,18 +160,42 @@ void TestTextFile::lineDiffGivesEachLineItsBreak_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("breaks");
     // New lines take LF (the file's own kind here).
-    QTest::newRow("unchanged") << "a R b C c" << "a b c" << "RC";
-    QTest::newRow("line edited") << "a R b C c" << "a B c" << "RC";
-    QTest::newRow("line inserted") << "a R b C c" << "a new b c" << "RLC";
-    QTest::newRow("line inserted first") << "a R b C c" << "new a b c" << "LRC";
-    QTest::newRow("line deleted") << "a R b C c" << "a c" << "R";
-    QTest::newRow("two lines joined") << "a R b C c" << "ab c" << "C";
-    QTest::newRow("line split") << "a R b C c" << "a b1 b2 c" << "RLC";
-    QTest::newRow("line added after the last") << "a R b" << "a b c" << "RL";
-    QTest::newRow("last line removed") << "a R b C c" << "a b" << "R";
-    QTest::newRow("everything replaced") << "a R b C c" << "x y" << "C";
-    QTest::newRow("repeated lines") << "x R x C x" << "x x x x" << "RCL";
-    QTest::newRow("empty file gets lines") << "_" << "a b" << "L";
+    QTest::newRow("unchanged") << "a R b C c"
+                               << "a b c"
+                               << "RC";
+    QTest::newRow("line edited") << "a R b C c"
+                                 << "a B c"
+                                 << "RC";
+    QTest::newRow("line inserted") << "a R b C c"
+                                   << "a new b c"
+                                   << "RLC";
+    QTest::newRow("line inserted first") << "a R b C c"
+                                         << "new a b c"
+                                         << "LRC";
+    QTest::newRow("line deleted") << "a R b C c"
+                                  << "a c"
+                                  << "R";
+    QTest::newRow("two lines joined") << "a R b C c"
+                                      << "ab c"
+                                      << "C";
+    QTest::newRow("line split") << "a R b C c"
+                                << "a b1 b2 c"
+                                << "RLC";
+    QTest::newRow("line added after the last") << "a R b"
+                                               << "a b c"
+                                               << "RL";
+    QTest::newRow("last line removed") << "a R b C c"
+                                       << "a b"
+                                       << "R";
+    QTest::newRow("everything replaced") << "a R b C c"
+                                         << "x y"
+                                         << "C";
+    QTest::newRow("repeated lines") << "x R x C x"
+                                    << "x x x x"
+                                    << "RCL";
+    QTest::newRow("empty file gets lines") << "_"
+                                           << "a b"
+                                           << "L";
 }
 
 void TestTextFile::lineDiffGivesEachLineItsBreak()
@@ -209,7 +240,8 @@ void TestTextFile::lineDiffOfManyEditsKeepsTheUnchangedEnds()
         inserted << shortOld.at(i) << QStringLiteral("new %1").arg(i);
         expected += i == 899 ? QStringLiteral("L") : i % 2 ? QStringLiteral("CL") : QStringLiteral("RL");
     }
-    QCOMPARE(breakLetters(LineDiff::breaksAfterEdit(shortOld, shortBreaks, inserted, LineBreak::Lf)), expected);
+    QCOMPARE(breakLetters(LineDiff::breaksAfterEdit(shortOld, shortBreaks, inserted, LineBreak::Lf)),
+             expected);
 }
 
 void TestTextFile::lineWriterWritesEachEncodingAndBreak_data()
@@ -218,7 +250,8 @@ void TestTextFile::lineWriterWritesEachEncodingAndBreak_data()
     QTest::addColumn<int>("lineBreak");
     QTest::addColumn<QByteArray>("bytes");
     // The lines "a", "日本" and "" (the file ends with its break).
-    const struct {
+    const struct
+    {
         const char *name;
         int codeSet;
         const char *hex[3]; // CR, LF, CRLF
@@ -283,8 +316,9 @@ void TestTextFile::encodingTraitsMatchTheCodecs()
             const QString mark{QChar(QChar::ByteOrderMark)};
             QTextCodec::ConverterState markState(QTextCodec::IgnoreHeader);
             QCOMPARE(codec->fromUnicode(mark.constData(), 1, &markState).toHex(), traits.mark().toHex());
-            QCOMPARE(EncodingTraits::byMark(reinterpret_cast<const uchar *>(traits.markBytes), traits.markSize),
-                     codeSet);
+            QCOMPARE(
+                EncodingTraits::byMark(reinterpret_cast<const uchar *>(traits.markBytes), traits.markSize),
+                codeSet);
         }
     }
 }
@@ -319,7 +353,9 @@ void TestTextFile::replaceKeepsTheFileAndItsAttributes()
     const QByteArray nativeFile = QFile::encodeName(file);
     QCOMPARE(::setxattr(nativeFile.constData(), "user.note", "kept", 4, 0), 0);
     const QByteArray acl = aclGivingAUserRead();
-    QCOMPARE(::setxattr(nativeFile.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0), 0);
+    QCOMPARE(
+        ::setxattr(nativeFile.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0),
+        0);
     QString named = file;
     if (kind == "symlink" || kind == "folder") {
         const QString links = work->filePath(QStringLiteral("links"));
@@ -328,7 +364,9 @@ void TestTextFile::replaceKeepsTheFileAndItsAttributes()
         named = links + QStringLiteral("/link.txt");
         QVERIFY(QFile::link(file, named));
     } else if (kind == "hard") {
-        QCOMPARE(::link(nativeFile.constData(), QFile::encodeName(folder + QStringLiteral("/other.txt")).constData()), 0);
+        QCOMPARE(::link(nativeFile.constData(),
+                        QFile::encodeName(folder + QStringLiteral("/other.txt")).constData()),
+                 0);
     } else if (kind == "owner") {
         QCOMPARE(::chmod(nativeFile.constData(), 0666), 0);
     }
@@ -363,7 +401,8 @@ void TestTextFile::replaceKeepsTheFileAndItsAttributes()
         QVERIFY(QFileInfo(named).isSymLink());
     QCOMPARE(readBytes(named + QStringLiteral(".bak")), QByteArray("old\n"));
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
-    const QStringList hidden = QDir(folder).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression("^\\."));
+    const QStringList hidden
+        = QDir(folder).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression("^\\."));
     QCOMPARE(hidden, QStringList());
 }
 
@@ -390,7 +429,8 @@ void TestTextFile::saveWithoutWritePermissionLeavesNoBackup()
     QCOMPARE(result, TextFile::NotPermitted);
     QCOMPARE(error, QStringLiteral("書き込み権限がありません: %1").arg(file));
     QCOMPARE(readBytes(file), QByteArray("not yours\n"));
-    QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("theirs.txt")});
+    QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("theirs.txt")});
 }
 
 // A save that never reached end() leaves its marker: the next look finds
@@ -423,7 +463,8 @@ void TestTextFile::interruptedSaveIsFoundAndItsTemporariesRemoved()
     QCOMPARE(found.at(0).backup, file + QStringLiteral(".bak"));
     QCOMPARE(found.at(0).touched, false);
     QCOMPARE(found.at(1).touched, true);
-    QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file.txt")});
+    QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("file.txt")});
     for (const SaveJournal::Interrupted &save : found)
         journal.forget(save);
     QCOMPARE(journal.interrupted().size(), 0);
@@ -459,7 +500,9 @@ void TestTextFile::changeOnDiskIsSeen()
         writeBytes(file, "line one\nline two\nthree\n");
     } else if (change == "rename") {
         writeBytes(file + QStringLiteral(".new"), "line one\nline two\n");
-        QVERIFY(::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(), QFile::encodeName(file).constData()) == 0);
+        QVERIFY(::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(),
+                         QFile::encodeName(file).constData())
+                == 0);
     } else if (change == "remove") {
         QVERIFY(QFile::remove(file));
     } else if (change == "save") {
