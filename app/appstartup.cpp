@@ -9,12 +9,20 @@
 
 #include "morfindversion.h"
 
+void AppStartup::beforeApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
 void AppStartup::prepare(QApplication &app)
 {
     // Plug-ins beside the executable are found before the system's.
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QApplication::setApplicationName(QStringLiteral("morfind"));
     QApplication::setApplicationVersion(QStringLiteral(MORFIND_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("morfind"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/morfind.png")));
     installQtTranslation(app);
 }
