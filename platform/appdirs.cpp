@@ -21,7 +21,8 @@ QString withSlash(QString folder)
 // and morfind-grep have other application names but share the folders.
 QString userFolder(QStandardPaths::StandardLocation location)
 {
-    return withSlash(QStandardPaths::writableLocation(location)) + QLatin1String(folderName) + QLatin1Char('/');
+    return withSlash(QStandardPaths::writableLocation(location)) + QLatin1String(folderName)
+           + QLatin1Char('/');
 }
 
 QString &givenFolder()

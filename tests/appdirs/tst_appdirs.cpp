@@ -84,8 +84,10 @@ void tst_AppDirs::foldersFollowTheMarker_data()
     QTest::addColumn<bool>("marker");
     QTest::addColumn<QString>("config");
     QTest::addColumn<QString>("data");
-    QTest::newRow("portable copy") << true << "" << "";
-    QTest::newRow("installed copy") << false << "config/morfind/" << "data/morfind/";
+    QTest::newRow("portable copy") << true << ""
+                                   << "";
+    QTest::newRow("installed copy") << false << "config/morfind/"
+                                    << "data/morfind/";
 }
 
 // The folders are named "morfind" whatever the application is called
