@@ -25,6 +25,7 @@ struct Seen
     QString text;
     QString rendered;
     QString title;
+    QString folders;
     bool iconShown = false;
     bool contextHelp = true;
     QStringList visibleExtras;
@@ -48,6 +49,7 @@ void answerNextVersionDialog(Seen *seen, std::function<void(verupdialog *)> clos
         document.setHtml(label->text());
         seen->rendered = document.toPlainText();
         seen->title = dialog->windowTitle();
+        seen->folders = dialog->findChild<QLabel *>("lblFolders")->text();
         const QLabel *icon = dialog->findChild<QLabel *>("label");
         const QImage shown = icon->pixmap(Qt::ReturnByValue).toImage();
         seen->iconShown = !shown.isNull() && shown == QPixmap(":icon/morfind.png").toImage();
@@ -138,6 +140,12 @@ void tst_VersionDialog::versionActionShowsTheBuildsText()
                      "morfind ver %1 (C) morfind の開発者")
                  .arg(MORFIND_VERSION));
     QCOMPARE(seen.title, QString("Version"));
+    // The test's folder holds every file, as a portable copy's does.
+    const QString folder = appDir->path() + "/";
+    QCOMPARE(seen.folders, QString("設定と履歴: %1\n"
+                                   "検索ログ: %1\n"
+                                   "プログラムとデータ: %1（ポータブル）")
+                               .arg(folder));
     QVERIFY(seen.iconShown);
     QVERIFY(!seen.contextHelp);
     QCOMPARE(seen.visibleExtras, QStringList());
