@@ -71,8 +71,10 @@ QStringList AppDirs::defaultFiles(const QString &programFolder)
 QStringList AppDirs::seed(const Folders &folders, QStringList *failed)
 {
     QStringList copied;
-    QDir().mkpath(folders.config);
-    QDir().mkpath(folders.data);
+    for (const QString &folder : {folders.config, folders.data}) {
+        if (!QDir().mkpath(folder) && failed)
+            *failed << folder;
+    }
     if (folders.config == folders.program)
         return copied;
     for (const QString &name : defaultFiles(folders.program)) {

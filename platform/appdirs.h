@@ -42,7 +42,8 @@ public:
     // Creates the configuration and data folders and copies each file of
     // the installed defaults (morfind.ini and the help files) that the
     // configuration folder lacks. Files already there are never touched.
-    // Returns the names copied; failures go to failed.
+    // Returns the names copied; the folders not made and the files not
+    // copied go to failed.
     static QStringList seed(const Folders &folders, QStringList *failed = nullptr);
 
     // The installed defaults copied by seed(): names in the program folder.

@@ -51,7 +51,7 @@ QStringList prepareAppFolders(const AppDirs::Folders &folders)
     const QStringList copied = AppDirs::seed(folders, &failed);
     QStringList messages;
     for (const QString &path : qAsConst(failed))
-        messages << QStringLiteral("cannot copy the default file to %1").arg(path);
+        messages << QStringLiteral("cannot create %1").arg(path);
     // A portable copy's settings are its defaults; a file just copied has them all.
     if (folders.portable || copied.contains(QLatin1String(settingsFileName)))
         return messages;

@@ -26,6 +26,7 @@ private slots:
     void secondStartKeepsWhatTheFirstWrote();
     void upgradeAddsOnlyMissingKeys();
     void unreadableSettingsAreLeftAlone();
+    void foldersThatCannotBeMadeAreReported();
 
 private:
     AppDirs::Folders installed() const { return AppDirs::decide(program); }
@@ -177,6 +178,14 @@ void tst_AppDirs::unreadableSettingsAreLeftAlone()
     QCOMPARE(mergeDefaultSettings(f.config + "morfind.ini", program + "morfind.ini"), 0);
     QVERIFY(QFileInfo(f.config + "morfind.ini").isDir());
     QVERIFY(!QFile::exists(f.config + "morfind.ini.bak1"));
+}
+
+void tst_AppDirs::foldersThatCannotBeMadeAreReported()
+{
+    write(home + "data/morfind", "a file where the folder should be");
+    const AppDirs::Folders f = installed();
+    QCOMPARE(prepareAppFolders(f), QStringList{"cannot create " + f.data});
+    QCOMPARE(read(f.config + "morfind.ini"), defaultIni);
 }
 
 QTEST_GUILESS_MAIN(tst_AppDirs)
