@@ -15,6 +15,9 @@ verupdialog::verupdialog(const QString &name, const QString &version, const QPix
     ui->setupUi(this);
     ui->label->setPixmap(icon);
     ui->lblVertext->setText(versionText());
+    // The form's minimum is smaller than the text in the Japanese font,
+    // which the dialog's first size then cut off at the right and bottom.
+    ui->lblVertext->setMinimumSize(ui->lblVertext->sizeHint());
     ui->lblNewver->hide();
     ui->progressBar->hide();
     ui->btnVerup->hide();

@@ -26,6 +26,7 @@ struct Seen
     QString rendered;
     QString title;
     QString folders;
+    bool textFits = false;
     bool iconShown = false;
     bool contextHelp = true;
     QStringList visibleExtras;
@@ -45,6 +46,8 @@ void answerNextVersionDialog(Seen *seen, std::function<void(verupdialog *)> clos
         timer->deleteLater();
         auto *label = dialog->findChild<QLabel *>("lblVertext");
         seen->text = label->text();
+        seen->textFits
+            = label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height();
         QTextDocument document;
         document.setHtml(label->text());
         seen->rendered = document.toPlainText();
@@ -147,6 +150,7 @@ void tst_VersionDialog::versionActionShowsTheBuildsText()
                                    "プログラムとデータ: %1（ポータブル）")
                                .arg(folder));
     QVERIFY(seen.iconShown);
+    QVERIFY(seen.textFits);
     QVERIFY(!seen.contextHelp);
     QCOMPARE(seen.visibleExtras, QStringList());
     QVERIFY(window.isVisible());
