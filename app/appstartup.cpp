@@ -44,29 +44,3 @@ QTranslator *AppStartup::installQtTranslation(QApplication &app)
     QCoreApplication::installTranslator(translator);
     return translator;
 }
-
-QRect AppStartup::fittedGeometry(const QRect &window, const QRect &available)
-{
-    QRect fitted(window.topLeft(), window.size().boundedTo(available.size()));
-    if (fitted.right() > available.right())
-        fitted.moveRight(available.right());
-    if (fitted.bottom() > available.bottom())
-        fitted.moveBottom(available.bottom());
-    if (fitted.left() < available.left())
-        fitted.moveLeft(available.left());
-    if (fitted.top() < available.top())
-        fitted.moveTop(available.top());
-    return fitted;
-}
-
-void AppStartup::fitToScreen(QWidget *window)
-{
-    const QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect fitted = fittedGeometry(window->geometry(), screen->availableGeometry());
-    if (fitted != window->geometry())
-        window->setGeometry(fitted);
-}

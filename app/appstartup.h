@@ -2,9 +2,7 @@
 #define APPSTARTUP_H
 
 class QApplication;
-class QRect;
 class QTranslator;
-class QWidget;
 
 // The first start-up steps of the window program, before any settings are
 // read or any window is built. Main thread only.
@@ -28,12 +26,6 @@ public:
     // stay in English and a line on stderr says why; returns nullptr then.
     static QTranslator *installQtTranslation(QApplication &app);
 
-    // The window's geometry moved and shrunk into the screen's available
-    // area: the stored size (or its fallback of 800 x 800) can be larger
-    // than a screen at 150 or 200 %, whose bottom then lay off the screen.
-    static QRect fittedGeometry(const QRect &window, const QRect &available);
-    // Applies fittedGeometry() to a window not yet shown, on its screen.
-    static void fitToScreen(QWidget *window);
 };
 
 #endif

@@ -35,7 +35,6 @@ int main(int argc, char *argv[])
     const StartInputs start = StartupSteps::startInputs(StartupSteps::readHandOff(configDir),
                                                         app.arguments().mid(1), store.regexp);
     auto *window = new MainWindow(start.handOff.pathlist, start.handOff.mask, start.handOff.findword);
-    AppStartup::fitToScreen(window);
     window->show();
     if (start.searchAtOnce)
         QTimer::singleShot(0, window, &MainWindow::searchNow);

@@ -35,7 +35,9 @@
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
 #include "mainwindow/windowchrome.h"
+#include "mainwindow/windowplacement.h"
 #include "platform/appdirs.h"
+#include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/editorlaunch.h"
 #include "views/grepeditor.h"
@@ -113,7 +115,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     ui->le_keyword3->setFont(store.inputFont);
     ui->le_keyword3->lineEdit()->setFont(store.inputFont);
 
-    resize(store.size);
+    resize(WindowPlacement::correctedSize(store.size));
     move(store.pos);
     if (store.geometry.size() > 1) {
         restoreGeometry(store.geometry);
@@ -175,6 +177,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     ui->grpExclusive->hide();
     formLayout.reset(new FormLayout(ui));
     history->takeStartSnapshot();
+    WindowPlacement::fit(this);
 }
 
 void MainWindow::connectParts()
@@ -345,6 +348,17 @@ const QStringList &MainWindow::currentSearchPaths() const
 const QString &MainWindow::previewedPath() const
 {
     return previewer->state().path;
+}
+
+// The frame is known only once the window is shown: the fit of the
+// constructor is made again with it.
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (placedWithFrame)
+        return;
+    placedWithFrame = true;
+    WindowPlacement::fit(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

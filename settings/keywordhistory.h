@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
-
 // The history of keyword 1, newest first, each keyword with the states of
 // the three toggles it was searched with. It lives in "keywordhistory.ini",
 // a file the sibling tools of the family read and rewrite too, so the format
@@ -30,7 +28,6 @@ public:
     void save();
     void add(const QString &text, bool ignoreCase, bool wholeWord, bool regexp, int position = 0);
     QStringList texts() const;
-    void fillCombo(QComboBox *combo) const;
 
     QString filePath() const;
 

@@ -30,12 +30,10 @@ private slots:
     void paletteFromDefaultSettings();
     void unreadableToolTipColours_data();
     void unreadableToolTipColours();
-    void defaultToolTipWasWhiteOnWhite();
+    void defaultToolTipIsReadable();
     void startArguments_data();
     void startArguments();
     void standardButtonsSpeakJapanese();
-    void windowFitsTheScreen_data();
-    void windowFitsTheScreen();
 };
 
 void tst_App::unicodeMap_data()
@@ -273,7 +271,7 @@ void tst_App::unreadableToolTipColours()
     QCOMPARE(store.paletteToolTipText.name(), text);
 }
 
-void tst_App::defaultToolTipWasWhiteOnWhite()
+void tst_App::defaultToolTipIsReadable()
 {
     // The tooltip as it appears, with the application palette of the
     // default settings: its text must stand out from its background.
@@ -353,34 +351,6 @@ void tst_App::startArguments()
     QCOMPARE(start.handOff.mask, mask);
     QCOMPARE(start.handOff.findword, keyword);
     QCOMPARE(start.searchAtOnce, searchAtOnce);
-}
-
-void tst_App::windowFitsTheScreen_data()
-{
-    QTest::addColumn<QRect>("window");
-    QTest::addColumn<QRect>("available");
-    QTest::addColumn<QRect>("fitted");
-    const QRect screen(0, 0, 1920, 1080);
-    QTest::newRow("inside stays") << QRect(100, 50, 800, 800) << screen << QRect(100, 50, 800, 800);
-    // 1600 x 1000 at 150 % and 200 %: the 800 x 800 fallback is too high.
-    QTest::newRow("higher than a scaled screen")
-        << QRect(0, 0, 800, 800) << QRect(0, 0, 1067, 667) << QRect(0, 0, 800, 667);
-    QTest::newRow("larger both ways")
-        << QRect(0, 0, 800, 800) << QRect(0, 0, 800, 500) << QRect(0, 0, 800, 500);
-    QTest::newRow("off the right and bottom moves back")
-        << QRect(1500, 900, 800, 400) << screen << QRect(1120, 680, 800, 400);
-    QTest::newRow("above a panel at the top moves down")
-        << QRect(10, 0, 800, 600) << QRect(0, 32, 1920, 1048) << QRect(10, 32, 800, 600);
-    QTest::newRow("second screen to the left")
-        << QRect(-1900, 100, 800, 800) << QRect(-1920, 0, 1920, 1080) << QRect(-1900, 100, 800, 800);
-}
-
-void tst_App::windowFitsTheScreen()
-{
-    QFETCH(QRect, window);
-    QFETCH(QRect, available);
-    QFETCH(QRect, fitted);
-    QCOMPARE(AppStartup::fittedGeometry(window, available), fitted);
 }
 
 QTEST_MAIN(tst_App)

@@ -128,7 +128,7 @@ private slots:
     void historyLogNames_data();
     void historyLogNames();
     void secondLogOfTheSameSecondSortsNewer();
-    void failedWriteKeptTheOldLog();
+    void failedWriteKeepsTheOldLog();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -374,7 +374,7 @@ void tst_SearchLog::secondLogOfTheSameSecondSortsNewer()
                                  "20261218-204405.log"}));
 }
 
-void tst_SearchLog::failedWriteKeptTheOldLog()
+void tst_SearchLog::failedWriteKeepsTheOldLog()
 {
 #ifdef Q_OS_UNIX
     const QString path = dir->path() + "/morfind.log";
