@@ -55,10 +55,9 @@ inline void addMatcherRows()
         << QString::fromUtf8("日本foo\nｶﾀfoo\n") << "foo"
         << ""
         << "" << 0 << 0 << 4 << QString::fromUtf8("      1:    5:日本foo\n      2:    5:ｶﾀfoo\n");
-    QTest::newRow("numbers above five digits widen the field")
-        << numbered(100001, {{100001, "foo"}}) << "foo"
-        << ""
-        << "" << 0 << 0 << 4 << "  100001:    1:foo\n";
+    QTest::newRow("numbers above five digits widen the field") << numbered(100001, {{100001, "foo"}}) << "foo"
+                                                               << ""
+                                                               << "" << 0 << 0 << 4 << "  100001:    1:foo\n";
     QTest::newRow("whole word plain reports the first plain occurrence")
         << "foobar foo\nfoobar\n"
         << "foo"
@@ -68,12 +67,10 @@ inline void addMatcherRows()
         << "foobar foo\nfoobar\n"
         << "foo"
         << ""
-        << "" << 0 << int(SearchFlag::WholeWord | SearchFlag::Regexp) << 4
-        << "      1:    8:foobar foo\n";
-    QTest::newRow("keyword 2 inside the window")
-        << numbered(14, {{10, "k1 here"}, {12, "k2 here"}}) << "k1"
-        << "k2"
-        << "" << 2 << 0 << 4 << "     10:    1:k1 here\n";
+        << "" << 0 << int(SearchFlag::WholeWord | SearchFlag::Regexp) << 4 << "      1:    8:foobar foo\n";
+    QTest::newRow("keyword 2 inside the window") << numbered(14, {{10, "k1 here"}, {12, "k2 here"}}) << "k1"
+                                                 << "k2"
+                                                 << "" << 2 << 0 << 4 << "     10:    1:k1 here\n";
     QTest::newRow("keyword 2 past the window") << numbered(14, {{10, "k1 here"}, {13, "k2 here"}}) << "k1"
                                                << "k2"
                                                << "" << 2 << 0 << 4 << "";
@@ -108,11 +105,10 @@ inline void addMatcherRows()
         << ""
         << "" << 0 << int(SearchFlag::IgnoreCase) << 4 << QString::fromUtf8("      1:    2:x\u212Ay\n");
     // The dash keeps the detector from taking the short UTF-8 file for EUC-JP.
-    QTest::newRow("ignore case with long s")
-        << QString::fromUtf8("miſt\nmist\nnone \u2014\n") << "ST"
-        << ""
-        << "" << 0 << int(SearchFlag::IgnoreCase) << 4
-        << QString::fromUtf8("      1:    3:miſt\n      2:    3:mist\n");
+    QTest::newRow("ignore case with long s") << QString::fromUtf8("miſt\nmist\nnone \u2014\n") << "ST"
+                                             << ""
+                                             << "" << 0 << int(SearchFlag::IgnoreCase) << 4
+                                             << QString::fromUtf8("      1:    3:miſt\n      2:    3:mist\n");
     QTest::newRow("regexp plus ignore case, the window's default")
         << "xFOO\nfoo\nfo\n"
         << "Foo"

@@ -197,8 +197,8 @@ private slots:
         QTest::newRow("over the size limit")
             << QByteArray(1048577, 'a') << false << "Error File size over 1 MByte:@";
         QTest::newRow("counted") << QByteArray("a\nb\r\nc") << true << "lines 3";
-        QTest::newRow("counted over the limit") << QByteArray(1048577, '\n') << true
-                                                << "Error File size over 1 MByte:@";
+        QTest::newRow("counted over the limit")
+            << QByteArray(1048577, '\n') << true << "Error File size over 1 MByte:@";
     }
     void outcomeOfOneFile()
     {

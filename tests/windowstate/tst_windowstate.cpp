@@ -93,27 +93,26 @@ void tst_WindowState::placementInsideTheAvailableArea_data()
     const QMargins none;
     const QMargins titleBar(1, 30, 1, 1);
     const QRect laptop(0, 0, 1366, 740); // 1366x768 less a 28-pixel panel
-    QTest::newRow("inside stays") << QRect(100, 100, 800, 500) << none << QSize(400, 300) << laptop
-                                  << "800x500 at 100,100";
+    QTest::newRow("inside stays")
+        << QRect(100, 100, 800, 500) << none << QSize(400, 300) << laptop << "800x500 at 100,100";
     QTest::newRow("first start on a laptop screen")
         << QRect(100, 100, 1000, 800) << none << QSize(1000, 385) << laptop << "1000x740 at 100,0";
-    QTest::newRow("the title bar counts") << QRect(100, 100, 1000, 800) << titleBar << QSize(1000, 385)
-                                          << laptop << "1000x709 at 100,30";
+    QTest::newRow("the title bar counts")
+        << QRect(100, 100, 1000, 800) << titleBar << QSize(1000, 385) << laptop << "1000x709 at 100,30";
     QTest::newRow("off to the right moves back")
         << QRect(1200, 50, 800, 600) << none << QSize(400, 300) << laptop << "800x600 at 566,50";
     QTest::newRow("above and left of the area")
         << QRect(-3000, -200, 800, 600) << none << QSize(400, 300) << laptop << "800x600 at 0,0";
-    QTest::newRow("far below") << QRect(10, 99999, 800, 600) << none << QSize(400, 300) << laptop
-                               << "800x600 at 10,140";
-    QTest::newRow("too wide takes 800") << QRect(0, 0, 1900, 600) << none << QSize(400, 300) << laptop
-                                        << "800x600 at 0,0";
+    QTest::newRow("far below")
+        << QRect(10, 99999, 800, 600) << none << QSize(400, 300) << laptop << "800x600 at 10,140";
+    QTest::newRow("too wide takes 800")
+        << QRect(0, 0, 1900, 600) << none << QSize(400, 300) << laptop << "800x600 at 0,0";
     QTest::newRow("too wide for 800 takes the area")
         << QRect(0, 0, 1000, 500) << none << QSize(400, 300) << QRect(0, 0, 700, 600) << "700x500 at 0,0";
-    QTest::newRow("never below the minimum")
-        << QRect(50, 50, 1000, 500) << none << QSize(1015, 385) << QRect(0, 0, 800, 600) << "1015x500 at 0,50";
-    QTest::newRow("area that does not start at 0")
-        << QRect(0, 0, 800, 600) << none << QSize(400, 300) << QRect(1920, 24, 1280, 1000)
-        << "800x600 at 1920,24";
+    QTest::newRow("never below the minimum") << QRect(50, 50, 1000, 500) << none << QSize(1015, 385)
+                                             << QRect(0, 0, 800, 600) << "1015x500 at 0,50";
+    QTest::newRow("area that does not start at 0") << QRect(0, 0, 800, 600) << none << QSize(400, 300)
+                                                   << QRect(1920, 24, 1280, 1000) << "800x600 at 1920,24";
 }
 
 void tst_WindowState::placementInsideTheAvailableArea()
@@ -151,7 +150,8 @@ void tst_WindowState::windowFitsTheScreenAtStart_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::newRow("first start") << QByteArray();
-    QTest::newRow("stored off the screen") << QByteArray("[General]\nsize=@Size(700 500)\npos=@Point(-3000 9999)\n");
+    QTest::newRow("stored off the screen")
+        << QByteArray("[General]\nsize=@Size(700 500)\npos=@Point(-3000 9999)\n");
     QTest::newRow("stored larger than the screen")
         << QByteArray("[General]\nsize=@Size(2500 1400)\npos=@Point(0 0)\n");
 }
