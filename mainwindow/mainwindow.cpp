@@ -35,6 +35,7 @@
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
 #include "mainwindow/windowchrome.h"
+#include "platform/ownfilenotices.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/editorlaunch.h"
@@ -175,6 +176,13 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     ui->grpExclusive->hide();
     formLayout.reset(new FormLayout(ui));
     history->takeStartSnapshot();
+
+    // A file of the program's own refused as unreadable says so here, the
+    // ones refused before the window stood among them.
+    connect(&OwnFileNotices::instance(), &OwnFileNotices::reported, this,
+            [this](const QString &message) { status->refuse(message); });
+    for (const QString &message : OwnFileNotices::instance().takeWaiting())
+        status->refuse(message);
 }
 
 void MainWindow::connectParts()
