@@ -28,10 +28,7 @@ public:
         *value = qint32(v);
         return true;
     }
-    bool flag()
-    {
-        return at < bytes.size() && uchar(bytes.at(at++)) <= 1;
-    }
+    bool flag() { return at < bytes.size() && uchar(bytes.at(at++)) <= 1; }
     bool atEnd() const { return at == bytes.size(); }
 
 private:

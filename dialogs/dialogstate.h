@@ -18,7 +18,8 @@ public:
     // and 1): its mark, a list of exactly `count` sizes each between 0 and
     // `extent`, a sane handle width, flags of 0 or 1, the given orientation,
     // and nothing after.
-    static bool isSoundSplitterState(const QByteArray &state, int count, Qt::Orientation orientation, int extent);
+    static bool isSoundSplitterState(const QByteArray &state, int count, Qt::Orientation orientation,
+                                     int extent);
 
     // The stored size when it is a size no larger than the screen (and not
     // empty); else the fallback.

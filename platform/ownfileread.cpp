@@ -33,7 +33,10 @@ OwnFileRead::Status OwnFileRead::read(const QString &path, qint64 limit, bool wh
     if (opened != Read)
         return opened;
     if (wholeOnly && source.openedSize() > limit) {
-        refuse(QStringLiteral("大きすぎるので読み込みません（%L2 バイト）: %1").arg(path).arg(source.openedSize()), report);
+        refuse(QStringLiteral("大きすぎるので読み込みません（%L2 バイト）: %1")
+                   .arg(path)
+                   .arg(source.openedSize()),
+               report);
         return Refused;
     }
     // One byte past the bound tells a file that grew beyond it.
@@ -47,7 +50,10 @@ OwnFileRead::Status OwnFileRead::read(const QString &path, qint64 limit, bool wh
     }
     if (wholeOnly && bytes->size() > limit) {
         bytes->clear();
-        refuse(QStringLiteral("大きすぎるので読み込みません（%L2 バイトを超えています）: %1").arg(path).arg(limit), report);
+        refuse(QStringLiteral("大きすぎるので読み込みません（%L2 バイトを超えています）: %1")
+                   .arg(path)
+                   .arg(limit),
+               report);
         return Refused;
     }
     return Read;
@@ -78,7 +84,8 @@ OwnFileRead::Status OwnFileRead::readAll(const QString &path, QByteArray *bytes,
     return read(path, limit, true, report, bytes);
 }
 
-OwnFileRead::Status OwnFileRead::readStart(const QString &path, qint64 length, QByteArray *bytes, Report report)
+OwnFileRead::Status OwnFileRead::readStart(const QString &path, qint64 length, QByteArray *bytes,
+                                           Report report)
 {
     return read(path, length, false, report, bytes);
 }
