@@ -362,7 +362,8 @@ QSize ConfigStore::correctedSize(const QSize &stored, const QSize &desktop)
 void ConfigStore::readSettings(const QString &folder)
 {
     const QTemporaryDir scratch;
-    QSettings s(readableCopy(folder + QLatin1String(settingsFileName), scratch), QSettings::IniFormat);
+    const QString settingsCopy = readableCopy(folder + QLatin1String(settingsFileName), scratch);
+    QSettings s(settingsCopy, QSettings::IniFormat);
     s.setIniCodec("UTF-8");
 
     for (const ScalarKey &k : scalarKeys())
@@ -396,11 +397,10 @@ void ConfigStore::readSettings(const QString &folder)
         langValues.append(IniBytes::fromIni(s.value(name).toString()));
     s.endGroup();
 
-    QString colourSource = folder + QLatin1String(coloursFileName);
-    if (!QFile::exists(colourSource))
-        colourSource = folder + QLatin1String(settingsFileName);
-    const IniCopy colours(colourSource);
-    QSettings c(colours.path(), QSettings::IniFormat);
+    // The sibling editor's colours when its file is there, else this file's.
+    const IniCopy colours(folder + QLatin1String(coloursFileName));
+    QSettings c(colours.status() == OwnFileRead::Missing ? settingsCopy : colours.path(),
+                QSettings::IniFormat);
     c.setIniCodec("UTF-8");
     for (const ColorKey &k : colorKeys) {
         // A colour stored as a QColor variant converts to its name as well.
