@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -18,9 +19,10 @@
 
 // While it lives, a thread waits `seconds`; then it opens each fifo's
 // writing end once and closes it, so a reader blocked in its open or read
-// sees the end of the file and the test's checks fail on what it read; if
-// the guarded step still has not ended a few seconds later (a device read
-// without end), the whole run stops with a message.
+// sees the end of the file, and rescued() tells the test (the open succeeds
+// only while a reader holds the fifo open); if the guarded step still has
+// not ended a few seconds later (a device read without end), the whole run
+// stops with a message.
 class HangGuard
 {
 public:
@@ -41,6 +43,9 @@ public:
     HangGuard(const HangGuard &) = delete;
     HangGuard &operator=(const HangGuard &) = delete;
 
+    // Whether a reader was found waiting on a fifo.
+    bool rescued() const { return found; }
+
     static bool makeFifo(const QByteArray &path) { return mkfifo(path.constData(), 0600) == 0; }
 
 private:
@@ -51,8 +56,10 @@ private:
             return;
         for (const QByteArray &fifo : fifos) {
             const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
+            if (fd >= 0) {
+                found = true;
                 ::close(fd);
+            }
         }
         if (wake.wait_for(lock, std::chrono::seconds(10), [this] { return done; }))
             return;
@@ -64,6 +71,7 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     bool done = false;
+    std::atomic<bool> found{false};
     std::thread watcher;
 };
 

@@ -385,6 +385,7 @@ void tst_FileDialog::previewRefusesAFifo()
     QCOMPARE(fileDialog::previewText(fifo),
              fifo + QString::fromUtf8(" プレビューできません。\n通常のファイルではないので読み込みません: ")
                  + fifo);
+    QVERIFY(!guard.rescued());
 }
 
 QTEST_MAIN(tst_FileDialog)

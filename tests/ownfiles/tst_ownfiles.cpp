@@ -62,7 +62,9 @@ bool make(Kind kind, const QString &path)
 QString refusal(Kind kind, const QString &path)
 {
     if (kind == Kind::TooLarge)
-        return QString("大きすぎるので読み込みません（%L2 バイト）: %1").arg(path).arg(OwnFileRead::defaultLimit + 1);
+        return QString("大きすぎるので読み込みません（%L2 バイト）: %1")
+            .arg(path)
+            .arg(OwnFileRead::defaultLimit + 1);
     return "通常のファイルではないので読み込みません: " + path;
 }
 
@@ -89,8 +91,10 @@ QList<Reader> readers()
              history.add("kept in memory", false, false, false);
              history.save();
          }},
-        {"settings read", "morfind.ini", [](const QString &folder) { ConfigStore::instance().readSettings(folder); }},
-        {"settings write", "morfind.ini", [](const QString &folder) { ConfigStore::instance().writeSettings(folder); }},
+        {"settings read", "morfind.ini",
+         [](const QString &folder) { ConfigStore::instance().readSettings(folder); }},
+        {"settings write", "morfind.ini",
+         [](const QString &folder) { ConfigStore::instance().writeSettings(folder); }},
         {"sibling editor's colours", "moredit.ini",
          [](const QString &folder) { ConfigStore::instance().readSettings(folder); }},
         {"language definition", "list/cpp.lst",
@@ -166,6 +170,7 @@ void tst_OwnFiles::specialFilesAreRefusedWithAMessage()
     {
         const HangGuard guard({QFile::encodeName(path)});
         r.run(appFolder());
+        QVERIFY(!guard.rescued());
     }
     QCOMPARE(OwnFileNotices::instance().takeWaiting(), QStringList{refusal(kind, path)});
     QCOMPARE(standing(path), before);
@@ -179,11 +184,13 @@ void tst_OwnFiles::wholeReadsAndStarts_data()
     QTest::addColumn<QByteArray>("whole");
     QTest::addColumn<QByteArray>("start");
     const QByteArray big(200000, 'x');
-    QTest::newRow("empty") << QByteArray() << qint64(10) << int(OwnFileRead::Read) << QByteArray() << QByteArray();
+    QTest::newRow("empty")
+        << QByteArray() << qint64(10) << int(OwnFileRead::Read) << QByteArray() << QByteArray();
     QTest::newRow("at the bound") << QByteArray("0123456789") << qint64(10) << int(OwnFileRead::Read)
                                   << QByteArray("0123456789") << QByteArray("0123456789");
-    QTest::newRow("one past the bound") << QByteArray("0123456789a") << qint64(10) << int(OwnFileRead::Refused)
-                                        << QByteArray() << QByteArray("0123456789");
+    QTest::newRow("one past the bound")
+        << QByteArray("0123456789a") << qint64(10) << int(OwnFileRead::Refused) << QByteArray()
+        << QByteArray("0123456789");
     QTest::newRow("several chunks") << big << qint64(big.size()) << int(OwnFileRead::Read) << big << big;
 }
 
