@@ -88,8 +88,9 @@ void tst_OwnFilesWindow::historyTurnedIntoAFifoLeavesTheWindowResponsive()
     QVERIFY(HangGuard::makeFifo(fifo));
     const HangGuard guard({own("keywordhistory.ini")});
     QVERIFY(::rename(fifo.constData(), own("keywordhistory.ini").constData()) == 0);
-    QTRY_COMPARE(w->statusBar()->currentMessage(), QString::fromUtf8("通常のファイルではないので読み込みません: ")
-                                                       + appFolder() + "keywordhistory.ini");
+    QTRY_COMPARE(w->statusBar()->currentMessage(),
+                 QString::fromUtf8("通常のファイルではないので読み込みません: ") + appFolder()
+                     + "keywordhistory.ini");
     keyword1->setFocus();
     QTest::keyClicks(keyword1->lineEdit(), "typed");
     QCOMPARE(keyword1->currentText(), QString("typed"));
