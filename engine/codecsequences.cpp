@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include "engine/encodingdetection.h"
+#include "engine/searchtypes.h"
+#include "engine/textdecoder.h"
 
 CodecSequences::CodecSequences(QTextCodec *codec, bool threeByte)
 {
@@ -100,12 +101,12 @@ QByteArray CodecSequences::uniqueBytes(uint codePoint) const
 
 const CodecSequences &CodecSequences::forShiftJis()
 {
-    static const CodecSequences table(QTextCodec::codecForName(codeNames[CodeSet::ShiftJis]), false);
+    static const CodecSequences table(TextDecoder::codecOf(CodeSet::ShiftJis), false);
     return table;
 }
 
 const CodecSequences &CodecSequences::forEucJp()
 {
-    static const CodecSequences table(QTextCodec::codecForName(codeNames[CodeSet::EucJp]), true);
+    static const CodecSequences table(TextDecoder::codecOf(CodeSet::EucJp), true);
     return table;
 }

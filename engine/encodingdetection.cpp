@@ -1,5 +1,6 @@
 #include "engine/encodingdetection.h"
 
+#include "engine/encodingtraits.h"
 #include "engine/searchtypes.h"
 
 #include <QDebug>
@@ -12,10 +13,6 @@
 #endif
 
 #include "platform/fileopen.h"
-
-const char *const codeNames[CodeSet::Count] = {
-    "Default", "Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8", "UTF-16BE", "UTF-16LE", "UTF-32BE", "UTF-32LE",
-};
 
 namespace {
 
@@ -178,23 +175,6 @@ int lineBreakFromCounts(quint64 cr, quint64 lf)
     return BreakCrLf;
 }
 
-// The code set a byte-order mark at the sample's start names, or 0. The
-// sample holds at least 5 bytes.
-int markedCode(const uchar *s)
-{
-    if (s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
-        return Utf8;
-    if (s[0] == 0x00 && s[1] == 0x00 && s[2] == 0xFE && s[3] == 0xFF)
-        return Utf32Be;
-    if (s[0] == 0xFF && s[1] == 0xFE && s[2] == 0x00 && s[3] == 0x00)
-        return Utf32Le; // must come before the UTF-16LE mark it begins with
-    if (s[0] == 0xFE && s[1] == 0xFF)
-        return Utf16Be;
-    if (s[0] == 0xFF && s[1] == 0xFE)
-        return Utf16Le;
-    return 0;
-}
-
 // A sample with zero bytes: the wide form whose characters it reads as, or 0.
 int wideCode(const uchar *sample, uint length)
 {
@@ -263,9 +243,9 @@ int detectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int 
     const bool hasHighBytes = (highBits & 0x80) != 0;
     *lineBreak = lineBreakFromCounts(count[0x0D], count[0x0A]);
 
-    const int markCode = markedCode(sample);
-    *bom = markCode != 0;
-    if (markCode != 0)
+    const int markCode = EncodingTraits::byMark(sample, length);
+    *bom = markCode != Default;
+    if (markCode != Default)
         return markCode;
 
     if (!hasHighBytes && count[0x1B] >= 1)
@@ -311,18 +291,9 @@ int wideLineBreak(const uchar *sample, uint length, uint unitBytes, bool bigEndi
 int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize)
 {
     const int code = detectCode(sample, length, lineBreak, bom, detectsize);
-    switch (code) {
-    case Utf16Be:
-    case Utf16Le:
-        *lineBreak = wideLineBreak(sample, length, 2, code == Utf16Be);
-        break;
-    case Utf32Be:
-    case Utf32Le:
-        *lineBreak = wideLineBreak(sample, length, 4, code == Utf32Be);
-        break;
-    default:
-        break;
-    }
+    const EncodingTraits &traits = EncodingTraits::of(code);
+    if (traits.unitSize > 1)
+        *lineBreak = wideLineBreak(sample, length, uint(traits.unitSize), traits.bigEndian);
     return code;
 }
 
@@ -422,7 +393,7 @@ bool isBinarySample(const uchar *sample, uint length, int detectsize)
     int lineBreak = BreakCrLf;
     bool bom = false;
     const int code = autoDetectCode(sample, length, &lineBreak, &bom, detectsize);
-    return code != Utf32Be && code != Utf32Le;
+    return EncodingTraits::of(code).unitSize != 4;
 }
 
 int getFileCodeSet(const QString &path, int *lineBreak, bool *bom, const ScanSettings &settings)

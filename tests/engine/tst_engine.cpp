@@ -8,6 +8,7 @@
 
 #include "engine/bytefinder.h"
 #include "engine/encodingdetection.h"
+#include "engine/encodingtraits.h"
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
 #include "engine/linecountgroups.h"
@@ -45,7 +46,7 @@ QStringList referenceHits(const QString &path, const Search &s, const ScanSettin
         return {};
     QTextStream stream(&f);
     if (r > 0)
-        stream.setCodec(QTextCodec::codecForName(codeNames[r]));
+        stream.setCodec(QTextCodec::codecForName(EncodingTraits::of(r).codecName));
     // Every break ends a line, a lone CR too; a surrogate without its
     // partner reads as a UTF-8 round trip writes it.
     QString text = QString::fromUtf8(stream.readAll().toUtf8());
@@ -686,7 +687,7 @@ private slots:
 
     // "foo 1\rbar\rfoo 3\r" is four lines, in every encoding, whether the
     // file is read whole or in windows (a long start of CR lines).
-    void loneCrLineEndsMakeAFileOneLine_data()
+    void loneCrLineEndsSplitLines_data()
     {
         QTest::addColumn<QByteArray>("codec");
         QTest::addColumn<bool>("bom");
@@ -696,7 +697,7 @@ private slots:
                 QTest::newRow(qPrintable(fileLabel(e, filler ? "windows" : "whole")))
                     << QByteArray(e.codec) << e.bom << filler;
     }
-    void loneCrLineEndsMakeAFileOneLine()
+    void loneCrLineEndsSplitLines()
     {
         QFETCH(QByteArray, codec);
         QFETCH(bool, bom);
@@ -726,7 +727,7 @@ private slots:
         QCOMPARE(counted.lineCounts.first().second, filler + 4);
     }
 
-    void binaryFilesAreReportedAsTooLarge()
+    void binaryFilesAreReportedAsBinary()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -747,7 +748,7 @@ private slots:
 
     // A sparse file a little over 1 GiB under a limit of 1100 MiB: its first
     // and last lines are found, and the file is never held whole.
-    void filesOverOneGibAreRefusedUnderTheLimit()
+    void filesOverOneGibAreSearchedUnderTheLimit()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
