@@ -361,6 +361,16 @@ TextFile::SaveResult TextFile::save(TextFileState &state, const QString &text, Q
     return Saved;
 }
 
+bool TextFile::restoreBackup(const QString &path, const QString &backup)
+{
+    QByteArray bytes;
+    if (!NativeFile::read(NativePath::toNative(backup), &bytes))
+        return false;
+    FileReplace::Plan plan = FileReplace::plan(NativePath::toNative(path));
+    plan.backup.clear();
+    return FileReplace::replace(plan, bytes, InvalidFileAttributes, nullptr) == FileReplace::Replaced;
+}
+
 bool TextFile::changedOnDisk(const TextFileState &state)
 {
     if (!state.record.known())

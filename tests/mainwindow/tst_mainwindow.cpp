@@ -1129,7 +1129,7 @@ void tst_MainWindow::refusedSaveDidNotNameThePreviewedFile()
     search(*w, "bar", root, "*.txt");
     w->answers << QMessageBox::Cancel;
     clickResultLine(*w, "::" + root + "/b.txt");
-    QCOMPARE(w->statusBar()->currentMessage(), root + "/b.txt  ---- 1:1");
+    QCOMPARE(w->statusBar()->currentMessage(), a + "  ---- 1:1");
     QCOMPARE(w->preview()->currentHitPath(), a);
 
     QTest::keyClick(w->preview(), Qt::Key_S, Qt::ControlModifier);

@@ -101,7 +101,9 @@ void TestSaveCrash::killedSaveLeavesACompleteFile()
     if (kind == "symlink")
         QVERIFY(QFile::link(file, named));
     if (kind == "hard")
-        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(work.filePath("other")).constData()), 0);
+        QCOMPARE(::link(QFile::encodeName(file).constData(),
+                        QFile::encodeName(work.filePath("other")).constData()),
+                 0);
 
     const Round dry = runChild(named, data, text, 0);
     QCOMPARE(dry.exitCode, 0);
@@ -123,7 +125,9 @@ void TestSaveCrash::killedSaveLeavesACompleteFile()
         const QVector<SaveJournal::Interrupted> found = SaveJournal(data).interrupted();
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.at(0).path, named);
-        outcomes.insert(left == oldBytes ? QStringLiteral("old") : left == newBytes ? QStringLiteral("new") : QStringLiteral("cut"));
+        outcomes.insert(left == oldBytes   ? QStringLiteral("old")
+                        : left == newBytes ? QStringLiteral("new")
+                                           : QStringLiteral("cut"));
         if (left != oldBytes && left != newBytes) {
             QVERIFY2(kind == "hard", qPrintable(QStringLiteral("cut off at step %1").arg(step)));
             QVERIFY(found.at(0).touched);
@@ -132,9 +136,11 @@ void TestSaveCrash::killedSaveLeavesACompleteFile()
         if (found.at(0).touched && QFile::exists(backup))
             QVERIFY2(readBytes(backup) == oldBytes, qPrintable(QStringLiteral("step %1").arg(step)));
         SaveJournal(data).forget(found.at(0));
-        const QStringList hidden = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+        const QStringList hidden
+            = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
         QCOMPARE(hidden, QStringList());
-        QCOMPARE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")), QStringList());
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")),
+                 QStringList());
     }
     QVERIFY(outcomes.contains(QStringLiteral("old")));
     QVERIFY(outcomes.contains(QStringLiteral("new")));
