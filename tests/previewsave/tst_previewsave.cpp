@@ -170,15 +170,15 @@ void tst_PreviewSave::saveOverAChangedFileAsksFirst_data()
                                << "Xline 1" << false << "セーブしました";
     QTest::newRow("reload, confirmed") << "rename" << B{QMessageBox::No, QMessageBox::Yes} << 2 << theirs
                                        << "line 1 theirs" << false << "読み込み直しました: %1";
-    QTest::newRow("reload, then cancelled") << "rename" << B{QMessageBox::No, QMessageBox::Cancel} << 2 << theirs
-                                            << "Xline 1" << true << "保存しませんでした: %1";
-    QTest::newRow("cancel") << "rename" << B{QMessageBox::Cancel} << 1 << theirs << "Xline 1" << true
-                            << "保存しませんでした: %1";
+    QTest::newRow("reload, then cancelled") << "rename" << B{QMessageBox::No, QMessageBox::Cancel} << 2
+                                            << theirs << "Xline 1" << true << "保存しませんでした: %1";
+    QTest::newRow("cancel")
+        << "rename" << B{QMessageBox::Cancel} << 1 << theirs << "Xline 1" << true << "保存しませんでした: %1";
     QTest::newRow("bytes changed, size and time kept")
-        << "same size and time" << B{QMessageBox::Cancel} << 1 << QByteArray("LINE 1\nline 2\n") << "Xline 1" << true
-        << "保存しませんでした: %1";
-    QTest::newRow("unchanged file: no question") << "none" << B{} << 0 << QByteArray("Xline 1\nline 2\n")
-                                                 << "Xline 1" << false << "セーブしました";
+        << "same size and time" << B{QMessageBox::Cancel} << 1 << QByteArray("LINE 1\nline 2\n") << "Xline 1"
+        << true << "保存しませんでした: %1";
+    QTest::newRow("unchanged file: no question")
+        << "none" << B{} << 0 << QByteArray("Xline 1\nline 2\n") << "Xline 1" << false << "セーブしました";
 }
 
 // Ctrl+S on a preview whose file another program changed since it was
@@ -207,7 +207,8 @@ void tst_PreviewSave::saveOverAChangedFileAsksFirst()
     QTest::keyClick(w->preview(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(w->asked.size(), questions);
     if (questions > 0)
-        QCOMPARE(w->asked.at(0).section('\n', 0, 1), path + "\nは読み込んだ後に他のプログラムで変更されています。");
+        QCOMPARE(w->asked.at(0).section('\n', 0, 1),
+                 path + "\nは読み込んだ後に他のプログラムで変更されています。");
     if (questions > 1)
         QCOMPARE(w->asked.at(1), "プレビューでの編集を破棄して\n" + path + "\nを読み込み直しますか？");
     QCOMPARE(readFile(path), fileAfter);
@@ -313,7 +314,8 @@ void tst_PreviewSave::interruptedSaveIsReportedAtStart_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QByteArray>("fileAfter");
     const QByteArray cut("line 1\nli");
-    QTest::newRow("file being changed, .bak put back") << true << int(QMessageBox::Yes) << QByteArray("line 1\nline 2\n");
+    QTest::newRow("file being changed, .bak put back")
+        << true << int(QMessageBox::Yes) << QByteArray("line 1\nline 2\n");
     QTest::newRow("file being changed, left as it is") << true << int(QMessageBox::No) << cut;
     QTest::newRow("file not yet touched: only told") << false << int(QMessageBox::Yes) << cut;
 }
@@ -347,7 +349,8 @@ void tst_PreviewSave::interruptedSaveIsReportedAtStart()
         QCOMPARE(prompter.asked.at(0), path + "\nのセーブが中断されました。\n元の内容は " + path
                                            + ".bak に残っています。\nバックアップの内容に戻しますか？");
     } else {
-        QCOMPARE(w.statusBar()->currentMessage(), "前回のセーブは中断されました（ファイルは変更されていません）: " + path);
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 "前回のセーブは中断されました（ファイルは変更されていません）: " + path);
         QCOMPARE(prompter.asked, QStringList());
     }
     QCOMPARE(readFile(path), fileAfter);
