@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "mainwindow/mainwindow.h"
 #include "platform/filereplace.h"
@@ -76,6 +77,7 @@ private slots:
     void uneditedPreviewFollowsTheFile_data();
     void uneditedPreviewFollowsTheFile();
     void editedPreviewIsMarkedUntilSaved();
+    void saveWithoutWritePermissionSaysSo();
     void fieldAndStatusNameTheFileThePreviewHolds();
     void interruptedSaveIsReportedAtStart_data();
     void interruptedSaveIsReportedAtStart();
@@ -274,6 +276,30 @@ void tst_PreviewSave::editedPreviewIsMarkedUntilSaved()
     QCOMPARE(field(*w), QString("Shift-JIS · CRLF · 編集中"));
     QTest::keyClick(w->preview(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(field(*w), QString("Shift-JIS · CRLF"));
+}
+
+// A file the user may not write: Ctrl+S says so in the status bar and
+// leaves the file and its folder as they were, no ".bak" made.
+void tst_PreviewSave::saveWithoutWritePermissionSaysSo()
+{
+    if (::geteuid() != 0)
+        QSKIP("acting as another user needs root");
+    const QString path = root + "/a.txt";
+    writeFile(path, "line 1\n");
+    QCOMPARE(::chmod(QFile::encodeName(appDir->path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    auto w = makeWindow();
+    search(*w, "line");
+    clickResultLine(*w, "::");
+    typeInPreview(*w, "X");
+    QVERIFY(::setegid(65534) == 0 && ::seteuid(65534) == 0);
+    QTest::keyClick(w->preview(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(::seteuid(0) == 0 && ::setegid(0) == 0);
+    QCOMPARE(w->statusBar()->currentMessage(), "書き込み権限がありません: " + path);
+    QCOMPARE(readFile(path), QByteArray("line 1\n"));
+    QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+    QVERIFY(w->preview()->document()->isModified());
+    w->preview()->document()->setModified(false);
 }
 
 // After a cancelled question the status bar names the edited file the
