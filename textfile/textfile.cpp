@@ -285,11 +285,13 @@ TextFileState TextFile::loadAs(const QString &path, TextEncoding encoding)
 
 QVector<TextEncoding> TextFile::encodingChoices()
 {
-    return {
-        {CodeSet::ShiftJis, false}, {CodeSet::EucJp, false},   {CodeSet::Iso2022Jp, false},
-        {CodeSet::Utf8, false},     {CodeSet::Utf8, true},     {CodeSet::Utf16Le, false},
-        {CodeSet::Utf16Be, false},  {CodeSet::Utf32Le, false}, {CodeSet::Utf32Be, false},
-    };
+    QVector<TextEncoding> choices;
+    for (const int codeSet : EncodingTraits::choosable()) {
+        choices.append({codeSet, false});
+        if (EncodingTraits::of(codeSet).markOptional)
+            choices.append({codeSet, true});
+    }
+    return choices;
 }
 
 TextFile::SaveResult TextFile::save(TextFileState &state, const QString &text, QString *errorText,
