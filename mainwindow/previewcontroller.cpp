@@ -18,7 +18,7 @@
 #include "mainwindow/prompter.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
-#include "settings/appfolder.h"
+#include "platform/appdirs.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 #include "views/highlighter.h"
@@ -66,7 +66,7 @@ PreviewController::PreviewController(ViewHost *views, Prompter *prompter, const 
     , encodingField(new EncodingStatus(bar))
     , watcher(new QFileSystemWatcher(this))
     , changeDelay(new QTimer(this))
-    , journal(appFolder())
+    , journal(AppDirs::dataFolder())
 {
     // Each new preview offers the encodings in its context menu and shows
     // in the field whether it is edited.

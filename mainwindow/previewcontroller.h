@@ -43,7 +43,7 @@ class PreviewController : public QObject
     Q_OBJECT
 public:
     // bar receives the encoding field. The markers of saves go in the
-    // application folder; the saves that a crash interrupted are reported
+    // program's data folder (AppDirs); the saves that a crash interrupted are reported
     // once the event loop runs.
     PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status, QStatusBar *bar);
     ~PreviewController() override;

@@ -124,8 +124,8 @@ private slots:
 
     void binarySamples_data();
     void binarySamples();
-    void utf32FileTakenForBinary_data();
-    void utf32FileTakenForBinary();
+    void utf32FileIsReadAsText_data();
+    void utf32FileIsReadAsText();
 
     void fileSample_data();
     void fileSample();
@@ -780,7 +780,7 @@ void TestEncoding::binarySamples()
     QCOMPARE(isBinarySample(bytes, uint(sample.size()), 2048), binary);
 }
 
-void TestEncoding::utf32FileTakenForBinary_data()
+void TestEncoding::utf32FileIsReadAsText_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("code");
@@ -793,7 +793,7 @@ void TestEncoding::utf32FileTakenForBinary_data()
     QTest::newRow("binary stays binary") << hex("7F454C4602010100000000000000000003003E00") << -2 << false;
 }
 
-void TestEncoding::utf32FileTakenForBinary()
+void TestEncoding::utf32FileIsReadAsText()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, code);

@@ -19,6 +19,7 @@
 #include "platform/fileattributes.h"
 #include "platform/nativepath.h"
 #include "settings/appfolder.h"
+#include "tests/textfixtures.h"
 #include "textfile/textfile.h"
 
 namespace {
@@ -108,29 +109,6 @@ QByteArray formBytes(const Form &form, const QList<FileLine> &lines)
     return out;
 }
 
-// Files named by bytes that need not be UTF-8, beside the QString helpers.
-QByteArray readNative(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY);
-    if (fd < 0)
-        return QByteArray("<missing>");
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, int(n));
-    ::close(fd);
-    return bytes;
-}
-
-void writeNative(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    QVERIFY2(fd >= 0, path.constData());
-    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
-    ::close(fd);
-}
-
 // The names in a folder as the system gives them, sorted.
 QList<QByteArray> entriesOf(const QByteArray &folder)
 {
@@ -154,26 +132,6 @@ quint64 inodeOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return quint64(info.st_ino);
-}
-
-// A paragraph of Japanese and ASCII, longer than the quick Shift-JIS rule's
-// 2048 bytes, so that detection decides by the full rules.
-QString longJapaneseText(const QString &lineBreak)
-{
-    QString text;
-    for (int i = 0; i < 40; ++i) {
-        text += QStringLiteral("検索ツールは Shift-JIS と UTF-8 のファイルを読みます。") + lineBreak;
-        text += QStringLiteral("半角と全角が混じった行: abc ＡＢＣ 123") + lineBreak;
-    }
-    return text;
-}
-
-// Test fixtures only: bytes of text in a codec, without a header.
-QByteArray encodedBy(const char *codecName, const QString &text)
-{
-    QTextCodec *codec = QTextCodec::codecForName(codecName);
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    return codec->fromUnicode(text.constData(), text.size(), &state);
 }
 
 TextFile::SaveResult saveDocument(const QPlainTextEdit &edit, TextFileState &loaded, QString *error)
@@ -229,12 +187,12 @@ private slots:
     void permissionsSurviveTheSave();
     void saveFailuresLeaveTheOldFile();
     void missingFileHasNoAttributes();
-    void saveNormalisedEveryLineBreak_data();
-    void saveNormalisedEveryLineBreak();
+    void saveKeepsTheBreakOfEveryUneditedLine_data();
+    void saveKeepsTheBreakOfEveryUneditedLine();
     void editedLinesKeepTheirBreaks_data();
     void editedLinesKeepTheirBreaks();
-    void saveThroughALinkReplacedTheLink_data();
-    void saveThroughALinkReplacedTheLink();
+    void saveThroughALinkWritesItsTarget_data();
+    void saveThroughALinkWritesItsTarget();
     void writeBeyondTheFileSizeLimitKeepsTheOldFile();
     void statusTextNamesEncodingAndLineBreak_data();
     void statusTextNamesEncodingAndLineBreak();
@@ -242,12 +200,12 @@ private slots:
     void chosenEncodingRoundTrips();
     void chosenEncodingThatLosesDataIsRefused_data();
     void chosenEncodingThatLosesDataIsRefused();
-    void previewReadAsciiStartAsUtf8OrShiftJis_data();
-    void previewReadAsciiStartAsUtf8OrShiftJis();
-    void namesInSystemBytesWereNotPreviewed_data();
-    void namesInSystemBytesWereNotPreviewed();
-    void saveOntoAFifoBlocked();
-    void fileBeyondThePathLengthLimitWasNotPreviewed();
+    void previewReadsPastAnAsciiStartAsTheSearchDoes_data();
+    void previewReadsPastAnAsciiStartAsTheSearchDoes();
+    void namesInSystemBytesArePreviewedAndSaved_data();
+    void namesInSystemBytesArePreviewedAndSaved();
+    void saveOntoAFifoFailsAtOnce();
+    void fileBeyondThePathLengthLimitIsPreviewedAndSaved();
 
 private:
     QTemporaryDir appDir;
@@ -650,7 +608,7 @@ void TestPreviewFile::missingFileHasNoAttributes()
     QCOMPARE(getFileAttributes(present), quint32(0640));
 }
 
-void TestPreviewFile::saveNormalisedEveryLineBreak_data()
+void TestPreviewFile::saveKeepsTheBreakOfEveryUneditedLine_data()
 {
     QTest::addColumn<int>("codeSet");
     QTest::addColumn<Form>("form");
@@ -718,7 +676,7 @@ void TestPreviewFile::saveNormalisedEveryLineBreak_data()
 // line keeps its bytes and its own break. The expected files are built here
 // by hand. The long ASCII line keeps the quick Shift-JIS rule out of the
 // detection.
-void TestPreviewFile::saveNormalisedEveryLineBreak()
+void TestPreviewFile::saveKeepsTheBreakOfEveryUneditedLine()
 {
     QFETCH(int, codeSet);
     QFETCH(Form, form);
@@ -869,7 +827,7 @@ void TestPreviewFile::editedLinesKeepTheirBreaks()
     QCOMPARE(reloaded.lineBreaks, loaded.lineBreaks);
 }
 
-void TestPreviewFile::saveThroughALinkReplacedTheLink_data()
+void TestPreviewFile::saveThroughALinkWritesItsTarget_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("symbolic link") << "symbolic";
@@ -883,7 +841,7 @@ void TestPreviewFile::saveThroughALinkReplacedTheLink_data()
 // (a new file renamed over it), the same inode for a file with several
 // names. The ".bak" is a copy of the old bytes, never a link, and the
 // permissions stay.
-void TestPreviewFile::saveThroughALinkReplacedTheLink()
+void TestPreviewFile::saveThroughALinkWritesItsTarget()
 {
     QFETCH(QString, kind);
 
@@ -972,28 +930,8 @@ void TestPreviewFile::statusTextNamesEncodingAndLineBreak_data()
     QTest::addColumn<bool>("chosenBom");
     QTest::addColumn<QString>("expected");
 
-    const struct
-    {
-        const char *codec;
-        const char *label;
-        QByteArray mark;
-    } encodings[] = {
-        {"Shift-JIS", "Shift-JIS", {}},
-        {"EUC-JP", "EUC-JP", {}},
-        {"ISO 2022-JP", "ISO-2022-JP", {}},
-        {"UTF-8", "UTF-8", QByteArray::fromHex("efbbbf")},
-        {"UTF-16BE", "UTF-16BE", QByteArray::fromHex("feff")},
-        {"UTF-16LE", "UTF-16LE", QByteArray::fromHex("fffe")},
-        {"UTF-32BE", "UTF-32BE", QByteArray::fromHex("0000feff")},
-        {"UTF-32LE", "UTF-32LE", QByteArray::fromHex("fffe0000")},
-    };
-    const struct
-    {
-        const char *name;
-        const char *text;
-    } breaks[] = {{"CR", "\r"}, {"LF", "\n"}, {"CRLF", "\r\n"}};
-    for (const auto &e : encodings) {
-        for (const auto &b : breaks) {
+    for (const EncodingForm &e : encodingForms()) {
+        for (const LineBreakForm &b : lineBreakForms()) {
             const QByteArray body = encodedBy(e.codec, longJapaneseText(QLatin1String(b.text)));
             QTest::addRow("%s %s", e.label, b.name)
                 << body << int(CodeSet::Unknown) << false
@@ -1168,7 +1106,7 @@ void TestPreviewFile::chosenEncodingThatLosesDataIsRefused()
 QTEST_MAIN(TestPreviewFile)
 #include "tst_previewfile.moc"
 
-void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis_data()
+void TestPreviewFile::previewReadsPastAnAsciiStartAsTheSearchDoes_data()
 {
     QTest::addColumn<QByteArray>("codec");
     QTest::addColumn<QByteArray>("lineBreak");
@@ -1188,7 +1126,7 @@ void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis_data()
 // A manual page's long ASCII header used to decide the encoding alone: the
 // Japanese text after it showed as mojibake. The preview reads such a file
 // as the search does.
-void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis()
+void TestPreviewFile::previewReadsPastAnAsciiStartAsTheSearchDoes()
 {
     QFETCH(QByteArray, codec);
     QFETCH(QByteArray, lineBreak);
@@ -1216,7 +1154,7 @@ void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis()
     QVERIFY(loaded.displayText().contains(tail));
 }
 
-void TestPreviewFile::namesInSystemBytesWereNotPreviewed_data()
+void TestPreviewFile::namesInSystemBytesArePreviewedAndSaved_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("shownName");
@@ -1235,7 +1173,7 @@ void TestPreviewFile::namesInSystemBytesWereNotPreviewed_data()
 // previewed. It is read and written by its own bytes: an unedited save gives
 // the identical bytes, an edit changes only the edited line, the ".bak"
 // sits beside it under its name, and no file of another name appears.
-void TestPreviewFile::namesInSystemBytesWereNotPreviewed()
+void TestPreviewFile::namesInSystemBytesArePreviewedAndSaved()
 {
     QFETCH(QByteArray, name);
     QFETCH(QString, shownName);
@@ -1277,7 +1215,7 @@ void TestPreviewFile::namesInSystemBytesWereNotPreviewed()
 // Writing opened a fifo the preview had read as a file (one swapped in after
 // the load) and waited for a reader for ever, with the window frozen. A fifo
 // is never read, and a save onto one fails at once and leaves no ".bak".
-void TestPreviewFile::saveOntoAFifoBlocked()
+void TestPreviewFile::saveOntoAFifoFailsAtOnce()
 {
     const QString fifo = work->filePath(QStringLiteral("fifo.txt"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
@@ -1295,7 +1233,7 @@ void TestPreviewFile::saveOntoAFifoBlocked()
 // A hit deeper than the system's path-length limit (the search reaches it
 // piece by piece) could not be previewed or saved: both work on the long
 // path as on any other.
-void TestPreviewFile::fileBeyondThePathLengthLimitWasNotPreviewed()
+void TestPreviewFile::fileBeyondThePathLengthLimitIsPreviewedAndSaved()
 {
     const QByteArray folderName(200, 'd');
     const int depth = PATH_MAX / folderName.size() + 2;

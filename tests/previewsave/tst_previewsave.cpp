@@ -1,46 +1,20 @@
-#include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
-#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "mainwindow/mainwindow.h"
+#include "platform/appdirs.h"
 #include "platform/filereplace.h"
 #include "platform/nativepath.h"
-#include "settings/appfolder.h"
 #include "tests/windowtest.h"
 #include "textfile/savejournal.h"
-#include "views/grepeditor.h"
 
 namespace {
-
-// Built before the window and destroyed after it, so that the window's
-// destructor still asks this prompter.
-struct PrompterHolder
-{
-    TestPrompter testPrompter;
-};
-
-class TestWindow : private PrompterHolder, public MainWindow
-{
-public:
-    TestWindow()
-        : MainWindow(QStringList(), QString(), QString(), &testPrompter)
-    {
-    }
-
-    QList<QMessageBox::StandardButton> &answers = testPrompter.answers;
-    QStringList &asked = testPrompter.asked;
-};
 
 // Another program's write that keeps the file's size and modification time.
 void rewriteKeepingSizeAndTime(const QString &path, const QByteArray &bytes)
@@ -64,7 +38,7 @@ void replaceByRename(const QString &path, const QByteArray &bytes)
 using Answers = QList<QMessageBox::StandardButton>;
 Q_DECLARE_METATYPE(Answers)
 
-class tst_PreviewSave : public QObject
+class tst_PreviewSave : public WindowTestCase
 {
     Q_OBJECT
 
@@ -83,63 +57,20 @@ private slots:
     void interruptedSaveIsReportedAtStart();
 
 private:
-    std::unique_ptr<TestWindow> makeWindow();
-    void search(MainWindow &w, const QString &keyword);
-    void clickResultLine(MainWindow &w, const QString &prefix);
+    void search(MainWindow &w, const QString &keyword) { ::search(w, keyword, root, "*.txt"); }
     // Types text at the start of the preview's first line, as a user does.
     void typeInPreview(MainWindow &w, const QString &text);
     static QString field(MainWindow &w);
-
-    std::unique_ptr<QTemporaryDir> appDir;
-    QString root;
 };
 
 void tst_PreviewSave::init()
 {
-    appDir.reset(new QTemporaryDir);
-    QVERIFY(appDir->isValid());
-    setAppFolder(appDir->path());
-    root = appDir->path() + "/tree";
-    QDir().mkpath(root);
+    makeAppFolder();
 }
 
 void tst_PreviewSave::cleanup()
 {
-    appDir.reset();
-}
-
-std::unique_ptr<TestWindow> tst_PreviewSave::makeWindow()
-{
-    auto w = std::make_unique<TestWindow>();
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    if (!QTest::qWaitForWindowActive(w.get()))
-        qWarning("window not active");
-    return w;
-}
-
-void tst_PreviewSave::search(MainWindow &w, const QString &keyword)
-{
-    auto *k1 = w.findChild<QComboBox *>("le_keyword1");
-    k1->setEditText(keyword);
-    w.findChild<QPlainTextEdit *>("pltePath")->setPlainText(root);
-    w.findChild<QComboBox *>("le_mask")->setEditText("*.txt");
-    QTest::keyClick(k1, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isSearching() && !w.isBusy(), 30000);
-}
-
-void tst_PreviewSave::clickResultLine(MainWindow &w, const QString &prefix)
-{
-    GrepEditor *view = w.results();
-    view->setFocus();
-    QTRY_VERIFY(view->hasFocus());
-    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
-        if (b.text().startsWith(prefix)) {
-            view->setTextCursor(QTextCursor(b));
-            return;
-        }
-    }
-    QFAIL(qPrintable("no result line starting with " + prefix));
+    removeAppFolder();
 }
 
 void tst_PreviewSave::typeInPreview(MainWindow &w, const QString &text)
@@ -357,7 +288,7 @@ void tst_PreviewSave::interruptedSaveIsReportedAtStart()
     const QString path = root + "/a.txt";
     writeFile(path, "line 1\nli");
     writeFile(path + ".bak", "line 1\nline 2\n");
-    SaveJournal journal(appFolder());
+    SaveJournal journal(AppDirs::dataFolder());
     FileReplace::Plan plan = FileReplace::plan(NativePath::toNative(path));
     const QString marker = journal.begin(path, plan);
     QVERIFY(!marker.isEmpty());
@@ -367,21 +298,20 @@ void tst_PreviewSave::interruptedSaveIsReportedAtStart()
 
     TestPrompter prompter;
     prompter.answers << QMessageBox::StandardButton(answer);
-    MainWindow w(QStringList(), QString(), QString(), &prompter);
-    w.show();
+    auto w = makeWindow(&prompter);
     QTRY_VERIFY(touched ? prompter.asked.size() == 1
-                        : w.statusBar()->currentMessage().startsWith("前回のセーブは中断されました"));
+                        : w->statusBar()->currentMessage().startsWith("前回のセーブは中断されました"));
     if (touched) {
         QCOMPARE(prompter.asked.at(0), path + "\nのセーブが中断されました。\n元の内容は " + path
                                            + ".bak に残っています。\nバックアップの内容に戻しますか？");
     } else {
-        QCOMPARE(w.statusBar()->currentMessage(),
+        QCOMPARE(w->statusBar()->currentMessage(),
                  "前回のセーブは中断されました（ファイルは変更されていません）: " + path);
         QCOMPARE(prompter.asked, QStringList());
     }
     QCOMPARE(readFile(path), fileAfter);
     QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.txt", "a.txt.bak"}));
-    QCOMPARE(SaveJournal(appFolder()).interrupted().size(), 0);
+    QCOMPARE(SaveJournal(AppDirs::dataFolder()).interrupted().size(), 0);
 }
 
 QTEST_MAIN(tst_PreviewSave)
