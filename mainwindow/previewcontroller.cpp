@@ -153,7 +153,8 @@ void PreviewController::previewFile()
     current.column = hit.kind == ResultLine::Hit ? hit.column : 1;
     const QString path = hit.kind == ResultLine::File ? hit.path : previewLine(results->fileLineText()).path;
 
-    if (path != current.path) {
+    const bool anotherFile = path != current.path;
+    if (anotherFile) {
         // A search start clears the path but leaves the old file in the
         // preview, so the edited document is what decides whether to ask.
         if (preview->document()->isModified() && !checkUnsaved()) {
@@ -175,7 +176,8 @@ void PreviewController::previewFile()
     moveCursorToLine(current.line);
 
     emit previewed();
-    reportInterruptedSaves(path);
+    if (anotherFile)
+        reportInterruptedSaves(path);
 }
 
 void PreviewController::showFile(const TextFileState &file, int line)
@@ -338,11 +340,8 @@ bool PreviewController::overwriteChangedFile()
 void PreviewController::reload(const QString &message)
 {
     GrepEditor *preview = views->preview();
-    const QString path = current.file.path;
-    const TextFileState file = current.file.codeSetChosen
-                                   ? TextFile::loadAs(path, {current.file.codeSet, current.file.bom})
-                                   : loadFile(path);
-    showFile(file, preview->textCursor().blockNumber() + 1);
+    // In the encoding chosen for the file, if one was.
+    showFile(loadFile(current.file.path), preview->textCursor().blockNumber() + 1);
     status->show(message, StatusNotice::refusalTimeout);
     emit previewed();
 }

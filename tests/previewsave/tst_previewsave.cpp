@@ -55,6 +55,7 @@ private slots:
     void fieldAndStatusNameTheFileThePreviewHolds();
     void interruptedSaveIsReportedAtStart_data();
     void interruptedSaveIsReportedAtStart();
+    void interruptedSaveIsReportedWhenItsFileIsPreviewed();
 
 private:
     void search(MainWindow &w, const QString &keyword) { ::search(w, keyword, root, "*.txt"); }
@@ -312,6 +313,30 @@ void tst_PreviewSave::interruptedSaveIsReportedAtStart()
     QCOMPARE(readFile(path), fileAfter);
     QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.txt", "a.txt.bak"}));
     QCOMPARE(SaveJournal(AppDirs::dataFolder()).interrupted().size(), 0);
+}
+
+// A marker that appears while the window runs (another window's crash) is
+// reported when its file is previewed, and only for that file.
+void tst_PreviewSave::interruptedSaveIsReportedWhenItsFileIsPreviewed()
+{
+    const QString a = root + "/a.txt";
+    const QString b = root + "/b.txt";
+    writeFile(a, "line a\n");
+    writeFile(b, "line b\n");
+    writeFile(b + ".bak", "line b before\n");
+    auto w = makeWindow();
+    search(*w, "line");
+    SaveJournal journal(AppDirs::dataFolder());
+    journal.touching(journal.begin(b, FileReplace::plan(NativePath::toNative(b))));
+    clickResultLine(*w, "::" + a);
+    QCOMPARE(w->asked, QStringList());
+    w->answers << QMessageBox::Yes;
+    clickResultLine(*w, "::" + b);
+    QCOMPARE(w->asked.size(), 1);
+    QVERIFY(w->asked.at(0).startsWith(b + "\nのセーブが中断されました。"));
+    QCOMPARE(readFile(b), QByteArray("line b before\n"));
+    QCOMPARE(w->preview()->document()->firstBlock().text(), QString("line b before"));
+    QCOMPARE(w->statusBar()->currentMessage(), "バックアップから戻しました: " + b);
 }
 
 QTEST_MAIN(tst_PreviewSave)
