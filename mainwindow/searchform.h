@@ -26,7 +26,7 @@ public:
     struct Reading
     {
         SearchRequest request;
-        SearchLog header; // no version, extension or body
+        SearchLog header;           // no version, extension or body
         bool keyword2Shown = false; // keyword 2's button and group box both on
         bool keyword3Shown = false; // the exclusion group box on
     };
