@@ -36,6 +36,8 @@
 #include "mainwindow/viewhost.h"
 #include "mainwindow/windowchrome.h"
 #include "mainwindow/windowplacement.h"
+#include "platform/appdirs.h"
+#include "platform/ownfilenotices.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/editorlaunch.h"
@@ -76,8 +78,8 @@ MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, 
     StartupSteps::applyLoggingRule();
     startKeyword = StartupSteps::unquoteStartKeyword(keyword);
 
-    appDir = appFolder();
-    logDir = appDir + "morfindlog";
+    appDir = AppDirs::configFolder();
+    logDir = AppDirs::dataFolder() + "morfindlog";
     QDir().mkpath(logDir);
     auto *link = new BroadcastLink(appDir, this);
     connect(link, SIGNAL(BoradCastMessage(uint, uint)), this, SLOT(onBoradCastMessage(uint, uint)));
@@ -143,7 +145,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
                                        previewer.get(), prompter, status.get(), appDir},
                                       startPaths, startMask));
     history.reset(new ResultHistory({this, form.get(), views.get(), chrome.get(), search.get(),
-                                     previewer.get(), status.get(), appDir, logDir, version}));
+                                     previewer.get(), status.get(), AppDirs::dataFolder(), logDir, version}));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     options.reset(new OptionsController(this, search.get(), status.get(), appDir));
     finder.reset(new ResultFinder(status.get()));
@@ -160,7 +162,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     // start that searches at once takes only its keyword 1.
     ui->groupBox->hide();
     ui->grpExclusive->hide();
-    if (history->loadLog(appDir + "morfind.log", searchAtOnce))
+    if (history->loadLog(AppDirs::dataFolder() + "morfind.log", searchAtOnce))
         markResultView();
 
     if (!startPaths.isEmpty())
@@ -173,6 +175,13 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     formLayout.reset(new FormLayout(ui));
     history->takeStartSnapshot();
     WindowPlacement::fit(this);
+
+    // A file of the program's own refused as unreadable says so here, the
+    // ones refused before the window stood among them.
+    connect(&OwnFileNotices::instance(), &OwnFileNotices::reported, this,
+            [this](const QString &message) { status->refuse(message); });
+    for (const QString &message : OwnFileNotices::instance().takeWaiting())
+        status->refuse(message);
 }
 
 void MainWindow::connectParts()
@@ -191,8 +200,9 @@ void MainWindow::connectParts()
         setKeyword2Text(word);
         refreshFindMarks();
     });
-    connect(views.get(), &ViewHost::secondInstanceRequested, this,
-            [this](const QString &word) { startSecondInstance(appDir, firstSearchPath(), word); });
+    connect(views.get(), &ViewHost::secondInstanceRequested, this, [this](const QString &word) {
+        startSecondInstance(AppDirs::programFolder(), firstSearchPath(), word);
+    });
     connect(previewer.get(), &PreviewController::previewed, this, &MainWindow::markPreview);
     connect(search.get(), &SearchController::marksWanted, this, &MainWindow::refreshFindMarks);
     connect(search.get(), &SearchController::aboutToStart, history.get(), &ResultHistory::finishCapture);
@@ -442,14 +452,13 @@ void MainWindow::on_btnKeyword2_clicked(bool checked)
 
 void MainWindow::help()
 {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/morfind/index.html"));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(AppDirs::programFolder() + "doc/morfind/index.html"));
 }
 
 void MainWindow::regexphelp()
 {
     QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/morfind/morfind_regexp.html"));
+        QUrl::fromLocalFile(AppDirs::programFolder() + "doc/morfind/morfind_regexp.html"));
 }
 
 void MainWindow::findnext()

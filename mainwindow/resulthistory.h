@@ -45,8 +45,8 @@ public:
         SearchController *search;
         PreviewController *preview;
         const StatusNotice *status;
-        QString appDir; // with a trailing "/"
-        QString logDir; // without one
+        QString dataDir; // the logs' folder, with a trailing "/"
+        QString logDir;  // without one
         QString version;
     };
 

@@ -50,16 +50,6 @@ void typeValue(QWidget *dialog, const char *name, int value)
     QTest::keyClicks(spin, QString::number(value));
 }
 
-// The words of a block marked in the first search-word colour.
-QString marksOf(const QTextBlock &block)
-{
-    QStringList marks;
-    for (const QTextLayout::FormatRange &range : block.layout()->formats())
-        if (range.format.foreground().color() == ConfigStore::instance().findcolor1)
-            marks << block.text().mid(range.start, range.length);
-    return marks.join(' ');
-}
-
 // What the result view was built with.
 QString viewSettings(GrepEditor *view)
 {
@@ -203,7 +193,7 @@ void tst_OptionWindow::acceptedFontsRebuildTheViewsAndShowTheLastSearch()
     // The last search is shown again, marked where it is shown (the lines
     // are coloured when they are painted).
     QCOMPARE(w->results()->toPlainText(), shown);
-    QTRY_COMPARE(marksOf(w->results()->document()->findBlockByNumber(1)), QString("foo"));
+    QTRY_COMPARE(marksOf(w->results()->document()->findBlockByNumber(1)), QString("foo=1"));
     // Written to the settings file.
     const QByteArray ini = readFile(appFolder() + "morfind.ini");
     QVERIFY(ini.contains("\ngrep_family=Noto Sans Mono\n"));

@@ -22,15 +22,6 @@
 
 namespace {
 
-template <typename T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(name);
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
 QString rectText(const QRect &r)
 {
     return QString("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
@@ -113,6 +104,7 @@ private slots:
     void restartShowsTheInputsOfTheResultsShown();
 
 private:
+    // The window as main() makes it, left at the size it gives itself.
     std::unique_ptr<MainWindow> makeWindow();
     // Fills the inputs, presses Return in the first keyword field and
     // waits until the search and its logs are done.
