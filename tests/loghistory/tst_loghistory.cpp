@@ -257,25 +257,30 @@ void tst_LogHistory::searchLogsRoundTrip()
         QVERIFY(!w->results()->document()->isModified());
     }
 
-    // A fresh window shows the standing log: keyword 1 and the results only.
+    // A fresh window shows the standing log with the inputs of its search.
     auto w = makeWindow();
     QCOMPARE(w->results()->toPlainText(), firstBody);
     QCOMPARE(inputs(*w), QString("keyword1=foo\n"
                                  "toggles=101\n"
                                  "subdir=1\n"
-                                 "keyword2 button=0\n"
-                                 "groupBox=0,0\n"
-                                 "keyword2=\n"
-                                 "plusline=10\n"
+                                 "keyword2 button=1\n"
+                                 "groupBox=1,1\n"
+                                 "keyword2=bar\n"
+                                 "plusline=2\n"
                                  "paths=%1/\n"
                                  "mask=*.txt\n"
-                                 "grpExclusive=0,0\n"
-                                 "keyword3=")
+                                 "grpExclusive=1,1\n"
+                                 "keyword3=baz")
                              .arg(root));
-    QCOMPARE(marksAt(w->results(), "      1:"), QString("foo=1"));
+    QCOMPARE(marksAt(w->results(), "      1:"), QString("foo=1 bar=2"));
     QCOMPARE(buttons(*w), QString("back=0 forward=0"));
 
     // Second search: other toggles, no conditions, no sub-folders.
+    child<QPushButton>(*w, "btnKeyword2")->click();
+    child<QGroupBox>(*w, "groupBox")->setChecked(false);
+    child<QGroupBox>(*w, "grpExclusive")->setChecked(false);
+    child<QComboBox>(*w, "le_keyword2")->setEditText(QString());
+    child<QSpinBox>(*w, "spinBox")->setValue(10);
     w->findChild<QPushButton *>("btn_case")->click();
     w->findChild<QPushButton *>("btn_word")->click();
     child<QCheckBox>(*w, "chk_subdir")->setChecked(false);
