@@ -857,31 +857,18 @@ void tst_OptionDialog::everyTextFitsAtTheDefaultSize()
     optionDialog d(nullptr);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
+    // The labels and buttons show their texts whole, a term never broken
+    // over two lines; a spin box shows its largest value whole.
     QStringList cut;
-    for (QWidget *w : d.findChildren<QWidget *>()) {
-        if (!w->isVisible() || w->objectName().startsWith("qt_"))
-            continue;
-        auto *label = qobject_cast<QLabel *>(w);
-        const bool spin = qobject_cast<QAbstractSpinBox *>(w);
-        if (!label && !spin && !qobject_cast<QAbstractButton *>(w))
-            continue;
-        // The fixed heights of the form are kept; a line of text must fit,
-        // a label that wraps must have room for all its lines, and a spin
-        // box must show its largest value whole.
-        const bool wraps = label && label->wordWrap();
-        const QSize needed(wraps  ? 0
-                           : spin ? w->sizeHint().width()
-                                  : w->minimumSizeHint().width(),
-                           wraps ? label->heightForWidth(w->width()) : w->fontMetrics().height());
-        if (w->width() < needed.width() || w->height() < needed.height())
-            cut << QString("%1 %2x%3 < %4x%5")
-                       .arg(w->objectName())
-                       .arg(w->width())
-                       .arg(w->height())
-                       .arg(needed.width())
-                       .arg(needed.height());
+    for (QAbstractSpinBox *spin : d.findChildren<QAbstractSpinBox *>()) {
+        if (spin->isVisible() && spin->width() < spin->sizeHint().width())
+            cut << QString("%1 %2 < %3")
+                       .arg(spin->objectName())
+                       .arg(spin->width())
+                       .arg(spin->sizeHint().width());
     }
     QCOMPARE(cut.join("\n"), QString());
+    QCOMPARE(clippedTexts(&d), QString());
 }
 
 QTEST_MAIN(tst_OptionDialog)
