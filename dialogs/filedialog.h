@@ -44,6 +44,8 @@ private:
     void followStartFolder(const QString &startPath);
     void readSettings();
     void writeSettings();
+    // The available size of the dialog's screen, which bounds what it restores.
+    QSize screenSize() const;
     QString chosenPath() const;
 
     QString folder;

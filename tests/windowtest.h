@@ -84,7 +84,10 @@ T *child(QWidget &w, const char *name)
 
 inline void showAndActivate(QWidget &w)
 {
+    // The height the window tests were written for: the window fits itself
+    // into the offscreen screen, which is 600 high.
     w.show();
+    w.resize(w.width(), 800);
     QApplication::setActiveWindow(&w);
     if (!QTest::qWaitForWindowActive(&w))
         qWarning("window not active");

@@ -115,7 +115,10 @@ void tst_OptionWindow::cleanup()
 std::unique_ptr<MainWindow> tst_OptionWindow::makeWindow()
 {
     auto w = std::make_unique<MainWindow>(QStringList(), QString(), QString(), &prompter);
+    // The height these tests were written for: the window fits itself into
+    // the offscreen screen, which is 600 high.
     w->show();
+    w->resize(w->width(), 800);
     QApplication::setActiveWindow(w.get());
     if (!QTest::qWaitForWindowActive(w.get()))
         qWarning("window not active");

@@ -46,6 +46,8 @@ void tst_StartArgs::init()
     file.close();
     const QString program = qEnvironmentVariable("MORFIND_BIN_DIR") + "/morfind";
     QVERIFY2(QFile::copy(program, appDir + "/morfind"), qPrintable(program));
+    // A portable copy: the state files stay beside it.
+    writeIni("portable", QByteArray());
     // The last search's inputs, which the arguments must take precedence over.
     writeIni("morfindpara.ini", "[General]\npathlist=" + tree.toUtf8() + "/old/\nmask=*.txt\nfindword=old\n");
 }
