@@ -16,15 +16,6 @@
 
 namespace {
 
-template <typename T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(name);
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
 QString rectText(const QRect &r)
 {
     return QString("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
