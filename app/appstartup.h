@@ -25,7 +25,6 @@ public:
     // app, which owns the translator. Without the file the standard buttons
     // stay in English and a line on stderr says why; returns nullptr then.
     static QTranslator *installQtTranslation(QApplication &app);
-
 };
 
 #endif
