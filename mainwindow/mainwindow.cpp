@@ -37,6 +37,7 @@
 #include "mainwindow/windowchrome.h"
 #include "mainwindow/windowplacement.h"
 #include "platform/appdirs.h"
+#include "platform/ownfilenotices.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/editorlaunch.h"
@@ -178,6 +179,13 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     formLayout.reset(new FormLayout(ui));
     history->takeStartSnapshot();
     WindowPlacement::fit(this);
+
+    // A file of the program's own refused as unreadable says so here, the
+    // ones refused before the window stood among them.
+    connect(&OwnFileNotices::instance(), &OwnFileNotices::reported, this,
+            [this](const QString &message) { status->refuse(message); });
+    for (const QString &message : OwnFileNotices::instance().takeWaiting())
+        status->refuse(message);
 }
 
 void MainWindow::connectParts()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSettings;
+
 // The history of keyword 1, newest first, each keyword with the states of
 // the three toggles it was searched with. It lives in "keywordhistory.ini",
 // a file the sibling tools of the family read and rewrite too, so the format
@@ -35,6 +37,9 @@ public:
     QList<Entry> entries; // newest first
 
 private:
+    // The entries into the history file's settings (see save()).
+    void write(QSettings &settings);
+
     QString folder;
     // How many keys of the file the entries stand for: load() read keys 1 to
     // keysRead (values without text among them), save() wrote 1 to this.

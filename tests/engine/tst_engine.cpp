@@ -8,6 +8,7 @@
 
 #include "engine/bytefinder.h"
 #include "engine/encodingdetection.h"
+#include "engine/encodingtraits.h"
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
 #include "engine/linecountgroups.h"
@@ -45,7 +46,7 @@ QStringList referenceHits(const QString &path, const Search &s, const ScanSettin
         return {};
     QTextStream stream(&f);
     if (r > 0)
-        stream.setCodec(QTextCodec::codecForName(codeNames[r]));
+        stream.setCodec(QTextCodec::codecForName(EncodingTraits::of(r).codecName));
     // Every break ends a line, a lone CR too; a surrogate without its
     // partner reads as a UTF-8 round trip writes it.
     QString text = QString::fromUtf8(stream.readAll().toUtf8());

@@ -20,6 +20,7 @@
 #include "platform/nativepath.h"
 #include "settings/appfolder.h"
 #include "tests/textfixtures.h"
+#include "textfile/textfile.h"
 
 namespace {
 
@@ -133,16 +134,16 @@ quint64 inodeOf(const QString &path)
     return quint64(info.st_ino);
 }
 
-PreviewFile::SaveResult saveDocument(const QPlainTextEdit &edit, PreviewFileState &loaded, QString *error)
+TextFile::SaveResult saveDocument(const QPlainTextEdit &edit, TextFileState &loaded, QString *error)
 {
-    return PreviewFile::save(loaded, PreviewFile::documentText(edit.document()), error);
+    return TextFile::save(loaded, PreviewFile::documentText(edit.document()), error);
 }
 
 // What the window holds after previewing an empty UTF-8 file at path with
 // LF line ends, for the save tests that start from no file at all.
-PreviewFileState utf8State(const QString &path)
+TextFileState utf8State(const QString &path)
 {
-    PreviewFileState state;
+    TextFileState state;
     state.path = path;
     state.shown = true;
     state.codeSet = CodeSet::Utf8;
@@ -293,7 +294,7 @@ void TestPreviewFile::roundTripInEveryEncoding()
     const QString backup = path + QStringLiteral(".bak");
     writeBytes(path, originalBytes);
 
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QVERIFY(loaded.shown);
     QCOMPARE(loaded.codeSet, codeSet);
     QCOMPARE(loaded.lineBreak, lineBreak);
@@ -308,17 +309,17 @@ void TestPreviewFile::roundTripInEveryEncoding()
     QCOMPARE(edit.document()->findBlockByNumber(3).text(), QString());
 
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(error, QString());
     QCOMPARE(readBytes(path), originalBytes);
     QCOMPARE(readBytes(backup), originalBytes);
 
     replaceLine(edit, 1, QStringLiteral("changed 変更 text"));
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), editedBytes);
     QCOMPARE(readBytes(backup), originalBytes);
 
-    const PreviewFileState reloaded = PreviewFile::load(path, settings);
+    const TextFileState reloaded = TextFile::load(path, settings);
     QCOMPARE(reloaded.displayText(), QStringLiteral("first 日本語\nchanged 変更 text\nthird\n"));
     QVERIFY(!reloaded.lossy);
 }
@@ -354,7 +355,7 @@ void TestPreviewFile::uneditedSaveIsByteIdentical()
 
     const QString path = work->filePath(QStringLiteral("same.txt"));
     writeBytes(path, bytes);
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QVERIFY(loaded.shown);
     QCOMPARE(loaded.codeSet, codeSet);
     QVERIFY(!loaded.lossy);
@@ -362,7 +363,7 @@ void TestPreviewFile::uneditedSaveIsByteIdentical()
     QPlainTextEdit edit;
     edit.setPlainText(loaded.displayText());
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), bytes);
     // An empty file is written over in place: there is nothing to keep.
     QCOMPARE(QFile::exists(path + QStringLiteral(".bak")), !bytes.isEmpty());
@@ -399,10 +400,10 @@ void TestPreviewFile::crlfTextIsNotSavedAsCrCrLf()
 
     const QString path = work->filePath(QStringLiteral("breaks.txt"));
     writeBytes(path, file);
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QVERIFY(!loaded.lossy);
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, text, &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, text, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), expected);
 }
 
@@ -449,7 +450,7 @@ void TestPreviewFile::lossyDecodeIsNeverSaved()
         writeBytes(path, bytes);
     writeBytes(backup, "older backup");
 
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QCOMPARE(loaded.shown, shown);
     QCOMPARE(loaded.codeSet, codeSet);
     QVERIFY(loaded.lossy);
@@ -460,7 +461,7 @@ void TestPreviewFile::lossyDecodeIsNeverSaved()
     edit.setPlainText(loaded.displayText());
     replaceLine(edit, 0, QStringLiteral("edited"));
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Refused);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Refused);
     QVERIFY2(error.startsWith(path + QLatin1Char('\n')), qPrintable(error));
     QVERIFY(error.contains(QStringLiteral("保存しません")));
     QCOMPARE(QFile::exists(path), exists);
@@ -507,7 +508,7 @@ void TestPreviewFile::unrepresentableCharacterIsNeverSaved()
     writeBytes(path, bytes);
     writeBytes(backup, "older backup");
 
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QCOMPARE(loaded.codeSet, codeSet);
     QVERIFY(!loaded.lossy);
     QPlainTextEdit edit;
@@ -516,14 +517,14 @@ void TestPreviewFile::unrepresentableCharacterIsNeverSaved()
     cursor.insertText(typed);
 
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Refused);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Refused);
     QCOMPARE(error, expectedError.arg(path));
     QCOMPARE(readBytes(path), bytes);
     QCOMPARE(readBytes(backup), QByteArray("older backup"));
 
     // Without the character the same edit session saves normally.
     cursor.deletePreviousChar();
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), bytes);
 }
 
@@ -545,15 +546,15 @@ void TestPreviewFile::permissionsSurviveTheSave()
     QVERIFY(setFileAttributes(path, mode));
     QCOMPARE(getFileAttributes(path), quint32(mode));
 
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QCOMPARE(loaded.attributes, quint32(mode));
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("echo two\n"), &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("echo two\n"), &error), TextFile::Saved);
     QCOMPARE(getFileAttributes(path), quint32(mode));
     QCOMPARE(getFileAttributes(backup), quint32(mode));
 
     // A second save replaces the ".bak", read-only or not.
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("echo three\n"), &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("echo three\n"), &error), TextFile::Saved);
     QCOMPARE(readBytes(path), QByteArray("echo three\n"));
     QCOMPARE(readBytes(backup), QByteArray("echo two\n"));
     QCOMPARE(getFileAttributes(path), quint32(mode));
@@ -562,32 +563,32 @@ void TestPreviewFile::permissionsSurviveTheSave()
 void TestPreviewFile::saveFailuresLeaveTheOldFile()
 {
     QString error;
-    PreviewFileState nothing = utf8State(QString());
-    QCOMPARE(PreviewFile::save(nothing, QStringLiteral("x"), &error), PreviewFile::NoPath);
+    TextFileState nothing = utf8State(QString());
+    QCOMPARE(TextFile::save(nothing, QStringLiteral("x"), &error), TextFile::NoPath);
 
     // The ".bak" name is taken by a folder that cannot be removed.
     const QString path = work->filePath(QStringLiteral("blocked.txt"));
     const QString backup = path + QStringLiteral(".bak");
     writeBytes(path, "keep me\n");
     QVERIFY(QDir().mkpath(backup + QStringLiteral("/inside")));
-    PreviewFileState blocked = PreviewFile::load(path, settings);
-    QCOMPARE(PreviewFile::save(blocked, QStringLiteral("new\n"), &error), PreviewFile::RenameFailed);
+    TextFileState blocked = TextFile::load(path, settings);
+    QCOMPARE(TextFile::save(blocked, QStringLiteral("new\n"), &error), TextFile::RenameFailed);
     QCOMPARE(error,
              QStringLiteral(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。").arg(path, backup));
     QCOMPARE(readBytes(path), QByteArray("keep me\n"));
 
     const QString nowhere = work->filePath(QStringLiteral("no/such/folder/file.txt"));
-    PreviewFileState missingFolder = utf8State(nowhere);
-    QCOMPARE(PreviewFile::save(missingFolder, QStringLiteral("new\n"), &error), PreviewFile::OpenFailed);
+    TextFileState missingFolder = utf8State(nowhere);
+    QCOMPARE(TextFile::save(missingFolder, QStringLiteral("new\n"), &error), TextFile::OpenFailed);
     QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     QVERIFY(!QFile::exists(nowhere));
 
     // A write that fails after the open is a failure too, not a save.
     if (QFileInfo(QStringLiteral("/dev/full")).isWritable()) {
         error.clear();
-        PreviewFileState full = utf8State(QStringLiteral("/dev/full"));
+        TextFileState full = utf8State(QStringLiteral("/dev/full"));
         full.attributes = InvalidFileAttributes;
-        QCOMPARE(PreviewFile::save(full, QString(8192, QLatin1Char('x')), &error), PreviewFile::OpenFailed);
+        QCOMPARE(TextFile::save(full, QString(8192, QLatin1Char('x')), &error), TextFile::OpenFailed);
         QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     }
 }
@@ -712,7 +713,7 @@ void TestPreviewFile::saveKeepsTheBreakOfEveryUneditedLine()
     };
     for (const auto &e : edits) {
         writeBytes(path, originalBytes);
-        PreviewFileState loaded = PreviewFile::load(path, settings);
+        TextFileState loaded = TextFile::load(path, settings);
         QVERIFY(loaded.shown);
         QCOMPARE(loaded.codeSet, codeSet);
         QCOMPARE(loaded.bom, !form.bom.isEmpty());
@@ -739,7 +740,7 @@ void TestPreviewFile::saveKeepsTheBreakOfEveryUneditedLine()
             cursor.removeSelectedText();
         }
         QString error;
-        QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+        QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
         QCOMPARE(e.name + ": " + readBytes(path), e.name + ": " + e.expected);
         QCOMPARE(readBytes(path + QStringLiteral(".bak")), originalBytes);
     }
@@ -811,17 +812,17 @@ void TestPreviewFile::editedLinesKeepTheirBreaks()
 
     const QString path = work->filePath(QStringLiteral("lines.txt"));
     writeBytes(path, file);
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QVERIFY(!loaded.lossy);
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, text, &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, text, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), expected);
 
     // The state now describes the saved file: saving the same text again
     // writes the same bytes, and reloading gives the same lines and breaks.
-    QCOMPARE(PreviewFile::save(loaded, text, &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, text, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), expected);
-    const PreviewFileState reloaded = PreviewFile::load(path, settings);
+    const TextFileState reloaded = TextFile::load(path, settings);
     QCOMPARE(reloaded.lines, loaded.lines);
     QCOMPARE(reloaded.lineBreaks, loaded.lineBreaks);
 }
@@ -836,9 +837,10 @@ void TestPreviewFile::saveThroughALinkWritesItsTarget_data()
     QTest::newRow("old .bak is a link to the file") << "bak link";
 }
 
-// The save writes the file the user is looking at: the target of a link,
-// the same inode for a file with several names. The ".bak" is a copy of the
-// old bytes, never a link, and the permissions stay.
+// The save writes the file the user is looking at: the target of a link
+// (a new file renamed over it), the same inode for a file with several
+// names. The ".bak" is a copy of the old bytes, never a link, and the
+// permissions stay.
 void TestPreviewFile::saveThroughALinkWritesItsTarget()
 {
     QFETCH(QString, kind);
@@ -867,17 +869,17 @@ void TestPreviewFile::saveThroughALinkWritesItsTarget()
     if (kind == "bak link")
         QVERIFY(QFile::link(real, backup));
 
-    PreviewFileState loaded = PreviewFile::load(shown, settings);
+    TextFileState loaded = TextFile::load(shown, settings);
     QVERIFY(loaded.shown);
     QVERIFY(!loaded.lossy);
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("one\ntwo edited\nthree\n"), &error),
-             PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("one\ntwo edited\nthree\n"), &error), TextFile::Saved);
 
     const QByteArray newBytes("one\r\ntwo edited\nthree\n");
     QCOMPARE(readBytes(real), newBytes);
     QCOMPARE(readBytes(shown), newBytes);
-    QCOMPARE(inodeOf(real), inode);
+    const quint64 saved = inodeOf(real);
+    QCOMPARE(saved == inode, kind == "hard");
     QCOMPARE(QFileInfo(shown).isSymLink(), kind != "hard");
     QCOMPARE(getFileAttributes(real), quint32(0640));
     QVERIFY(!QFileInfo(backup).isSymLink());
@@ -886,23 +888,22 @@ void TestPreviewFile::saveThroughALinkWritesItsTarget()
 
     // A second save through the same link replaces the ".bak" with the bytes
     // of the first.
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("one\ntwo edited again\nthree\n"), &error),
-             PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("one\ntwo edited again\nthree\n"), &error),
+             TextFile::Saved);
     QCOMPARE(readBytes(real), QByteArray("one\r\ntwo edited again\nthree\n"));
     QCOMPARE(readBytes(backup), newBytes);
-    QCOMPARE(inodeOf(real), inode);
+    QCOMPARE(inodeOf(real) == saved, kind == "hard");
 }
 
-// The file is written in place, so a write that fails part way would leave
-// it cut off. With the process's file size limit below the new size the
-// save fails before the file is touched: the old bytes stay, no ".bak" and
-// no temporary file is left.
+// With the process's file size limit below the new size the save fails
+// before the file is touched: the old bytes stay, no ".bak" and no
+// temporary file is left.
 void TestPreviewFile::writeBeyondTheFileSizeLimitKeepsTheOldFile()
 {
     const QString path = work->filePath(QStringLiteral("limited.txt"));
     const QByteArray oldBytes("short\n");
     writeBytes(path, oldBytes);
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
 
     struct rlimit saved;
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -911,11 +912,11 @@ void TestPreviewFile::writeBeyondTheFileSizeLimitKeepsTheOldFile()
     limited.rlim_cur = 1000;
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString error;
-    const PreviewFile::SaveResult result = PreviewFile::save(loaded, QString(5000, QLatin1Char('x')), &error);
+    const TextFile::SaveResult result = TextFile::save(loaded, QString(5000, QLatin1Char('x')), &error);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previousHandler);
 
-    QCOMPARE(result, PreviewFile::OpenFailed);
+    QCOMPARE(result, TextFile::OpenFailed);
     QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     QCOMPARE(readBytes(path), oldBytes);
     QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden),
@@ -974,9 +975,9 @@ void TestPreviewFile::statusTextNamesEncodingAndLineBreak()
 
     const QString path = work->filePath(QStringLiteral("status.txt"));
     writeBytes(path, bytes);
-    const PreviewFileState state = chosen < 0 ? PreviewFile::load(path, settings)
-                                              : PreviewFile::loadAs(path, PreviewEncoding{chosen, chosenBom});
-    QCOMPARE(PreviewFile::statusText(state), expected);
+    const TextFileState state = chosen < 0 ? TextFile::load(path, settings)
+                                           : TextFile::loadAs(path, TextEncoding{chosen, chosenBom});
+    QCOMPARE(TextFile::statusText(state), expected);
 }
 
 void TestPreviewFile::chosenEncodingRoundTrips_data()
@@ -1039,7 +1040,7 @@ void TestPreviewFile::chosenEncodingRoundTrips()
 
     const QString path = work->filePath(QStringLiteral("chosen.txt"));
     writeBytes(path, bytes);
-    PreviewFileState loaded = PreviewFile::loadAs(path, PreviewEncoding{codeSet, bom});
+    TextFileState loaded = TextFile::loadAs(path, TextEncoding{codeSet, bom});
     QVERIFY(loaded.shown);
     QVERIFY(loaded.codeSetChosen);
     QCOMPARE(loaded.codeSet, codeSet);
@@ -1049,10 +1050,10 @@ void TestPreviewFile::chosenEncodingRoundTrips()
     QPlainTextEdit edit;
     edit.setPlainText(loaded.displayText());
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), unedited);
     replaceLine(edit, 0, QStringLiteral("abc 変更"));
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), edited);
 }
 
@@ -1090,13 +1091,13 @@ void TestPreviewFile::chosenEncodingThatLosesDataIsRefused()
 
     const QString path = work->filePath(QStringLiteral("chosen.txt"));
     writeBytes(path, bytes);
-    PreviewFileState loaded = PreviewFile::loadAs(path, PreviewEncoding{codeSet, false});
+    TextFileState loaded = TextFile::loadAs(path, TextEncoding{codeSet, false});
     QVERIFY(loaded.shown);
     QPlainTextEdit edit;
     edit.setPlainText(loaded.displayText());
     QTextCursor(edit.document()).insertText(typed);
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Refused);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Refused);
     QCOMPARE(error, expectedError.arg(path));
     QCOMPARE(readBytes(path), bytes);
     QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
@@ -1145,7 +1146,7 @@ void TestPreviewFile::previewReadsPastAnAsciiStartAsTheSearchDoes()
     const QString path = work->filePath(QStringLiteral("manual.1"));
     writeBytes(path, bytes);
 
-    const PreviewFileState loaded = PreviewFile::load(path, settings);
+    const TextFileState loaded = TextFile::load(path, settings);
     QVERIFY(loaded.shown);
     QCOMPARE(loaded.codeSet, codeSet);
     QCOMPARE(loaded.lineBreak, kind);
@@ -1189,24 +1190,24 @@ void TestPreviewFile::namesInSystemBytesArePreviewedAndSaved()
     const QString shown = NativePath::toDisplay(folder) + QLatin1Char('/') + shownName;
     QCOMPARE(NativePath::toNative(shown), native);
 
-    PreviewFileState loaded = PreviewFile::load(shown, settings);
+    TextFileState loaded = TextFile::load(shown, settings);
     QVERIFY(loaded.shown);
     QVERIFY(!loaded.lossy);
     QCOMPARE(loaded.displayText(), QStringLiteral("first\nsecond\nthird\n"));
     QCOMPARE(loaded.attributes, quint32(0644));
 
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, loaded.displayText(), &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, loaded.displayText(), &error), TextFile::Saved);
     QCOMPARE(readNative(native), oldBytes);
     QCOMPARE(readNative(native + ".bak"), oldBytes);
 
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("first\nsecond edited\nthird\n"), &error),
-             PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("first\nsecond edited\nthird\n"), &error),
+             TextFile::Saved);
     QCOMPARE(readNative(native), QByteArray("first\r\nsecond edited\nthird\n"));
     QCOMPARE(readNative(native + ".bak"), oldBytes);
     QCOMPARE(entriesOf(folder), (QList<QByteArray>{name, name + ".bak"}));
 
-    const PreviewFileState chosen = PreviewFile::loadAs(shown, {CodeSet::Utf8, false});
+    const TextFileState chosen = TextFile::loadAs(shown, {CodeSet::Utf8, false});
     QVERIFY(chosen.shown);
     QCOMPARE(chosen.displayText(), QStringLiteral("first\nsecond edited\nthird\n"));
 }
@@ -1219,12 +1220,12 @@ void TestPreviewFile::saveOntoAFifoFailsAtOnce()
     const QString fifo = work->filePath(QStringLiteral("fifo.txt"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
 
-    QVERIFY(!PreviewFile::load(fifo, settings).shown);
-    QVERIFY(!PreviewFile::loadAs(fifo, {CodeSet::Utf8, false}).shown);
+    QVERIFY(!TextFile::load(fifo, settings).shown);
+    QVERIFY(!TextFile::loadAs(fifo, {CodeSet::Utf8, false}).shown);
 
-    PreviewFileState swapped = utf8State(fifo);
+    TextFileState swapped = utf8State(fifo);
     QString error;
-    QCOMPARE(PreviewFile::save(swapped, QStringLiteral("text\n"), &error), PreviewFile::OpenFailed);
+    QCOMPARE(TextFile::save(swapped, QStringLiteral("text\n"), &error), TextFile::OpenFailed);
     QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     QVERIFY(!QFile::exists(fifo + QStringLiteral(".bak")));
 }
@@ -1275,13 +1276,12 @@ void TestPreviewFile::fileBeyondThePathLengthLimitIsPreviewedAndSaved()
     const QString shown = NativePath::toDisplay(path + "/deep.txt");
     QVERIFY(shown.size() > PATH_MAX);
 
-    PreviewFileState loaded = PreviewFile::load(shown, settings);
+    TextFileState loaded = TextFile::load(shown, settings);
     QVERIFY(loaded.shown);
     QCOMPARE(loaded.displayText(), QStringLiteral("deep\nline two\n"));
     QCOMPARE(loaded.attributes, quint32(0644));
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("deep edited\nline two\n"), &error),
-             PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("deep edited\nline two\n"), &error), TextFile::Saved);
     QCOMPARE(readDeep("deep.txt"), QByteArray("deep edited\nline two\n"));
     QCOMPARE(readDeep("deep.txt.bak"), QByteArray("deep\nline two\n"));
 }

@@ -1,5 +1,6 @@
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "settings/inibytes.h"
 #include "settings/keywordhistory.h"
 
 #include <QFile>
@@ -228,6 +229,8 @@ private slots:
     void scanSettingsCopySearchKeys();
     void readOnlyAndUnknownKeysSurviveWrite();
     void bytesThatAreNotUtf8SurviveWrite();
+    void iniBytesRestoreWhatTheyEscaped_data();
+    void iniBytesRestoreWhatTheyEscaped();
     void backupRotationOverDays();
     void backupDecision_data();
     void backupDecision();
@@ -737,6 +740,35 @@ sjis=\x82\xa0/txt
 
 // A write on each of five days: after the fourth backup the oldest file is
 // gone and the three generations hold the three previous days, newest first.
+void TestSettings::iniBytesRestoreWhatTheyEscaped_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("escaped");
+    QTest::newRow("escape range in a section")
+        << QByteArray("[s\xef\x9e\x80t]\nk=v\n") << QByteArray("[s\xef\x9e\x80t]\nk=v\n");
+    QTest::newRow("escape range in an indented section")
+        << QByteArray("  [\xef\x9f\xbf]\n") << QByteArray("  [\xef\x9f\xbf]\n");
+    // In the value the character is escaped byte by byte; in the key not.
+    QTest::newRow("escape range in a key and its value")
+        << QByteArray("k\xef\x9e\x80=\xef\x9e\x80\n")
+        << QByteArray("k\xef\x9e\x80=\xef\x9f\xaf\xef\x9e\x9e\xef\x9e\x80\n");
+    QTest::newRow("bytes of another encoding in a value")
+        << QByteArray("\xef\xbb\xbfk=\x82\xa0\r\n")
+        << QByteArray("\xef\xbb\xbfk=\xef\x9e\x82\xef\x9e\xa0\r\n");
+    QTest::newRow("a line that continues a value")
+        << QByteArray("k=a\n\xe9 b") << QByteArray("k=a\n\xef\x9f\xa9 b");
+}
+
+// Escaping and restoring give the file back byte for byte, names and
+// values alike.
+void TestSettings::iniBytesRestoreWhatTheyEscaped()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, escaped);
+    QCOMPARE(IniBytes::escapeFile(file), escaped);
+    QCOMPARE(IniBytes::restoreFile(escaped), file);
+}
+
 void TestSettings::backupRotationOverDays()
 {
     const QString path = iniPath();
