@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const IniCopy copy(path);
     QSettings ini(copy.path(), QSettings::IniFormat);
     const QSize restored = DialogState::soundSize(ini.value("size"), QSize(800, 700), screen);
-    if (restored.width() <= 0 || restored.height() <= 0 || restored.width() > 1920 || restored.height() > 1080)
+    if (restored.width() <= 0 || restored.height() <= 0 || restored.width() > 1920
+        || restored.height() > 1080)
         std::abort();
     restore(ini.value("splitterV").toByteArray(), screen);
     restore(ini.value("splitterH").toByteArray(), screen);

@@ -16,14 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         parsed.nativePath();
         break;
-    case ResultLine::Hit:
-        {
-            const ResultLine again = ResultLine::parse(ResultLine::hitLine(parsed.line, parsed.column, parsed.text));
-            if (again.kind != ResultLine::Hit || again.line != parsed.line || again.column != parsed.column
-                || again.text != parsed.text)
-                std::abort();
-        }
-        break;
+    case ResultLine::Hit: {
+        const ResultLine again
+            = ResultLine::parse(ResultLine::hitLine(parsed.line, parsed.column, parsed.text));
+        if (again.kind != ResultLine::Hit || again.line != parsed.line || again.column != parsed.column
+            || again.text != parsed.text)
+            std::abort();
+    } break;
     case ResultLine::Other:
         break;
     }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dialogs/inputfolderdialog.h"
 #include "dialogs/userassist.h"
 #include "engine/searchlogreader.h"
 #include "platform/inicopy.h"
@@ -105,6 +106,8 @@ QList<Reader> readers()
              UserAssist assist(folder + "input_x.help", &owner);
              QVERIFY(owner.findChildren<QDialog *>().isEmpty());
          }},
+        {"path history dialog", "inputpath.ini",
+         [](const QString &folder) { InputFolderDialog dialog("path", folder); }},
         {"search log", "morfind.log",
          [](const QString &folder) {
              SearchLogReader reader(2048);
