@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QMutexLocker>
 #include <QRegExp>
 #include <QSignalBlocker>
 #include <cstdlib>
@@ -130,10 +129,7 @@ void SearchController::requestLineCount()
         return;
     parts.preview->clearForNewSearch();
     lineCountMode = true;
-    {
-        QMutexLocker lock(&countMutex);
-        lineCounts.clear();
-    }
+    lineCounts.clear();
     start();
 }
 
@@ -360,7 +356,6 @@ void SearchController::onSearchFinished(bool aborted)
 
 void SearchController::onLineCountAt(const QString &filename, int count)
 {
-    QMutexLocker lock(&countMutex);
     appendLines(lineCounts.add(filename, count));
 }
 
@@ -369,12 +364,7 @@ void SearchController::onLineCountFinished(bool aborted)
     if (!busy)
         return;
     progressTimer.stop();
-    QStringList closing;
-    {
-        QMutexLocker lock(&countMutex);
-        closing = lineCounts.finish(aborted);
-    }
-    finish(closing);
+    finish(lineCounts.finish(aborted));
 }
 
 void SearchController::finish(const QStringList &closingLines)

@@ -3,7 +3,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -138,9 +137,8 @@ private:
     bool endPassRunning = false;
     bool endPassStopped = false;
     QVector<QString> drained;
-    // Taken by the two line-count handlers, which run on the main thread.
-    QMutex countMutex;
-    LineCountGroups lineCounts; // guarded by countMutex
+    // Filled by the line-count handlers; like every member, main thread only.
+    LineCountGroups lineCounts;
 };
 
 #endif

@@ -3,17 +3,15 @@
 #include "inibytes.h"
 #include "keywordhistory.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QDesktopWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <climits>
+#include <algorithm>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -349,16 +347,6 @@ ConfigStore::~ConfigStore()
     delete keywordHistory;
 }
 
-QSize ConfigStore::correctedSize(const QSize &stored, const QSize &desktop)
-{
-    QSize size = stored;
-    if (size.width() <= 600 || size.width() > desktop.width())
-        size.setWidth(800);
-    if (size.height() <= 400 || size.height() > desktop.height())
-        size.setHeight(800);
-    return size;
-}
-
 void ConfigStore::readSettings(const QString &folder)
 {
     const QTemporaryDir scratch;
@@ -369,13 +357,9 @@ void ConfigStore::readSettings(const QString &folder)
     for (const ScalarKey &k : scalarKeys())
         assign(*this, k, k.key ? s.value(QLatin1String(k.key), k.defaultValue) : k.defaultValue);
 
-    // A console front end has no desktop to fit the window into.
-    QSize desktop(INT_MAX, INT_MAX);
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        const QDesktopWidget *screen = QApplication::desktop();
-        desktop = QSize(screen->width(), screen->height());
-    }
-    size = correctedSize(size, desktop);
+    // The same bound as the options dialog and morfind-grep: past 2047 MiB
+    // the limit in bytes no longer fits an int.
+    bigsize = std::clamp(bigsize, 0, bigsizeLimit);
 
     delete keywordHistory;
     keywordHistory = new KeywordHistory(searchHistorymax, folder);

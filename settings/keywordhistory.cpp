@@ -1,6 +1,5 @@
 #include "keywordhistory.h"
 
-#include <QComboBox>
 #include <QSettings>
 
 #include <algorithm>
@@ -141,13 +140,4 @@ QStringList KeywordHistory::texts() const
             list.append(text);
     }
     return list;
-}
-
-void KeywordHistory::fillCombo(QComboBox *combo) const
-{
-    combo->clear();
-    for (const Entry &entry : entries)
-        combo->addItem(entry.text);
-    if (combo->count() > 0)
-        combo->setCurrentIndex(0);
 }

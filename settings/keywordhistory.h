@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
 class QSettings;
 
 // The history of keyword 1, newest first, each keyword with the states of
@@ -31,7 +30,6 @@ public:
     void save();
     void add(const QString &text, bool ignoreCase, bool wholeWord, bool regexp, int position = 0);
     QStringList texts() const;
-    void fillCombo(QComboBox *combo) const;
 
     QString filePath() const;
 

@@ -416,7 +416,7 @@ private slots:
         QCOMPARE(runs.first().arguments, (QStringList{"/data", "word"}));
     }
 
-    void escapedNameReachedTheEditorAsText_data()
+    void editorReceivesTheNamesOwnBytes_data()
     {
         QTest::addColumn<QString>("parameterTemplate");
         QTest::addColumn<QByteArray>("name");
@@ -437,7 +437,7 @@ private slots:
 
     // The editor was handed the shown form of a name ("\x93\xfa..."), which
     // names no file: it receives the name's own bytes.
-    void escapedNameReachedTheEditorAsText()
+    void editorReceivesTheNamesOwnBytes()
     {
         QFETCH(QString, parameterTemplate);
         QFETCH(QByteArray, name);

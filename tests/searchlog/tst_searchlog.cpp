@@ -128,7 +128,7 @@ private slots:
     void historyLogNames_data();
     void historyLogNames();
     void secondLogOfTheSameSecondSortsNewer();
-    void failedWriteKeptTheOldLog();
+    void failedWriteKeepsTheOldLog();
     void longLinesAreCutWithTheirCount_data();
     void longLinesAreCutWithTheirCount();
     void workIsLinearInALongLine();
@@ -377,7 +377,7 @@ void tst_SearchLog::secondLogOfTheSameSecondSortsNewer()
                                  "20261218-204405.log"}));
 }
 
-void tst_SearchLog::failedWriteKeptTheOldLog()
+void tst_SearchLog::failedWriteKeepsTheOldLog()
 {
 #ifdef Q_OS_UNIX
     const QString path = dir->path() + "/morfind.log";
