@@ -8,18 +8,18 @@
 #include "configstore.h"
 #include "inibytes.h"
 #include "platform/appdirs.h"
+#include "platform/inicopy.h"
+#include "platform/ownfileread.h"
 
 namespace {
 const char settingsFileName[] = "morfind.ini";
 const char utf8Bom[] = "\xEF\xBB\xBF";
 
+// Through OwnFileRead: a fifo or device in the file's place is refused, not
+// waited on.
 bool readAll(const QString &path, QByteArray *bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return OwnFileRead::readAll(path, bytes) == OwnFileRead::Read;
 }
 
 bool saveAll(const QString &path, const QByteArray &bytes)
@@ -62,7 +62,8 @@ QStringList prepareAppFolders(const AppDirs::Folders &folders)
 
 int mergeDefaultSettings(const QString &userIni, const QString &defaultIni)
 {
-    QSettings defaults(defaultIni, QSettings::IniFormat);
+    const IniCopy defaultsCopy(defaultIni);
+    QSettings defaults(defaultsCopy.path(), QSettings::IniFormat);
     defaults.setIniCodec("UTF-8");
     QByteArray old;
     const QTemporaryDir scratch;
