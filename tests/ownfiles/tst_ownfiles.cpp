@@ -96,6 +96,11 @@ QList<Reader> readers()
          [](const QString &folder) { ConfigStore::instance().readSettings(folder); }},
         {"settings write", "morfind.ini",
          [](const QString &folder) { ConfigStore::instance().writeSettings(folder); }},
+        {"upgrade's merge of the defaults", "morfind.ini",
+         [](const QString &folder) {
+             QVERIFY(OwnFileRead::saveFile(folder + "list/defaults.ini", "[General]\ntabcolm=4\n"));
+             QCOMPARE(mergeDefaultSettings(folder + "morfind.ini", folder + "list/defaults.ini"), 0);
+         }},
         {"sibling editor's colours", "moredit.ini",
          [](const QString &folder) { ConfigStore::instance().readSettings(folder); }},
         {"language definition", "list/cpp.lst",
