@@ -63,8 +63,7 @@ bool ReplacePlan::wholeWordAt(const QString &line, int at, int length) const
 {
     const bool startsWord = at == 0 || !isWordChar(line.at(at - 1)) || !isWordChar(line.at(at));
     const int end = at + length;
-    const bool endsWord
-        = end == line.size() || !isWordChar(line.at(end)) || !isWordChar(line.at(end - 1));
+    const bool endsWord = end == line.size() || !isWordChar(line.at(end)) || !isWordChar(line.at(end - 1));
     return startsWord && endsWord;
 }
 

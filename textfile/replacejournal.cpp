@@ -10,8 +10,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/filereplace.h"
 #include "platform/fileattributes.h"
+#include "platform/filereplace.h"
 #include "platform/nativefile.h"
 #include "platform/nativepath.h"
 
@@ -60,7 +60,8 @@ bool readEntry(const QByteArray &bytes, const QByteArray &value, int *pos, Repla
     const QList<QByteArray> fields = value.split(' ');
     bool ok = false;
     const int size = fields.value(2).toInt(&ok);
-    if (fields.size() != 3 || !ok || size < 0 || *pos + size + 1 > bytes.size() || bytes.at(*pos + size) != '\n')
+    if (fields.size() != 3 || !ok || size < 0 || *pos + size + 1 > bytes.size()
+        || bytes.at(*pos + size) != '\n')
         return false; // cut off by a crash: the file was not touched yet
     entry->path = NativePath::toDisplay(QByteArray::fromHex(fields.at(0)));
     entry->newDigest = QByteArray::fromHex(fields.at(1));
@@ -188,7 +189,8 @@ ReplaceJournal::Undo ReplaceJournal::undo(const QString &journal)
         }
         FileReplace::Plan plan = FileReplace::plan(native);
         plan.backup.clear(); // the journal holds the bytes
-        if (FileReplace::replace(plan, entry.oldBytes, InvalidFileAttributes, nullptr) == FileReplace::Replaced)
+        if (FileReplace::replace(plan, entry.oldBytes, InvalidFileAttributes, nullptr)
+            == FileReplace::Replaced)
             undo.restored.append(entry.path);
         else
             undo.failed.append(entry.path);
@@ -208,8 +210,8 @@ QStringList ReplaceJournal::interrupted(const QString &folder)
     QStringList found;
     for (const QString &journal : journals(folder)) {
         Contents contents;
-        if (read(journal, &contents) && !contents.finished && !contents.settled && !runsElsewhere(contents.pid)
-            && contents.pid != ::getpid())
+        if (read(journal, &contents) && !contents.finished && !contents.settled
+            && !runsElsewhere(contents.pid) && contents.pid != ::getpid())
             found.prepend(journal);
     }
     return found;

@@ -20,8 +20,8 @@ class ReplaceJournal
 public:
     struct Entry
     {
-        QString path;        // shown form (NativePath)
-        QByteArray oldBytes; // the file before the replace
+        QString path;         // shown form (NativePath)
+        QByteArray oldBytes;  // the file before the replace
         QByteArray newDigest; // SHA-1 of what the replace writes
     };
     struct Contents

@@ -33,7 +33,8 @@ QByteArray encodeExactly(QTextCodec *codec, int codeSet, const QString &line, QS
     if (invalid == 0 && decode(codec, bytes) == line)
         return bytes.isNull() ? QByteArray("") : bytes;
     for (int i = 0; i < line.size(); ++i) {
-        const bool pair = line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate();
+        const bool pair
+            = line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate();
         const QString one = line.mid(i, pair ? 2 : 1);
         int bad = 0;
         const QByteArray encoded = LineWriter::encodeLine(codec, codeSet, one, &bad);
@@ -50,7 +51,8 @@ QString codePointLabel(const QString &character)
 {
     const uint codePoint = character.size() == 2 ? QChar::surrogateToUcs4(character.at(0), character.at(1))
                                                  : character.at(0).unicode();
-    return QStringLiteral("U+") + QString::number(codePoint, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("U+")
+           + QString::number(codePoint, 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
 // Why the file may not be written, or empty: a read-only file or folder is
@@ -76,7 +78,8 @@ bool splice(const Replacer::Prepared &p, const QVector<qint8> &breaks, QTextCode
     QByteArray breakBytes[3];
     const char *breakText[3] = {"\r", "\n", "\r\n"};
     for (int kind = 0; kind < 3; ++kind)
-        breakBytes[kind] = LineWriter::encodeLine(codec, codeSet, QString::fromLatin1(breakText[kind]), nullptr);
+        breakBytes[kind]
+            = LineWriter::encodeLine(codec, codeSet, QString::fromLatin1(breakText[kind]), nullptr);
     out->clear();
     qsizetype at = markSize;
     out->append(p.oldBytes.left(markSize));
@@ -114,11 +117,12 @@ bool applyLines(const ReplaceFile &file, QTextCodec *codec, int codeSet, Replace
         }
         QString character;
         if (encodeExactly(codec, codeSet, line.after, &character).isNull()) {
-            p.message = QStringLiteral("%1\nの %2 行目の文字「%3」（%4）は %5 で表せないため置換しませんでした。")
-                            .arg(file.path)
-                            .arg(line.line)
-                            .arg(character, character.isEmpty() ? QString() : codePointLabel(character),
-                                 EncodingFacts::codeSetLabel(codeSet, false));
+            p.message
+                = QStringLiteral("%1\nの %2 行目の文字「%3」（%4）は %5 で表せないため置換しませんでした。")
+                      .arg(file.path)
+                      .arg(line.line)
+                      .arg(character, character.isEmpty() ? QString() : codePointLabel(character),
+                           EncodingFacts::codeSetLabel(codeSet, false));
             return false;
         }
         p.newLines[line.line - 1] = line.after;
@@ -162,7 +166,12 @@ Replacer::Prepared Replacer::prepare(const ReplaceFile &file)
         p.message = QStringLiteral("検索後に変更されたため置換しませんでした: %1").arg(file.path);
         return p;
     }
-    p.encoding = TextFile::statusText(state);
+    EncodingFacts facts; // as the search detected it, not as a chosen encoding
+    facts.codeSet = codeSet;
+    facts.bom = state.bom;
+    facts.lineBreak = state.lineBreak;
+    facts.mixedLineBreaks = state.mixedLineBreaks();
+    p.encoding = facts.text();
     if (state.lossy) {
         p.message = QStringLiteral("%1\nは %2 として読み込むと元のバイト列に戻らないため置換しませんでした。")
                         .arg(file.path, EncodingFacts::codeSetLabel(codeSet, state.bom));
@@ -182,7 +191,8 @@ Replacer::Prepared Replacer::prepare(const ReplaceFile &file)
     // lines exchanged, and the whole text written afresh.
     if (!splice(p, state.lineBreaks, codec, codeSet, mark.size(), &p.newBytes)
         || p.newBytes != LineWriter(codec, codeSet).write(mark, p.newLines, state.lineBreaks)) {
-        p.message = QStringLiteral("%1\nを置換前と同じバイト列で書き戻せないため置換しませんでした。").arg(file.path);
+        p.message = QStringLiteral("%1\nを置換前と同じバイト列で書き戻せないため置換しませんでした。")
+                        .arg(file.path);
         return p;
     }
     p.status = Ready;
@@ -219,8 +229,9 @@ void writePrepared(Replacer::Prepared &p, ReplaceJournal &journal)
         FileReplace::replace(back, p.oldBytes, InvalidFileAttributes, nullptr);
     }
     p.status = Replacer::Failed;
-    p.message = result == FileReplace::NotPermitted ? QStringLiteral("書き込み権限がありません: %1").arg(p.path)
-                                                     : QStringLiteral("置換中にエラーが発生しました: %1").arg(p.path);
+    p.message = result == FileReplace::NotPermitted
+                    ? QStringLiteral("書き込み権限がありません: %1").arg(p.path)
+                    : QStringLiteral("置換中にエラーが発生しました: %1").arg(p.path);
 }
 
 } // namespace

@@ -24,12 +24,12 @@ class Replacer
 {
 public:
     enum Status {
-        Ready,        // prepared, nothing written yet
+        Ready, // prepared, nothing written yet
         Written,
-        Changed,      // not the file the search read: "検索後に変更されたため置換しませんでした"
-        Refused,      // cannot be written in its encoding, or read-only: message says why
-        Failed,       // the write failed; the file holds its old bytes
-        Cancelled,    // not reached: the replace was cancelled before it
+        Changed, // not the file the search read: "検索後に変更されたため置換しませんでした"
+        Refused,   // cannot be written in its encoding, or read-only: message says why
+        Failed,    // the write failed; the file holds its old bytes
+        Cancelled, // not reached: the replace was cancelled before it
     };
 
     // One file made ready: what it holds and what it would hold. Nothing is

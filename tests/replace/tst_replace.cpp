@@ -122,12 +122,18 @@ void tst_Replace::expandsTheReplacementText_data()
 {
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("expanded"); // of the match "2027-01" with groups "2027", "01"
-    QTest::newRow("literal") << "x" << "x";
-    QTest::newRow("whole match and groups") << "<\\0|\\2.\\1>" << "<2027-01|01.2027>";
-    QTest::newRow("missing group is empty") << "[\\3]" << "[]";
-    QTest::newRow("escaped backslash") << "a\\\\1" << "a\\1";
-    QTest::newRow("other escapes kept") << "\\n\\t" << "\\n\\t";
-    QTest::newRow("trailing backslash kept") << "end\\" << "end\\";
+    QTest::newRow("literal") << "x"
+                             << "x";
+    QTest::newRow("whole match and groups") << "<\\0|\\2.\\1>"
+                                            << "<2027-01|01.2027>";
+    QTest::newRow("missing group is empty") << "[\\3]"
+                                            << "[]";
+    QTest::newRow("escaped backslash") << "a\\\\1"
+                                       << "a\\1";
+    QTest::newRow("other escapes kept") << "\\n\\t"
+                                        << "\\n\\t";
+    QTest::newRow("trailing backslash kept") << "end\\"
+                                             << "end\\";
 }
 
 void tst_Replace::expandsTheReplacementText()
@@ -145,19 +151,27 @@ void tst_Replace::replacesEveryKeywordMatchOfTheLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("after");
     QTest::addColumn<Marks>("marks");
-    QTest::newRow("plain, every match") << "ab" << 0 << "XYZ" << "ab-ab-Ab" << "XYZ-XYZ-Ab"
-                                        << Marks{{0, 3}, {4, 3}};
-    QTest::newRow("plain text is literal") << "ab" << 0 << "\\0\\\\" << "ab" << "\\0\\\\" << Marks{{0, 4}};
-    QTest::newRow("ignore case") << "ab" << int(SearchFlag::IgnoreCase) << "x" << "ab-AB-aB" << "x-x-x"
-                                 << Marks{{0, 1}, {2, 1}, {4, 1}};
-    QTest::newRow("plain whole word") << "ab" << int(SearchFlag::WholeWord) << "x" << "abc ab cab ab"
+    QTest::newRow("plain, every match") << "ab" << 0 << "XYZ"
+                                        << "ab-ab-Ab"
+                                        << "XYZ-XYZ-Ab" << Marks{{0, 3}, {4, 3}};
+    QTest::newRow("plain text is literal") << "ab" << 0 << "\\0\\\\"
+                                           << "ab"
+                                           << "\\0\\\\" << Marks{{0, 4}};
+    QTest::newRow("ignore case") << "ab" << int(SearchFlag::IgnoreCase) << "x"
+                                 << "ab-AB-aB"
+                                 << "x-x-x" << Marks{{0, 1}, {2, 1}, {4, 1}};
+    QTest::newRow("plain whole word") << "ab" << int(SearchFlag::WholeWord) << "x"
+                                      << "abc ab cab ab"
                                       << "abc x cab x" << Marks{{4, 1}, {10, 1}};
     QTest::newRow("regexp groups") << "(\\d+)-(\\d+)" << int(SearchFlag::Regexp) << "\\2/\\1"
-                                   << "1-2 and 30-40" << "2/1 and 40/30" << Marks{{0, 3}, {8, 5}};
+                                   << "1-2 and 30-40"
+                                   << "2/1 and 40/30" << Marks{{0, 3}, {8, 5}};
     QTest::newRow("regexp whole word") << "a." << int(SearchFlag::Regexp | SearchFlag::WholeWord) << "_"
-                                       << "ab abc ax" << "_ abc _" << Marks{{0, 1}, {6, 1}};
-    QTest::newRow("shrinks to nothing") << "検索" << 0 << "" << "全文検索の検索" << "全文の"
-                                        << Marks{{2, 0}, {3, 0}};
+                                       << "ab abc ax"
+                                       << "_ abc _" << Marks{{0, 1}, {6, 1}};
+    QTest::newRow("shrinks to nothing") << "検索" << 0 << ""
+                                        << "全文検索の検索"
+                                        << "全文の" << Marks{{2, 0}, {3, 0}};
 }
 
 void tst_Replace::replacesEveryKeywordMatchOfTheLine()
@@ -251,7 +265,8 @@ void tst_Replace::replacesOnlyTheLinesTheSearchFound()
     QCOMPARE(found.size(), 1);
     const QVector<ReplaceFile> files{ReplacePlan(r, "X").forFile(found.first())};
     QCOMPARE(Replacer::run(files, data, 20).filesWritten(), 1);
-    QCOMPARE(readNative(QFile::encodeName(file("a.txt"))), QByteArray("abc one abc\nX two ok\nabc three ok no\n"));
+    QCOMPARE(readNative(QFile::encodeName(file("a.txt"))),
+             QByteArray("abc one abc\nX two ok\nabc three ok no\n"));
 }
 
 void tst_Replace::skipsAFileChangedAfterTheSearch_data()
@@ -305,7 +320,8 @@ void tst_Replace::refusesACharacterTheEncodingCannotHold()
     QCOMPARE(outcome.files.size(), 1);
     QCOMPARE(outcome.files.first().status, Replacer::Refused);
     QCOMPARE(outcome.files.first().message,
-             file("a.txt") + "\nの 2 行目の文字「😀」（U+1F600）は Shift-JIS で表せないため置換しませんでした。");
+             file("a.txt")
+                 + "\nの 2 行目の文字「😀」（U+1F600）は Shift-JIS で表せないため置換しませんでした。");
     QCOMPARE(readNative(QFile::encodeName(file("a.txt"))), sjis);
     QCOMPARE(outcome.journal, QString());
 }
@@ -350,7 +366,8 @@ void tst_Replace::writesThroughLinksKeepingPermissions()
     const QByteArray link = QFile::encodeName(file("link.txt"));
     writeNative(target, "one abc\ntwo\n");
     QCOMPARE(::chmod(target.constData(), 0640), 0);
-    QCOMPARE(symbolic ? ::symlink(target.constData(), link.constData()) : ::link(target.constData(), link.constData()),
+    QCOMPARE(symbolic ? ::symlink(target.constData(), link.constData())
+                      : ::link(target.constData(), link.constData()),
              0);
     const Replacer::Outcome outcome = Replacer::run(plan("abc", "xyz"), data, 20);
     QCOMPARE(outcome.filesWritten(), 1);
