@@ -108,7 +108,7 @@ bool applyLines(const ReplaceFile &file, QTextCodec *codec, int codeSet, Replace
 {
     p.newLines = p.oldLines;
     for (const ReplaceLine &line : file.lines) {
-        if (!line.checked)
+        if (!line.checked || line.after == line.before)
             continue;
         if (line.line < 1 || line.line > p.oldLines.size() || p.oldLines.at(line.line - 1) != line.before) {
             p.status = Replacer::Changed;
@@ -187,6 +187,10 @@ Replacer::Prepared Replacer::prepare(const ReplaceFile &file)
     }
     if (!applyLines(file, codec, codeSet, p))
         return p;
+    if (p.hits == 0) {
+        p.status = Unchanged;
+        return p;
+    }
     // Two ways to the new bytes must agree: the old bytes with the replaced
     // lines exchanged, and the whole text written afresh.
     if (!splice(p, state.lineBreaks, codec, codeSet, mark.size(), &p.newBytes)
@@ -265,7 +269,8 @@ Replacer::Outcome Replacer::run(const QVector<ReplaceFile> &files, const QString
             p.status = Written;
             writePrepared(p, journal);
         }
-        outcome.files.append(p);
+        if (p.status != Unchanged)
+            outcome.files.append(p);
     }
     if (open) {
         journal.finish();
