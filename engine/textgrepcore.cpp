@@ -25,6 +25,7 @@
 #include "engine/searchtypes.h"
 #include "engine/textdecoder.h"
 #include "engine/threadpooltask.h"
+#include "engine/wholeword.h"
 #include "platform/dirlister.h"
 #include "platform/fileopen.h"
 #include "platform/nativepath.h"
@@ -232,8 +233,7 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     wholeWord = flg & SearchFlag::WholeWord;
     useRegexp = flg & SearchFlag::Regexp;
     cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    this->keyword1
-        = (wholeWord && useRegexp) ? QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b") : keyword1;
+    this->keyword1 = (wholeWord && useRegexp) ? WholeWord::wrap(keyword1) : keyword1;
     this->keyword2 = keyword2;
     this->keyword3 = keyword3;
     hasKeyword2 = !keyword2.isEmpty();

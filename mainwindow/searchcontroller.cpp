@@ -15,6 +15,7 @@
 
 #include "engine/searchreport.h"
 #include "engine/searchsession.h"
+#include "engine/wholeword.h"
 #include "mainwindow/inputhistories.h"
 #include "mainwindow/previewcontroller.h"
 #include "mainwindow/progressdisplay.h"
@@ -104,7 +105,9 @@ void SearchController::requestSearch()
     if (ui->groupBox->isChecked() && !ui->le_keyword2->currentText().isEmpty())
         keyword2 = ui->le_keyword2->currentText();
     const bool regexp = parts.toggles->flags() & SearchFlag::Regexp;
-    if ((regexp && !checkPattern(keyword1, tr("キーワード１")))
+    // The pattern the engine runs: a whole word wraps keyword 1.
+    const bool word = parts.toggles->flags() & SearchFlag::WholeWord;
+    if ((regexp && !checkPattern(word ? WholeWord::wrap(keyword1) : keyword1, tr("キーワード１")))
         || (ui->groupBox->isChecked() && ui->btnKeyword2->isChecked()
             && !checkPattern(keyword2, tr("キーワード２")))
         || (ui->grpExclusive->isChecked()

@@ -8,6 +8,7 @@
 #include <QTextBlockUserData>
 #include <QTextDocument>
 
+#include "engine/wholeword.h"
 #include "languageconfig.h"
 #include "languagedefinition.h"
 #include "viewsettings.h"
@@ -66,7 +67,9 @@ QString plainWholeWord(const QRegExp &rx)
     const QLatin1String edge("\\b");
     if (p.size() < 5 || !p.startsWith(edge) || !p.endsWith(edge))
         return QString();
-    const QString word = p.mid(2, p.size() - 4);
+    // A search's whole word is wrapped in a group, a reserved word is not.
+    const QString grouped = WholeWord::unwrap(p);
+    const QString word = grouped.isNull() ? p.mid(2, p.size() - 4) : grouped;
     for (const QChar c : word) {
         if (!isWordCharacter(c))
             return QString();
