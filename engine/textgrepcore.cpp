@@ -198,10 +198,7 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
         busyWalkers = 0;
         drain(dirSem);
     }
-    {
-        std::lock_guard<std::mutex> locker(listedMutex);
-        listedFolders.clear();
-    }
+    links.reset();
     {
         std::lock_guard<std::mutex> locker(fileMutex);
         fileQueue.clear();
@@ -319,22 +316,12 @@ bool TextGrepCore::maskPasses(const QString &name, const QList<QRegExp> &rx) con
 // Pool threads; the append and its permit go together under dirMutex.
 void TextGrepCore::queueDir(const QString &dir, const DirAncestor::Ptr &ancestors)
 {
+    if (!ancestors)
+        links.addRoot(dir);
     std::lock_guard<std::mutex> locker(dirMutex);
     dirQueue.append(dir);
     dirAncestors.append(ancestors);
     dirSem.release();
-}
-
-// Pool threads: remembers a folder as listed; false when this search had
-// already listed it (or queued it through a link).
-bool TextGrepCore::markListed(quint64 device, quint64 inode)
-{
-    std::lock_guard<std::mutex> locker(listedMutex);
-    const QPair<quint64, quint64> id(device, inode);
-    if (listedFolders.contains(id))
-        return false;
-    listedFolders.insert(id);
-    return true;
 }
 
 // Walker thread: one search path. A folder is walked; a file named as a
@@ -533,6 +520,18 @@ void TextGrepCore::walkFileList(const QList<QRegExp> &maskRx)
         emit progressFileReport(lastQueued);
 }
 
+// Walker thread, after a round of the walk: reports the links the round
+// met that are not followed and queues the others; true when it queued any.
+bool TextGrepCore::followLinks()
+{
+    const LinkRule::Round round = links.nextRound();
+    for (const QString &link : round.notFollowed)
+        emit WarningMsg(QStringLiteral("Warning link to a folder already searched:") + link);
+    for (const QString &link : round.follow)
+        queueDir(link, nullptr);
+    return !round.follow.isEmpty();
+}
+
 // Walker thread: waits until every other pool thread has ended, polling
 // every 0.1 ms, for at most budgetMs.
 void TextGrepCore::waitForOthers(int budgetMs)
@@ -596,6 +595,10 @@ void TextGrepCore::doWalkDirs()
             active = pool->activeThreadCount();
         }
         const bool walked = dirs == 0 && busy == 0;
+        if (!loadersStarted && permits == 0 && walked && followLinks()) {
+            lookUs = 100;
+            continue;
+        }
         if (!loadersStarted && permits == 0 && walked && files >= 1) {
             qCDebug(lcEngine) << "doWalkDirs"
                               << "dsemcnt=" << 0 << "fcnt=" << files << "thcnt=" << active;
@@ -713,7 +716,6 @@ void TextGrepCore::doWalkSubDirs()
                 // on the way (a bind mount): listing it again would never end.
                 emit WarningMsg(QStringLiteral("Warning folder loop:") + dir);
             } else {
-                markListed(lister.device(), lister.inode());
                 bool cut = false;
                 while (lister.next()) {
                     entries.append({lister.name(), lister.kind(), lister.isLink(), lister.targetDevice(),
@@ -753,8 +755,8 @@ void TextGrepCore::doWalkSubDirs()
                         emit WarningMsg(QStringLiteral("Warning exclution folder:") + sub);
                     else if (!subdir)
                         continue;
-                    else if (entry.isLink && !markListed(entry.device, entry.inode))
-                        emit WarningMsg(QStringLiteral("Warning link to a folder already searched:") + sub);
+                    else if (entry.isLink)
+                        links.defer(sub, entry.device, entry.inode);
                     else
                         newDirs.append(sub);
                 } else if (isFile || unsearchable) {

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "engine/dirancestor.h"
+#include "engine/linkrule.h"
 #include "engine/scansettings.h"
 
 class FileOpen;
@@ -107,7 +108,7 @@ private:
     void queueFile(const QString &path);
     void queueListed(QStringList &dirs, const DirAncestor::Ptr &ancestors, QStringList &files);
     void queueSearchPath(const QString &path);
-    bool markListed(quint64 device, quint64 inode);
+    bool followLinks();
     bool openToRead(const QString &path, FileOpen &source, CountOutcome *counted);
     void fileError(const QString &message, CountOutcome *counted);
     void deliverCounts(quint64 first, const QVector<CountOutcome> &outcomes);
@@ -132,11 +133,9 @@ private:
     QStringList dirQueue;                 // guarded by dirMutex; entries end with "/"
     QList<DirAncestor::Ptr> dirAncestors; // guarded by dirMutex; the folders above each dirQueue entry
     int busyWalkers = 0;                  // guarded by dirMutex; walkers between take and queued entries
-    // Every folder this search has listed or queued through a link, by
-    // device and inode; guarded by listedMutex. A link to one of them is not
-    // followed, so a tree whose links reach the same folders many times (or
-    // reach the whole file system, as /proc does) is listed once.
-    QSet<QPair<quint64, quint64>> listedFolders;
+    // The links to folders the walk meets, followed a round at a time
+    // (its own mutex).
+    LinkRule links;
     QStringList fileQueue; // guarded by fileMutex
     // Results of the loaders (line counts too) in the order they were
     // posted, signalled by the walker at each look at the queues; guarded by
@@ -157,8 +156,7 @@ private:
     std::mutex dirMutex;
     std::mutex fileMutex;
     std::mutex statusMutex; // held by the walker while it samples the queues
-    std::mutex listedMutex;
-    std::mutex countMutex; // held while the outcomes of counted files are emitted
+    std::mutex countMutex;  // held while the outcomes of counted files are emitted
     std::mutex outboxMutex;
     // Passed by every worker on its way out and by the destructor after
     // waitForDone: the pool's own hand-over is invisible to ThreadSanitizer.

@@ -110,8 +110,7 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.path() + "/f.txt", "calloc\n");
         QProcess p;
-        p.start(qEnvironmentVariable("MORFIND_BIN_DIR") + "/morfind-grep",
-                {"-w", "-E", "?", dir.path()});
+        p.start(qEnvironmentVariable("MORFIND_BIN_DIR") + "/morfind-grep", {"-w", "-E", "?", dir.path()});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 2);
         QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
