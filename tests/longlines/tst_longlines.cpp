@@ -26,8 +26,8 @@ QString fill(int n, char c = 'a')
 struct Encoding
 {
     const char *name;
-    QByteArray mark;   // the byte-order mark the file begins with
-    QString cutChars;  // characters whose bytes a window's edge may cut
+    QByteArray mark;  // the byte-order mark the file begins with
+    QString cutChars; // characters whose bytes a window's edge may cut
 };
 
 const QVector<Encoding> &encodings()
@@ -132,27 +132,30 @@ private slots:
             {"dollar at the second window's end", padLong(fill(2 * S - 4) + "ZQXW"), "ZQXW$", "", "", E},
             {"dollar at the line's end", fill(2 * S + S / 2) + "ZQXW", "ZQXW$", "", "", E},
             {"boundary after a letter at a window's start", pad(fill(S - O) + "ZQXW "), "\\bZQXW", "", "", E},
-            {"boundary after a space at a window's start", pad(fill(S - O - 1) + " ZQXW "), "\\bZQXW", "", "", E},
+            {"boundary after a space at a window's start", pad(fill(S - O - 1) + " ZQXW "), "\\bZQXW", "", "",
+             E},
             {"boundary before a letter at a window's end", pad(fill(S - 4) + "ZQXW"), "ZQXW\\b", "", "", E},
             {"boundary before a space at a window's end", pad(fill(S - 4) + "ZQXW "), "ZQXW\\b", "", "", E},
             {"whole word regexp at a window's start", pad(fill(S - O) + "ZQXW "), "YYYY|ZQXW", "", "", E | W},
             {"whole word regexp after a space", pad(fill(S - O - 1) + " ZQXW "), "YYYY|ZQXW", "", "", E | W},
             {"whole word regexp at a window's end", pad(fill(S - 5) + " ZQXW"), "YYYY|ZQXW", "", "", E | W},
             {"whole word at a window's start", pad(fill(S - O) + "ZQXW "), "ZQXW", "", "", W},
-            {"whole word after a space at a window's start", pad(fill(S - O - 1) + " ZQXW "), "ZQXW", "", "", W},
+            {"whole word after a space at a window's start", pad(fill(S - O - 1) + " ZQXW "), "ZQXW", "", "",
+             W},
             {"whole word at a window's end", pad(fill(S - 5) + " ZQXW"), "ZQXW", "", "", W},
             {"whole word before a space at a window's end", pad(fill(S - 5) + " ZQXW "), "ZQXW", "", "", W},
-            {"keyword 2 two windows before keyword 1", pad("K2K2 " + fill(2 * S) + " ZQXW "), "ZQXW", "K2K2", "",
-             0},
-            {"keyword 2 two windows after keyword 1", pad("ZQXW " + fill(2 * S) + " K2K2 "), "ZQXW", "K2K2", "",
-             0},
+            {"keyword 2 two windows before keyword 1", pad("K2K2 " + fill(2 * S) + " ZQXW "), "ZQXW", "K2K2",
+             "", 0},
+            {"keyword 2 two windows after keyword 1", pad("ZQXW " + fill(2 * S) + " K2K2 "), "ZQXW", "K2K2",
+             "", 0},
             {"keyword 2 nowhere in the line", pad("ZQXW "), "ZQXW", "K2K2", "", 0},
-            {"keyword 2 anchored at a window's start", pad("ZQXW " + fill(S - O - 5) + "K2K2"), "ZQXW", "^K2K2",
-             "", E},
-            {"keyword 3 two windows before keyword 1", pad("EXCL " + fill(2 * S) + " ZQXW "), "ZQXW", "", "EXCL",
-             0},
+            {"keyword 2 anchored at a window's start", pad("ZQXW " + fill(S - O - 5) + "K2K2"), "ZQXW",
+             "^K2K2", "", E},
+            {"keyword 3 two windows before keyword 1", pad("EXCL " + fill(2 * S) + " ZQXW "), "ZQXW", "",
+             "EXCL", 0},
             {"keyword 3 at the line's end", pad("ZQXW "), "ZQXW", "", "a$", E},
-            {"keyword 3 at each window's end", pad("ZQXW ").left(2 * S + S / 2 - 1) + " ", "ZQXW", "", "a$", E},
+            {"keyword 3 at each window's end", pad("ZQXW ").left(2 * S + S / 2 - 1) + " ", "ZQXW", "", "a$",
+             E},
             {"keyword 3 anchored at a window's start", pad("ZQXW " + fill(S - O - 5) + "EXCL"), "ZQXW", "",
              "^EXCL", E},
         };
@@ -169,12 +172,14 @@ private slots:
                         const QString line = padLong(fill(edge * S - back) + c);
                         QTest::addRow("%s, %s at window edge %d, %d bytes before it", encodings().at(e).name,
                                       c.toUtf8().constData(), edge, back)
-                            << e << line << c << "" << "" << 0;
+                            << e << line << c << ""
+                            << "" << 0;
                     }
                 }
                 QTest::addRow("%s, no replacement character for %s", encodings().at(e).name,
                               c.toUtf8().constData())
-                    << e << pad(fill(S - 1) + c) << QString(QChar::ReplacementCharacter) << "" << "" << 0;
+                    << e << pad(fill(S - 1) + c) << QString(QChar::ReplacementCharacter) << ""
+                    << "" << 0;
             }
         }
     }
@@ -229,12 +234,18 @@ private slots:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("mid");
-        QTest::newRow("dollar") << "a$|b" << "a(?=[^\\s\\S])|b";
-        QTest::newRow("escaped dollar") << "a\\$" << "a\\$";
-        QTest::newRow("dollar in a class") << "[$]x" << "[$]x";
-        QTest::newRow("bracket first in a class") << "[]$]$" << "[]$](?=[^\\s\\S])";
-        QTest::newRow("boundaries") << "\\bfoo\\B" << "\\b(?=[\\s\\S])foo\\B(?=[\\s\\S])";
-        QTest::newRow("boundary in a class") << "[\\b]" << "[\\b]";
+        QTest::newRow("dollar") << "a$|b"
+                                << "a(?=[^\\s\\S])|b";
+        QTest::newRow("escaped dollar") << "a\\$"
+                                        << "a\\$";
+        QTest::newRow("dollar in a class") << "[$]x"
+                                           << "[$]x";
+        QTest::newRow("bracket first in a class") << "[]$]$"
+                                                  << "[]$](?=[^\\s\\S])";
+        QTest::newRow("boundaries") << "\\bfoo\\B"
+                                    << "\\b(?=[\\s\\S])foo\\B(?=[\\s\\S])";
+        QTest::newRow("boundary in a class") << "[\\b]"
+                                             << "[\\b]";
     }
     void midPatternsHoldNothingAtTheEnd()
     {

@@ -285,6 +285,29 @@ private slots:
         }
     }
 
+    // A link into any search path, one given through a link too, is not
+    // followed: that search path lists the folder under its own name.
+    void linksIntoASearchPathAreNotFollowed()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        writeFile(d + "real/a.txt", "hit\n");
+        writeFile(d + "real/sub/b.txt", "hit\n");
+        writeFile(d + "two/c.txt", "hit\n");
+        QVERIFY(QFile::link(d + "real", d + "lnk"));
+        QVERIFY(QFile::link(d + "real/sub", d + "real/in"));
+        QVERIFY(QFile::link(d + "two", d + "real/y"));
+        QVERIFY(QFile::link(d + "real", d + "two/x"));
+        const Outcome out = runEngine(searchFor({d + "lnk/", d + "two/"}), settings);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(render(out.results, d), QString("::lnk/a.txt\n      1:    1:hit\n"
+                                                 "::lnk/sub/b.txt\n      1:    1:hit\n"
+                                                 "::two/c.txt\n      1:    1:hit\n"));
+        QCOMPARE(relative(out.warnings, d), QString("Warning link to a folder already searched:lnk/in/\n"
+                                                    "Warning link to a folder already searched:lnk/y/\n"
+                                                    "Warning link to a folder already searched:two/x/\n"));
+    }
+
     // A file listed as regular is replaced by a fifo before a loader opens
     // it: open() waited for a writer for ever, and an abort never got through.
     void fifoBlocksALoaderForever()
