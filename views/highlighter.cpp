@@ -379,6 +379,7 @@ void Highlighter::buildWordTable()
         rule.word = -1;
         if (word.isEmpty())
             continue;
+        rule.wordLength = word.size();
         rule.word = wordIds.value(word, -1);
         if (rule.word < 0) {
             rule.word = wordIds.size();
@@ -529,9 +530,8 @@ void Highlighter::applyRules(const QString &text, bool singleLineStep)
         if (rule.pattern.isEmpty())
             continue;
         if (rule.word >= 0) {
-            const int n = rule.pattern.pattern().size() - 4;
             for (const int start : qAsConst(wordStarts.at(rule.word)))
-                setFormat(start, n, rule.format);
+                setFormat(start, rule.wordLength, rule.format);
             continue;
         }
         int i = rule.pattern.indexIn(text, 0);

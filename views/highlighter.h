@@ -23,8 +23,9 @@ struct HighlightRule
     QRegExp pattern;
     QTextCharFormat format;
     // For a pattern that is one plain word between word boundaries: the
-    // word's index in the highlighter's word table, else -1.
+    // word's index in the highlighter's word table, else -1, and its length.
     int word = -1;
+    int wordLength = 0;
 };
 
 // Colours one text view's document: the language's reserved words, keywords,

@@ -410,6 +410,8 @@ void TestHighlighter::searchWordsFollowTheToggles_data()
         << false << false << false << "a.b" << QString::fromUtf8("1: a|b ab «f1:a.b» axb Foo foobar foo\n");
     QTest::newRow("whole word")
         << false << true << false << "foo" << QString::fromUtf8("1: a|b ab a.b axb Foo foobar «f1:foo»\n");
+    QTest::newRow("whole word inside the line")
+        << false << true << false << "ab" << QString::fromUtf8("1: a|b «f1:ab» a.b axb Foo foobar foo\n");
     QTest::newRow("whole word ignoring case")
         << false << true << true << "foo"
         << QString::fromUtf8("1: a|b ab a.b axb «f1:Foo» foobar «f1:foo»\n");
