@@ -100,6 +100,8 @@ int LongLineMatch::plainWholeWord(const QString &text, bool starts, bool ends)
 
 int LongLineMatch::feed(const QString &window, bool starts, QChar before, bool ends, bool wantHit)
 {
+    if (!wantHit && (!cfg.hasKeyword2 || seen2) && (!cfg.hasKeyword3 || seen3))
+        return -1;
     const QString text = starts ? window : before + window;
     int pos = -1;
     if (wantHit) {
