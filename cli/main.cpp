@@ -1,3 +1,5 @@
+// morfind-grep's start: the command line, the heap setting for searches,
+// and the runner on the event loop.
 #include "clioptions.h"
 #include "greprunner.h"
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 
 #include "morfindversion.h"
+#include "platform/appdirs.h"
 #include "platform/threadcalls.h"
 
 int main(int argc, char *argv[])
@@ -25,6 +28,8 @@ int main(int argc, char *argv[])
     switch (CliOptionParser::parse(QCoreApplication::arguments(), &options, &message)) {
     case CliOptionParser::Help:
         std::fputs(message.toUtf8().constData(), stdout);
+        std::printf("\nFiles:\n  settings  %s\n  logs      %s\n",
+                    AppDirs::configFolder().toUtf8().constData(), AppDirs::dataFolder().toUtf8().constData());
         return 0;
     case CliOptionParser::Error:
         std::fprintf(stderr, "morfind-grep: %s (see --help)\n", message.toUtf8().constData());

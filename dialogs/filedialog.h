@@ -41,8 +41,11 @@ private slots:
 
 private:
     void showFolder(const QString &folderPath);
+    void followStartFolder(const QString &startPath);
     void readSettings();
     void writeSettings();
+    // The available size of the dialog's screen, which bounds what it restores.
+    QSize screenSize() const;
     QString chosenPath() const;
 
     QString folder;

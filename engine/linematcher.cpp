@@ -1,3 +1,5 @@
+// The keyword rules on the lines of one file: candidate lines found in text
+// or raw bytes, keyword 2's window, keyword 3, and each hit as a value.
 #include "linematcher.h"
 
 #include <QTextCodec>
@@ -141,12 +143,7 @@ LineMatcher::LineMatcher(const Config &config)
 {
 }
 
-int LineMatcher::displayColumn(const QString &line, int pos, int tabcolm)
-{
-    return int(advanceColumn(0, line.constData(), std::min(pos, line.size()), tabcolm)) + 1;
-}
-
-qint64 LineMatcher::advanceColumn(qint64 column, const QChar *text, qsizetype n, int tabcolm)
+qint64 LineMatcher::twoPerNonAsciiColumns(qint64 column, const QChar *text, qsizetype n, int tabcolm)
 {
     const int tab = std::max(tabcolm, 1);
     for (qsizetype k = 0; k < n; ++k) {
@@ -161,15 +158,18 @@ qint64 LineMatcher::advanceColumn(qint64 column, const QChar *text, qsizetype n,
     return column;
 }
 
-QString LineMatcher::hitLine(int lineNo, qint64 column, const QString &text)
-{
-    return ResultLine::hitLine(lineNo, column, text);
-}
-
 int LineMatcher::keyword1Pos(const QString &line)
 {
-    if (cfg.useRegexp)
-        return rx1.indexIn(line);
+    if (cfg.useRegexp) {
+        const int pos = rx1.indexIn(line);
+        matchLength = rx1.matchedLength();
+        if (pos >= 0 && rx1.captureCount() > 0)
+            matchGroups = rx1.capturedTexts().mid(1);
+        else
+            matchGroups.clear();
+        return pos;
+    }
+    matchLength = cfg.keyword1.size();
     int pos = line.indexOf(cfg.keyword1, 0, cfg.cs);
     if (pos >= 0 && cfg.wholeWord) {
         // A word of its own: one of the parts between word boundaries is the
@@ -211,6 +211,8 @@ void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool k
 {
     if (pos >= 0) {
         hitPos = pos;
+        hitLength = matchLength;
+        hitGroups = matchGroups;
         hitLineNo = lineNo;
         hitColumn = column;
         pending = line;
@@ -221,10 +223,8 @@ void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool k
     if (pos >= 0 && keyword3) {
         pending.clear();
     } else if (report && !pending.isEmpty()) {
-        if (!list)
-            list = new QStringList;
-        const qint64 at = advanceColumn(hitColumn, pending.constData(), hitPos, cfg.tabcolm) + 1;
-        list->append(hitLine(hitLineNo, at, pending));
+        const qint64 at = twoPerNonAsciiColumns(hitColumn, pending.constData(), hitPos, cfg.tabcolm) + 1;
+        hits.append(LineMatch(hitLineNo, hitPos, hitLength, at, pending, hitGroups));
         hitLineNo = -1;
         hitPos = -1;
         pending.clear();
@@ -276,7 +276,7 @@ void LineMatcher::beginFile()
     hitPos = -1;
     hitColumn = 0;
     pending.clear();
-    list = nullptr;
+    hits.clear();
     forgetLongLine();
 }
 
@@ -308,10 +308,14 @@ void LineMatcher::feedLongPart(const QString &part, bool lineEnds)
     const int pos = longLine->feed(window, starts, longBefore, lineEnds, longHitPos < 0);
     if (pos >= 0) {
         longHitPos = pos;
+        longHitLength = longLine->matchLength();
+        longHitGroups = longLine->matchGroups();
         longHit = window;
         longHitColumn = longColumn;
     }
     if (lineEnds) {
+        matchLength = longHitLength;
+        matchGroups = longHitGroups;
         settleLine(longHitPos, longHit, longHitColumn, longLine->keyword2Seen(), longLine->keyword3Seen());
         forgetLongLine();
         ++lineNo;
@@ -321,7 +325,7 @@ void LineMatcher::feedLongPart(const QString &part, bool lineEnds)
     const int keep = std::min<int>(overlap, window.size());
     if (keep < window.size())
         longBefore = window.at(window.size() - keep - 1);
-    longColumn = advanceColumn(longColumn, window.constData(), window.size() - keep, cfg.tabcolm);
+    longColumn = twoPerNonAsciiColumns(longColumn, window.constData(), window.size() - keep, cfg.tabcolm);
     longTail = window.right(keep);
 }
 
@@ -329,17 +333,19 @@ void LineMatcher::forgetLongLine()
 {
     longTail.clear();
     longHit.clear();
+    longHitGroups.clear();
     longColumn = 0;
     longHitColumn = 0;
     longHitPos = -1;
+    longHitLength = 0;
     longStarted = false;
     longBefore = QChar();
 }
 
-QStringList *LineMatcher::endFile()
+QVector<LineMatch> LineMatcher::endFile()
 {
-    QStringList *out = list;
-    list = nullptr;
+    QVector<LineMatch> out;
+    out.swap(hits);
     pending.clear();
     forgetLongLine();
     return out;

@@ -4,6 +4,9 @@
 #include <QRegExp>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include "engine/linematch.h"
 
 #include <memory>
 
@@ -12,7 +15,8 @@ class LongLineMatch;
 class QTextCodec;
 
 // The line matcher of one loader thread: applies keyword 1, keyword 2 and
-// keyword 3 to the lines of one file at a time and formats the hit lines.
+// keyword 3 to the lines of one file at a time and gives their hits as
+// values.
 // It owns its regular expressions, which are never shared between threads.
 // Lines that cannot hold keyword 1 and lie outside every keyword-2 window
 // are skipped without being built; every line it reports, and every line
@@ -59,33 +63,31 @@ public:
     // and the display column counted from the line's start. lineEnds: this
     // part is the line's last.
     void feedLongPart(const QString &part, bool lineEnds);
-    // Hit lines of the file, or null when there are none; the caller owns
-    // the list.
-    QStringList *endFile();
+    // The hits of the file in line order (their file left empty).
+    QVector<LineMatch> endFile();
 
     // Characters of a long line's part matched again with the next part.
     static constexpr int overlap = 65536;
 
-    // The 1-based display column of position pos in line: a character above
-    // U+007F takes two columns, a tab runs to the next multiple of tabcolm.
-    static int displayColumn(const QString &line, int pos, int tabcolm);
-    // The column count after the first n characters of text, starting from
-    // column (0-based): the count displayColumn adds 1 to.
-    static qint64 advanceColumn(qint64 column, const QChar *text, qsizetype n, int tabcolm);
-    // "  %1:%2:" + text, both numbers right-aligned in 5 characters.
-    static QString hitLine(int lineNo, qint64 column, const QString &text);
-
 private:
+    // The result line's column count after the first n characters of text,
+    // from column (0-based): every character above U+007F takes two columns,
+    // half-width katakana too (the stored logs count so; the editor's cursor
+    // column counts those as one), and a tab runs to the next multiple of
+    // tabcolm.
+    static qint64 twoPerNonAsciiColumns(qint64 column, const QChar *text, qsizetype n, int tabcolm);
     template <class Source>
     void run(Source &source, bool last);
     // One line in the keyword rules.
     void matchLine(const QString &line);
-    // A line whose keywords were looked for: keyword 1 at pos (or -1),
-    // whether it holds keywords 2 and 3 (each looked for only where it
-    // counts); column is the display column count before line's first
-    // character.
+    // A line whose keywords were looked for: keyword 1 at pos (or -1, its
+    // match in matchLength and matchGroups), whether it holds keywords 2
+    // and 3 (each looked for only where it counts); column is the display
+    // column count before line's first character.
     void settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3);
     void forgetLongLine();
+    // Where keyword 1 begins in line, or -1; sets matchLength and, for a
+    // regular expression with groups, matchGroups.
     int keyword1Pos(const QString &line);
     bool holdsKeyword2(const QString &line);
     bool holdsKeyword3(const QString &line);
@@ -99,9 +101,14 @@ private:
     int lineNo = 1; // number of the line the next block begins with
     int hitLineNo = -1;
     int hitPos = -1;
+    int hitLength = 0;
+    QStringList hitGroups;
     qint64 hitColumn = 0; // display columns before pending's first character
     QString pending;      // keyword-1 line waiting for keyword 2
-    QStringList *list = nullptr;
+    QVector<LineMatch> hits;
+    // What the last keyword1Pos found.
+    int matchLength = 0;
+    QStringList matchGroups;
     // The long line in hand: its last overlap characters, the character
     // before them and the display columns before them; whether a window was
     // fed; its first hit, with that hit's window and the columns before it.
@@ -111,6 +118,8 @@ private:
     qint64 longColumn = 0;
     bool longStarted = false;
     int longHitPos = -1;
+    int longHitLength = 0;
+    QStringList longHitGroups;
     QString longHit;
     qint64 longHitColumn = 0;
 };

@@ -111,6 +111,10 @@ int LongLineMatch::feed(const QString &window, bool starts, QChar before, bool e
             pos = plainWholeWord(text, starts, ends);
         else
             pos = window.indexOf(k1.text, 0, cfg.cs);
+        const QRegExp &rx = ends ? k1.whole : k1.mid;
+        length1 = cfg.useRegexp ? rx.matchedLength() : k1.text.size();
+        groups1
+            = pos >= 0 && cfg.useRegexp && rx.captureCount() > 0 ? rx.capturedTexts().mid(1) : QStringList();
     }
     const auto holds = [&](Keyword &k) {
         return cfg.useRegexp ? find(k, text, starts, ends) >= 0 : window.indexOf(k.text, 0, cfg.cs) >= 0;

@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QRegExp>
 #include <QString>
+#include <QStringList>
 
 #include "engine/linematcher.h"
 
@@ -29,6 +30,10 @@ public:
     // position of keyword 1 in window, or -1 (looked for only when
     // wantHit), and notes keywords 2 and 3.
     int feed(const QString &window, bool starts, QChar before, bool ends, bool wantHit);
+    // The match feed() last found: its length, and a regular expression's
+    // captured groups (1 on).
+    int matchLength() const { return length1; }
+    const QStringList &matchGroups() const { return groups1; }
     bool keyword2Seen() const { return seen2; }
     bool keyword3Seen() const { return seen3; }
 
@@ -50,6 +55,8 @@ private:
     LineMatcher::Config cfg;
     Keyword k1, k2, k3;
     QRegExp wordEdge; // "\b"
+    int length1 = 0;
+    QStringList groups1;
     bool seen2 = false;
     bool seen3 = false;
 };

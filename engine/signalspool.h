@@ -10,6 +10,7 @@
 #include <QVector>
 #include <mutex>
 
+#include "engine/filematches.h"
 #include "engine/scansettings.h"
 
 class QThread;
@@ -24,7 +25,7 @@ class SignalSpool : public QObject
 {
     Q_OBJECT
 public:
-    explicit SignalSpool(QObject *owner);
+    SignalSpool();
     ~SignalSpool() override;
 
     // The settings copy handed to the engine of the next scan(); call before
@@ -36,9 +37,13 @@ public:
     int dirQueueCount();
     int fileQueueCount();
     int resultCount();
-    // Moves the oldest lines (at most max when max >= 1, else all) to the
-    // end of out; returns their number.
+    // Moves the oldest lines of the result text (at most max when max >= 1,
+    // else all) to the end of out; returns their number.
     int takeResults(QVector<QString> *out, int max);
+    // Moves the files not yet begun by takeResults to the end of out as
+    // values, oldest first; returns their number. A reader takes the
+    // results one way or the other.
+    int takeMatches(QVector<FileMatches> *out);
     int copyErrors(QVector<QString> *out);
     int copyWarnings(QVector<QString> *out);
     QString currentFile();
@@ -46,8 +51,8 @@ public:
     int hitFiles();
     int hitLines();
     QHash<int, int> threadCounts();
-    // Moves the line counts signalled so far (each also emitted as
-    // linecntAt) to the end of out, oldest first; returns their number.
+    // Moves the line counts signalled so far to the end of out, oldest
+    // first; returns their number.
     int takeLineCounts(QVector<QPair<QString, int>> *out);
 
 public slots:
@@ -57,7 +62,6 @@ public slots:
 
 signals:
     void finished(bool);
-    void linecntAt(QString filename, int linecnt);
     // Line counts wait to be taken (takeLineCounts): emitted once for the
     // counts that arrive until they are taken, not once per count, so that
     // a front end on another thread gets one queued call for many files.
@@ -71,23 +75,34 @@ signals:
     void engineAbortQueued(QPrivateSignal);
 
 private slots:
-    // Spool thread: the engine's signals, queued.
+    // Spool thread: the engine's signals, queued; each keeps what it heard
+    // for the accessors above.
+    // A worker's running count of entries listed or files taken, by thread.
     void slotThreadCount(int threadid, int cnt);
+    // The search's end: passed on as finished(), then the engine is stopped
+    // and deleted (its count of scanned files kept).
     void onfinished(bool sw);
+    // The entry a worker is at, shown as the current file.
     void progressFileReport(QString filename);
-    void showSearchResultFile(QString filename);
-    void showSearchResultList(QString filename, QStringList *list);
+    // A found file's matches: the spool owns and keeps them (under
+    // resultMutex) until they are taken as text or as values.
+    void onFoundFile(FileMatches *file);
+    // The latest lengths of the file and folder queues.
     void onFileSemaphoreCount(int cnt);
     void onDirSemaphoreCount(int cnt);
+    // A file or folder not read, and one skipped on purpose.
     void onErrorMsg(QString errmsg);
     void onWarningMsg(QString errmsg);
+    // A file's line count, kept until the session takes it.
     void onLinecntAt(QString filename, int linecnt);
 
 private:
     void stopEngine();
+    void resetBuffers();
+    TextGrepCore *startEngine();
     void abortEngine();
+    void dropTaken();
 
-    QObject *owner;
     ScanSettings settings;          // spool thread; set before scan
     TextGrepCore *engine = nullptr; // guarded by engineMutex
     // An abort asked for before the first scan has published its engine:
@@ -99,14 +114,18 @@ private:
     int fileQueueCount_ = 0;         // guarded by fileCountMutex
     int dirQueueCount_ = 0;          // guarded by dirCountMutex
     int filesScanned_ = 0;           // guarded by engineMutex; the count of the last engine
-    int hitFiles_ = 0;               // guarded by hitFilesMutex
+    int hitFiles_ = 0;               // guarded by resultMutex
     int hitLines_ = 0;               // guarded by resultMutex
     // Standard mutexes, visible to ThreadSanitizer (Qt 5's QMutex is not).
-    std::mutex currentFileMutex, resultMutex, errorMutex, warningMutex, hitFilesMutex, fileCountMutex,
-        dirCountMutex;
-    QString currentFile_;          // guarded by currentFileMutex
-    QVector<QString> results;      // guarded by resultMutex, oldest first from resultsHead
-    int resultsHead = 0;           // guarded by resultMutex; lines before it were taken
+    std::mutex currentFileMutex, resultMutex, errorMutex, warningMutex, fileCountMutex, dirCountMutex;
+    QString currentFile_; // guarded by currentFileMutex
+    // The files found, oldest first from foundHead, and the lines of the
+    // file at foundHead already taken as text (its file line first); the
+    // result lines not yet taken. All guarded by resultMutex.
+    QVector<FileMatches> found;
+    int foundHead = 0;
+    int headLinesTaken = 0;
+    int pendingLines = 0;
     QVector<QString> errors;       // guarded by errorMutex
     QVector<QString> warnings;     // guarded by warningMutex
     QHash<int, int> threadCounts_; // guarded by threadCountMutex

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
-#include "mainwindow/previewfile.h"
+#include "textfile/textfile.h"
 
 EncodingStatus::EncodingStatus(QStatusBar *bar)
     : field(new QLabel(bar))
@@ -12,9 +12,10 @@ EncodingStatus::EncodingStatus(QStatusBar *bar)
     bar->addPermanentWidget(field);
 }
 
-void EncodingStatus::show(const PreviewFileState &file)
+void EncodingStatus::show(const TextFileState &file)
 {
-    field->setText(PreviewFile::statusText(file));
+    facts = TextFile::statusText(file);
+    render();
     QString tip;
     if (file.shown) {
         tip = file.codeSetChosen ? QStringLiteral("指定した文字コードで読み込んでいます。")
@@ -27,8 +28,21 @@ void EncodingStatus::show(const PreviewFileState &file)
     field->setToolTip(tip);
 }
 
+void EncodingStatus::setEdited(bool isEdited)
+{
+    edited = isEdited;
+    render();
+}
+
 void EncodingStatus::clear()
 {
+    facts.clear();
+    edited = false;
     field->clear();
     field->setToolTip(QString());
+}
+
+void EncodingStatus::render()
+{
+    field->setText(facts.isEmpty() || !edited ? facts : facts + QStringLiteral(" · 編集中"));
 }

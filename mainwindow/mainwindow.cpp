@@ -11,7 +11,6 @@
 #include <QPixmap>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTextCursor>
 #include <QUrl>
 #include <QtDebug>
 
@@ -29,12 +28,16 @@
 #include "mainwindow/resultfinder.h"
 #include "mainwindow/resulthistory.h"
 #include "mainwindow/searchcontroller.h"
+#include "mainwindow/searchform.h"
 #include "mainwindow/searchpathadder.h"
 #include "mainwindow/searchtoggles.h"
 #include "mainwindow/startupsteps.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
 #include "mainwindow/windowchrome.h"
+#include "mainwindow/windowplacement.h"
+#include "platform/appdirs.h"
+#include "platform/ownfilenotices.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/editorlaunch.h"
@@ -50,6 +53,18 @@ MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, 
 
 MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
                        Prompter *givenPrompter, QWidget *parent)
+    : MainWindow(startPaths, startMask, keyword, givenPrompter, false, parent)
+{
+}
+
+MainWindow::MainWindow(const StartInputs &start, QWidget *parent)
+    : MainWindow(start.handOff.pathlist, start.handOff.mask, start.handOff.findword, nullptr,
+                 start.searchAtOnce, parent)
+{
+}
+
+MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
+                       Prompter *givenPrompter, bool searchAtOnce, QWidget *parent)
     : QMainWindow(parent)
     , version(QStringLiteral(MORFIND_VERSION))
     , ownPrompter(givenPrompter ? nullptr : new MessageBoxPrompter(this))
@@ -63,8 +78,8 @@ MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, 
     StartupSteps::applyLoggingRule();
     startKeyword = StartupSteps::unquoteStartKeyword(keyword);
 
-    appDir = appFolder();
-    logDir = appDir + "morfindlog";
+    appDir = AppDirs::configFolder();
+    logDir = AppDirs::dataFolder() + "morfindlog";
     QDir().mkpath(logDir);
     auto *link = new BroadcastLink(appDir, this);
     connect(link, SIGNAL(BoradCastMessage(uint, uint)), this, SLOT(onBoradCastMessage(uint, uint)));
@@ -74,11 +89,11 @@ MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, 
 
     ui = new Ui::MainWindow;
     ui->setupUi(this);
-    buildForm(startPaths, startMask);
+    buildForm(startPaths, startMask, searchAtOnce);
 }
 
 // The form and its parts, in the order the window is built.
-void MainWindow::buildForm(const QStringList &startPaths, const QString &startMask)
+void MainWindow::buildForm(const QStringList &startPaths, const QString &startMask, bool searchAtOnce)
 {
     ConfigStore &store = ConfigStore::instance();
     status.reset(new StatusNotice(statusBar()));
@@ -88,6 +103,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     connect(ui->btn_case, SIGNAL(clicked()), this, SLOT(onClick_btn_case()));
     connect(ui->btn_word, SIGNAL(clicked()), this, SLOT(onClick_btn_word()));
     connect(ui->btn_regexp, SIGNAL(clicked()), this, SLOT(onClick_btn_regexp()));
+    form.reset(new SearchForm(ui, toggles.get()));
     setWindowTitle(tr("morfind64"));
 
     StartupSteps::applyUnicodeMap();
@@ -113,7 +129,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     ui->le_keyword3->setFont(store.inputFont);
     ui->le_keyword3->lineEdit()->setFont(store.inputFont);
 
-    resize(store.size);
+    resize(WindowPlacement::correctedSize(store.size));
     move(store.pos);
     if (store.geometry.size() > 1) {
         restoreGeometry(store.geometry);
@@ -125,11 +141,11 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     chrome.reset(new WindowChrome(this));
     progress.reset(new ProgressDisplay(this, ui->progressLayout, ui->lblThreadCnt));
     previewer.reset(new PreviewController(views.get(), prompter, status.get(), statusBar()));
-    search.reset(new SearchController({this, ui, views.get(), progress.get(), histories.get(),
-                                       previewer.get(), toggles.get(), prompter, status.get(), appDir},
+    search.reset(new SearchController({this, ui, form.get(), views.get(), progress.get(), histories.get(),
+                                       previewer.get(), prompter, status.get(), appDir},
                                       startPaths, startMask));
-    history.reset(new ResultHistory({this, ui, views.get(), chrome.get(), search.get(), toggles.get(),
-                                     previewer.get(), status.get(), appDir, logDir, version}));
+    history.reset(new ResultHistory({this, form.get(), views.get(), chrome.get(), search.get(),
+                                     previewer.get(), status.get(), AppDirs::dataFolder(), logDir, version}));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     options.reset(new OptionsController(this, search.get(), status.get(), appDir));
     finder.reset(new ResultFinder(status.get()));
@@ -142,39 +158,30 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     makeBackMenu();
     keys->watchInputs();
     keys->watchPopup(histories->keyword2Completer());
-    if (history->loadLog(appDir + "morfind.log", true))
-        markResultView();
-
-    ui->pltePath->clear();
-    if (!startPaths.isEmpty()) {
-        ui->pltePath->setFont(store.inputFont);
-        for (QString path : startPaths) {
-            const bool fileList = path.startsWith('@');
-            if (fileList && path.endsWith('/'))
-                path.chop(1);
-            if (!path.isEmpty())
-                ui->pltePath->appendPlainText(path);
-            if (fileList)
-                break;
-        }
-        ui->pltePath->moveCursor(QTextCursor::Start);
-    }
-
-    if (!startMask.isEmpty() && startMask != "*.*")
-        ui->le_mask->setEditText(startMask);
-
-    statusBar()->addPermanentWidget(new QLabel(this));
-    statusBar()->addPermanentWidget(new QLabel(this));
-
-    ui->le_keyword1->lineEdit()->selectAll();
-    if (!startKeyword.isEmpty())
-        ui->le_keyword1->setEditText(startKeyword);
-    ui->le_keyword1->setFocus();
-
+    // The last search's results come with its inputs, toggles and title; a
+    // start that searches at once takes only its keyword 1.
     ui->groupBox->hide();
     ui->grpExclusive->hide();
+    if (history->loadLog(AppDirs::dataFolder() + "morfind.log", searchAtOnce))
+        markResultView();
+
+    if (!startPaths.isEmpty())
+        ui->pltePath->setFont(store.inputFont);
+    form->showStart(startPaths, startMask, startKeyword);
+    statusBar()->addPermanentWidget(new QLabel(this));
+    statusBar()->addPermanentWidget(new QLabel(this));
+    ui->le_keyword1->setFocus();
+
     formLayout.reset(new FormLayout(ui));
     history->takeStartSnapshot();
+    WindowPlacement::fit(this);
+
+    // A file of the program's own refused as unreadable says so here, the
+    // ones refused before the window stood among them.
+    connect(&OwnFileNotices::instance(), &OwnFileNotices::reported, this,
+            [this](const QString &message) { status->refuse(message); });
+    for (const QString &message : OwnFileNotices::instance().takeWaiting())
+        status->refuse(message);
 }
 
 void MainWindow::connectParts()
@@ -193,8 +200,9 @@ void MainWindow::connectParts()
         setKeyword2Text(word);
         refreshFindMarks();
     });
-    connect(views.get(), &ViewHost::secondInstanceRequested, this,
-            [this](const QString &word) { startSecondInstance(appDir, firstSearchPath(), word); });
+    connect(views.get(), &ViewHost::secondInstanceRequested, this, [this](const QString &word) {
+        startSecondInstance(AppDirs::programFolder(), firstSearchPath(), word);
+    });
     connect(previewer.get(), &PreviewController::previewed, this, &MainWindow::markPreview);
     connect(search.get(), &SearchController::marksWanted, this, &MainWindow::refreshFindMarks);
     connect(search.get(), &SearchController::aboutToStart, history.get(), &ResultHistory::finishCapture);
@@ -261,12 +269,12 @@ void MainWindow::rebuildViews()
 
 void MainWindow::setKeyword1Text(const QString &text)
 {
-    ui->le_keyword1->setEditText(text);
+    form->setKeyword1(text);
 }
 
 void MainWindow::setKeyword2Text(const QString &text)
 {
-    ui->le_keyword2->setEditText(text);
+    form->setKeyword2(text);
 }
 
 void MainWindow::refreshFindMarks()
@@ -292,15 +300,12 @@ void MainWindow::markPreview()
     markView(views->preview());
 }
 
-// Keyword 2 is marked only while its condition is switched on; the search
-// keywords follow what is marked.
+// The words as the form shows them: keyword 2 only while its condition is
+// switched on. The search that ran keeps its own.
 void MainWindow::markView(GrepEditor *view)
 {
-    const QString t1 = ui->le_keyword1->currentText();
-    const QString t2 = ui->le_keyword2->currentText();
-    const bool second = ui->btnKeyword2->isChecked() && ui->groupBox->isChecked() && !t2.isEmpty();
-    search->setMarkedKeywords(t1, second ? t2 : QString());
-    views->markView(view, t1, second ? t2 : QString(), toggles->flags());
+    const SearchForm::Marks marks = form->marks();
+    views->markView(view, marks.keyword1, marks.keyword2, marks.flags);
 }
 
 // ---------------------------------------------------------------- forwards
@@ -344,6 +349,17 @@ const QStringList &MainWindow::currentSearchPaths() const
 const QString &MainWindow::previewedPath() const
 {
     return previewer->state().path;
+}
+
+// The frame is known only once the window is shown: the fit of the
+// constructor is made again with it.
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (placedWithFrame)
+        return;
+    placedWithFrame = true;
+    WindowPlacement::fit(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -436,14 +452,13 @@ void MainWindow::on_btnKeyword2_clicked(bool checked)
 
 void MainWindow::help()
 {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/morfind/index.html"));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(AppDirs::programFolder() + "doc/morfind/index.html"));
 }
 
 void MainWindow::regexphelp()
 {
     QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/morfind/morfind_regexp.html"));
+        QUrl::fromLocalFile(AppDirs::programFolder() + "doc/morfind/morfind_regexp.html"));
 }
 
 void MainWindow::findnext()
@@ -461,7 +476,8 @@ void MainWindow::findDialogPopup()
 
 void MainWindow::about()
 {
-    verupdialog dialog("morfind", version, QPixmap(":icon/morfind.png"), this);
+    // The dialog shows the icon at 64 x 64: the drawing of that size.
+    verupdialog dialog("morfind", version, QPixmap(":icon/morfind@2x.png"), this);
     dialog.exec();
 }
 

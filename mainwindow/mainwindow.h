@@ -18,12 +18,14 @@ class OptionsController;
 class PreviewController;
 class ProgressDisplay;
 class Prompter;
+struct StartInputs;
 class QAction;
 class QComboBox;
 class QCompleter;
 class ResultHistory;
 class ResultFinder;
 class SearchController;
+class SearchForm;
 class SearchToggles;
 class StatusNotice;
 class ViewHost;
@@ -48,6 +50,10 @@ public:
     // which must outlive the window.
     MainWindow(const QStringList &startPaths, const QString &startMask, const QString &startKeyword,
                Prompter *prompter, QWidget *parent = nullptr);
+    // The program's start: a start that searches at once (searchNow() to
+    // follow) takes only keyword 1 from the last search's log, not its
+    // toggles and conditions.
+    explicit MainWindow(const StartInputs &start, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // What the views ask for: a picked word, the marks again, the first
@@ -87,6 +93,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void GrepDummy();
@@ -120,7 +127,9 @@ private slots:
     void on_btnPlus_clicked();
 
 private:
-    void buildForm(const QStringList &startPaths, const QString &startMask);
+    MainWindow(const QStringList &startPaths, const QString &startMask, const QString &startKeyword,
+               Prompter *prompter, bool searchAtOnce, QWidget *parent);
+    void buildForm(const QStringList &startPaths, const QString &startMask, bool searchAtOnce);
     void connectParts();
     void markView(GrepEditor *view);
 
@@ -130,12 +139,14 @@ private:
     QString logDir;
     QString version; // the build's one version number
     QString startKeyword;
+    bool placedWithFrame = false; // fitted again once the frame is known
 
     // Declared in the order they are built; destroyed in reverse.
     std::unique_ptr<Prompter> ownPrompter;
     Prompter *prompter;
     std::unique_ptr<StatusNotice> status;
     std::unique_ptr<SearchToggles> toggles;
+    std::unique_ptr<SearchForm> form;
     std::unique_ptr<InputHistories> histories;
     std::unique_ptr<ViewHost> views;
     std::unique_ptr<WindowChrome> chrome;

@@ -5,35 +5,22 @@
 #include <QLoggingCategory>
 #include <QSettings>
 
-#include <algorithm>
-#include <cmath>
-
 #include "settings/configstore.h"
+#include "views/textcontrast.h"
 
 namespace {
 const char handOffName[] = "morfindpara.ini";
 const char styleSheetName[] = "morify.qss";
-const double readableContrast = 4.5;
-
-// Relative luminance of an sRGB colour, 0 for black to 1 for white.
-double luminance(const QColor &colour)
-{
-    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
-           + 0.0722 * linear(colour.blueF());
-}
 } // namespace
 
 double StartupSteps::contrastRatio(const QColor &a, const QColor &b)
 {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return TextContrast::ratio(a, b);
 }
 
 QColor StartupSteps::readableTextColour(const QColor &text, const QColor &base)
 {
-    if (contrastRatio(text, base) >= readableContrast)
+    if (contrastRatio(text, base) >= TextContrast::readable)
         return text;
     const QColor black(Qt::black);
     const QColor white(Qt::white);
@@ -64,8 +51,11 @@ QPalette StartupSteps::buildPalette(const ConfigStore &store)
     QPalette palette;
     for (const auto &r : roles)
         palette.setBrush(QPalette::All, r.role, QBrush(r.colour, Qt::SolidPattern));
-    palette.setBrush(QPalette::Disabled, QPalette::Text, QBrush(Qt::darkGreen, Qt::SolidPattern));
-    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, QBrush(Qt::darkGreen, Qt::SolidPattern));
+    // Disabled text is green, in a shade that can be read where it is drawn.
+    const QColor disabled = TextContrast::readableShade(
+        Qt::darkGreen, {store.paletteBase, store.paletteWindow, store.paletteButton});
+    palette.setBrush(QPalette::Disabled, QPalette::Text, QBrush(disabled, Qt::SolidPattern));
+    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, QBrush(disabled, Qt::SolidPattern));
     return palette;
 }
 
@@ -115,6 +105,10 @@ StartInputs StartupSteps::startInputs(const HandOff &handOff, const QStringList 
         start.handOff.findword = regexp ? keyword : unescapeRegExp(keyword);
         start.searchAtOnce = true;
     }
+    // A first start given a path has no mask yet: every file, without the
+    // question "*.*" asks.
+    if (start.handOff.mask.isEmpty() && !start.handOff.pathlist.isEmpty())
+        start.handOff.mask = QStringLiteral("*");
     return start;
 }
 

@@ -14,14 +14,6 @@
 class NativeFile
 {
 public:
-    enum Type {
-        Missing, // nothing there, or it cannot be examined
-        Regular,
-        Other, // a folder, fifo, socket or device
-    };
-
-    // What path names, links followed.
-    static Type type(const QByteArray &path);
     // True for a symbolic link itself, also one that points at nothing.
     static bool isSymLink(const QByteArray &path);
 
@@ -34,17 +26,6 @@ public:
     // anything else or when it cannot be read.
     static bool read(const QByteArray &path, QByteArray *bytes);
 
-    // Writes bytes to the file path opens (through a link, its target),
-    // truncating it but keeping its inode, or creating it (permissions 0666
-    // less the umask). The open does not block, so a fifo without a reader
-    // fails at once. True when all bytes reached the file and it closed
-    // without error.
-    static bool writeInPlace(const QByteArray &path, const QByteArray &bytes);
-    // Writes bytes to a new file at path; false, touching nothing, when
-    // anything (also a dangling link) is already there. A file this call
-    // made but could not fill is removed again.
-    static bool writeNew(const QByteArray &path, const QByteArray &bytes);
-
     // Writes bytes to a new hidden file beside path (".name.XXXXXX"), reads
     // them back and removes it again: the file system took them.
     enum Probe {
@@ -56,6 +37,31 @@ public:
 
     // Removes the entry at path (a link is removed, not followed).
     static bool remove(const QByteArray &path);
+    // Renames from to to, replacing what to names (a link there is replaced,
+    // not followed); both in one file system.
+    static bool rename(const QByteArray &from, const QByteArray &to);
+    // Writes the folder's entries holding path to disk (fsync of the folder),
+    // so that a rename or a new file there survives a crash.
+    static bool syncFolderOf(const QByteArray &path);
+
+    // What a save must know of the file path names, links followed.
+    struct Status
+    {
+        bool regular = false;
+        quint32 owner = 0;
+        quint32 group = 0;
+        quint64 links = 0; // hard links
+        quint32 mode = 0;  // permission bits, 07777
+    };
+    // False, status untouched, when nothing can be examined there.
+    static bool status(const QByteArray &path, Status *status);
+    // True when this process may write the file path names (links followed),
+    // or create entries in path's folder (folderWritable).
+    static bool mayWrite(const QByteArray &path);
+    static bool folderWritable(const QByteArray &path);
+    // A name for a new hidden file beside path, ".name.XXXXXX" with random
+    // letters, not yet used when this was called.
+    static QByteArray temporaryBeside(const QByteArray &path);
 
     // The permission bits (0777) of the file path names, links followed, or
     // InvalidFileAttributes (platform/fileattributes.h) when it cannot be

@@ -111,14 +111,13 @@ bool startLaunchCommand(const LaunchCommand &command)
 {
     if (command.isEmpty())
         return false;
-    if (!command.folder.isEmpty())
-        QDir::setCurrent(command.folder);
     QList<QByteArray> arguments = command.nativeArguments;
     if (arguments.isEmpty()) {
         for (const QString &argument : command.arguments)
             arguments << QFile::encodeName(argument);
     }
-    return ProcessSpawn::startDetached(QFile::encodeName(command.program), arguments);
+    return ProcessSpawn::startDetached(QFile::encodeName(command.program), arguments, nullptr,
+                                       QFile::encodeName(command.folder));
 }
 
 bool startSecondInstance(const QString &appDir, const QString &firstSearchPath, const QString &selectedText)

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // A program to start with its arguments, each handed over as it stands, and
-// the folder that becomes the current directory first (empty: keep it).
+// the folder it starts in (empty: the window's current folder).
 struct LaunchCommand
 {
     QString program;
@@ -49,9 +49,9 @@ LaunchCommand editorCommand(const QString &editorSetting, const QString &paramet
 LaunchCommand secondInstanceCommand(const QString &appDir, const QString &firstSearchPath,
                                     const QString &selectedText);
 
-// Makes the command's folder the current directory (it stays so) and starts
-// the program detached (ProcessSpawn) with the command's argument bytes.
-// Returns whether it started.
+// Starts the program detached (ProcessSpawn) in the command's folder with
+// the command's argument bytes; the window's own current folder stays as it
+// is. Returns whether it started.
 bool startLaunchCommand(const LaunchCommand &command);
 
 // Starts a second instance of this program (secondInstanceCommand); a

@@ -14,9 +14,12 @@
 #include <QtTest>
 #include <functional>
 
+#include "dialogs/dialogstate.h"
 #include "dialogs/filedialog.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/dialogtest.h"
+#include "tests/hangguard.h"
 
 namespace {
 
@@ -26,15 +29,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     file.write(bytes);
-}
-
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(name);
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
 }
 
 QFileSystemModel *modelOf(QTreeView *view)
@@ -107,6 +101,8 @@ private slots:
     void cleanup();
 
     void firstUseAndRestoredSplitters();
+    void startFolderIsScrolledIntoView();
+    void everyTextFitsAtTheDefaultSize();
     void doubleClickOnAFileAccepts();
     void doubleClickOnAFolderDescends();
     void okWithoutACurrentFileGivesAnEmptyPath();
@@ -114,6 +110,11 @@ private slots:
     void previewShowsTheFirstCharacters();
     void previewText_data();
     void previewText();
+    void damagedIniOpensWithNaturalLayout_data();
+    void damagedIniOpensWithNaturalLayout();
+    void splitterStateCheck_data();
+    void splitterStateCheck();
+    void previewRefusesAFifo();
 
 private:
     std::unique_ptr<QTemporaryDir> appDir;
@@ -171,6 +172,46 @@ void tst_FileDialog::firstUseAndRestoredSplitters()
         restoredH = child<QSplitter>(d, "splitterH")->sizes();
     });
     QCOMPARE(restoredV + restoredH, moved);
+}
+
+void tst_FileDialog::startFolderIsScrolledIntoView()
+{
+    // Forty folders above the start folder at each of two levels put it
+    // below the tree's first screen whatever the rest of the file system
+    // holds.
+    QString start = appDir->path();
+    for (int level = 0; level < 2; ++level) {
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(QDir().mkpath(QString("%1/a%2").arg(start).arg(i, 2, 10, QChar('0'))));
+        start += "/z";
+        QVERIFY(QDir().mkpath(start));
+    }
+    QString current;
+    bool inSight = false;
+    runChooser(start, [&](QDialog *d) {
+        auto *tree = child<QTreeView>(d, "treeView");
+        QFileSystemModel *model = modelOf(tree);
+        current = model->filePath(tree->currentIndex());
+        // Once the folders above it are listed, the rows above it are all
+        // there: the start folder stays in sight after that.
+        const QModelIndex parent = model->index(QFileInfo(start).path());
+        const QModelIndex top = model->index(QFileInfo(QFileInfo(start).path()).path());
+        QVERIFY(
+            QTest::qWaitFor([&]() { return model->rowCount(parent) == 41 && model->rowCount(top) >= 41; }));
+        QTest::qWait(100);
+        const QRect row = tree->visualRect(tree->currentIndex());
+        inSight = !row.isEmpty() && tree->viewport()->rect().contains(row);
+    });
+    QCOMPARE(current, start);
+    QVERIFY(inSight);
+}
+
+void tst_FileDialog::everyTextFitsAtTheDefaultSize()
+{
+    const DesktopLook look;
+    QString cut = "not shown";
+    runChooser(logDir, [&cut](QDialog *d) { cut = clippedTexts(d); });
+    QCOMPARE(cut, QString());
 }
 
 void tst_FileDialog::doubleClickOnAFileAccepts()
@@ -284,6 +325,101 @@ void tst_FileDialog::previewText()
     QCOMPARE(fileDialog::previewText(logDir + "/p.log"), text);
     QCOMPARE(fileDialog::previewText(logDir + "/none.log"),
              logDir + "/none.log" + QString::fromUtf8(" プレビューできません。"));
+}
+
+// The state QSplitter writes for two widgets of sizes a and b.
+static QByteArray splitterState(Qt::Orientation orientation, int a, int b)
+{
+    QSplitter splitter(orientation);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.resize(a + b + splitter.handleWidth(), a + b + splitter.handleWidth());
+    splitter.setSizes({a, b});
+    return splitter.saveState();
+}
+
+void tst_FileDialog::damagedIniOpensWithNaturalLayout_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QFile fixture(QFINDTESTDATA("damaged-splitter.ini"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    // One byte inserted into the stored list count: billions of sizes.
+    QTest::newRow("list count") << fixture.readAll();
+    QTest::newRow("size past the screen") << QByteArray("[General]\nsize=@Size(100000 100000)\n");
+    QTest::newRow("negative size") << QByteArray("[General]\nsize=@Size(-5 300)\n");
+}
+
+// A damaged fileDialog.ini is ignored: the chooser opens as on first use and
+// writes sound values back.
+void tst_FileDialog::damagedIniOpensWithNaturalLayout()
+{
+    QFETCH(QByteArray, ini);
+    writeFile(appFolder() + "fileDialog.ini", ini);
+    QList<int> natural;
+    QSize size;
+    runChooser(logDir, [&](QDialog *d) {
+        natural = child<QSplitter>(d, "splitterV")->sizes() + child<QSplitter>(d, "splitterH")->sizes();
+        size = d->size();
+    });
+    QCOMPARE(size, QSize(800, 700));
+    QCOMPARE(natural.size(), 4);
+    for (int side : qAsConst(natural))
+        QVERIFY2(side >= 0 && side <= 800, qPrintable(QString::number(side)));
+
+    QSettings written(appFolder() + "fileDialog.ini", QSettings::IniFormat);
+    QVERIFY(
+        DialogState::isSoundSplitterState(written.value("splitterV").toByteArray(), 2, Qt::Horizontal, 800));
+    QVERIFY(
+        DialogState::isSoundSplitterState(written.value("splitterH").toByteArray(), 2, Qt::Vertical, 800));
+}
+
+void tst_FileDialog::splitterStateCheck_data()
+{
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<bool>("sound");
+    const QByteArray good = splitterState(Qt::Horizontal, 200, 300);
+    auto changed = [&good](int at, char byte) {
+        QByteArray state = good;
+        state[at] = byte;
+        return state;
+    };
+    QTest::newRow("as the splitter wrote it") << good << true;
+    QTest::newRow("version 0: no last flag") << changed(7, 0).left(good.size() - 1) << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("cut short") << good.left(good.size() - 1) << false;
+    QTest::newRow("a byte more") << good + '\0' << false;
+    QTest::newRow("inserted byte in the count") << good.left(8) + '\x7f' + good.mid(8) << false;
+    QTest::newRow("other mark") << changed(3, '\xfe') << false;
+    QTest::newRow("newer version") << changed(7, 2) << false;
+    QTest::newRow("three sizes") << changed(11, 3) << false;
+    QTest::newRow("size past the screen") << changed(13, '\x7f') << false;
+    QTest::newRow("negative size") << changed(16, '\xff') << false;
+    QTest::newRow("flag of 2") << changed(20, 2) << false;
+    QTest::newRow("other orientation") << changed(29, 2) << false;
+}
+
+void tst_FileDialog::splitterStateCheck()
+{
+    QFETCH(QByteArray, state);
+    QFETCH(bool, sound);
+    QCOMPARE(DialogState::isSoundSplitterState(state, 2, Qt::Horizontal, 1920), sound);
+    // What passes is restored as written.
+    QSplitter splitter(Qt::Horizontal);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    QCOMPARE(DialogState::restoreSplitter(&splitter, state, QSize(1920, 1080)), sound);
+}
+
+// The chooser's preview does not wait on a fifo: it says why it shows nothing.
+void tst_FileDialog::previewRefusesAFifo()
+{
+    const QString fifo = logDir + "/pipe.log";
+    QVERIFY(HangGuard::makeFifo(QFile::encodeName(fifo)));
+    const HangGuard guard({QFile::encodeName(fifo)});
+    QCOMPARE(fileDialog::previewText(fifo),
+             fifo + QString::fromUtf8(" プレビューできません。\n通常のファイルではないので読み込みません: ")
+                 + fifo);
+    QVERIFY(!guard.rescued());
 }
 
 QTEST_MAIN(tst_FileDialog)

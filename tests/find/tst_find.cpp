@@ -18,6 +18,7 @@
 #include "mainwindow/resultfinder.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/dialogtest.h"
 #include "views/grepeditor.h"
 
 namespace {
@@ -129,10 +130,11 @@ private slots:
     void cancelChangesNothing();
     void blankTextIsFoundButNotLearnt();
     void historyKeepsFiftyNewestFirst();
-    void findNextStuckOnAnEmptyMatch();
+    void findNextMovesPastAnEmptyMatch();
     void longResultIsSearchedInSlices();
     void replacedResultStopsARunningFind();
     void findButtonsGoneAfterTheViewsWereRebuilt();
+    void everyTextFitsAtTheDefaultSize();
 
 private:
     void makeWindow();
@@ -371,7 +373,7 @@ void tst_Find::historyKeepsFiftyNewestFirst()
 
 // An expression that matches an empty text at the cursor (a line end, an
 // empty line) was found again and again: find next never moved on.
-void tst_Find::findNextStuckOnAnEmptyMatch()
+void tst_Find::findNextMovesPastAnEmptyMatch()
 {
     answerNextFindDialog({"^\\n", false, false, true, true}, nullptr);
     press(QKeySequence("Ctrl+F"));
@@ -448,6 +450,16 @@ void tst_Find::findButtonsGoneAfterTheViewsWereRebuilt()
     view->moveCursor(QTextCursor::Start);
     press(QKeySequence("Ctrl+Down"));
     QCOMPARE(selection(view), QString("1:16 cat"));
+}
+
+// The label before the field reads "キーワード" whole.
+void tst_Find::everyTextFitsAtTheDefaultSize()
+{
+    const DesktopLook look;
+    findDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(clippedTexts(&dialog), QString());
 }
 
 QTEST_MAIN(tst_Find)

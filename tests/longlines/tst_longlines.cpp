@@ -44,6 +44,17 @@ const QVector<Encoding> &encodings()
     return list;
 }
 
+// The result line's column of position pos: two for each character above
+// U+007F, a tab to the next multiple of four.
+int columnOf(const QString &line, int pos)
+{
+    int column = 0;
+    for (int k = 0; k < pos; ++k)
+        column = line.at(k) == QLatin1Char('\t') ? column + 4 - column % 4
+                                                 : column + (line.at(k).unicode() > 0x7F ? 2 : 1);
+    return column + 1;
+}
+
 // The same search, each line taken whole: the hits as "line:column".
 QString searchedWhole(const QString &text, const Search &s)
 {
@@ -68,7 +79,7 @@ QString searchedWhole(const QString &text, const Search &s)
         if (pos < 0 || (!s.keyword2.isEmpty() && !holds(r2, s.keyword2, line))
             || (!s.keyword3.isEmpty() && holds(r3, s.keyword3, line)))
             continue;
-        out += QString("%1:%2\n").arg(i + 1).arg(LineMatcher::displayColumn(line, pos, 4));
+        out += QString("%1:%2\n").arg(i + 1).arg(columnOf(line, pos));
     }
     return out;
 }

@@ -41,7 +41,7 @@ SearchLog sampleLog()
     log.keyword2Condition = true;
     log.keyword2 = "バー";
     log.plusline = 3;
-    log.pathList = SearchLog::pathListValue({"c:\\src", "d:/lib/"});
+    log.pathList = SearchLog::pathListValue({"c:/src", "d:/lib/"});
     log.mask = "*.cpp *.h";
     log.ext = SearchLog::maskSuffix(log.mask);
     log.exclusive = false;
@@ -113,6 +113,10 @@ private slots:
     void writtenFileHasTheHeaderAndTheBody();
     void pathListValue_data();
     void pathListValue();
+    void pathListEntries_data();
+    void pathListEntries();
+    void oldPathListsReadAsBefore_data();
+    void oldPathListsReadAsBefore();
     void pathFieldLines_data();
     void pathFieldLines();
     void maskSuffix_data();
@@ -128,7 +132,10 @@ private slots:
     void historyLogNames_data();
     void historyLogNames();
     void secondLogOfTheSameSecondSortsNewer();
-    void failedWriteKeptTheOldLog();
+    void failedWriteKeepsTheOldLog();
+    void longLinesAreCutWithTheirCount_data();
+    void longLinesAreCutWithTheirCount();
+    void workIsLinearInALongLine();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -172,7 +179,11 @@ void tst_SearchLog::pathListValue_data()
 {
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<QString>("value");
-    QTest::newRow("backslash and slash") << QStringList{"c:\\src", "d:/lib/"} << "c:/src/, d:/lib/";
+    QTest::newRow("two folders") << QStringList{"c:/src", "d:/lib/"} << "c:/src/, d:/lib/";
+    QTest::newRow("backslash kept, written twice")
+        << QStringList{"/t/a\\b", "/t/c\\"} << "/t/a\\\\b/, /t/c\\\\/";
+    QTest::newRow("comma and space inside a name") << QStringList{"/t/a, b"} << "/t/a\\, b/";
+    QTest::newRow("comma without a space") << QStringList{"/t/a,b"} << "/t/a,b/";
     QTest::newRow("duplicates dropped") << QStringList{"/a/", "/b/", "/a/"} << "/a/, /b/";
     QTest::newRow("empty entries skipped") << QStringList{"", "/a", ""} << "/a/";
     QTest::newRow("file list gets a slash") << QStringList{"@/lists/files.ini"} << "@/lists/files.ini/";
@@ -186,6 +197,45 @@ void tst_SearchLog::pathListValue()
     QCOMPARE(SearchLog::pathListValue(paths), value);
 }
 
+// Whatever a name holds, its path comes back from the value as the search
+// took it; a value written before names kept their "\\" splits as before.
+void tst_SearchLog::pathListEntries_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("plain") << QStringList{"/a/", "/b"} << QStringList{"/a/", "/b/"};
+    QTest::newRow("backslash") << QStringList{"/t/a\\b/"} << QStringList{"/t/a\\b/"};
+    QTest::newRow("trailing backslash") << QStringList{"/t/a\\"} << QStringList{"/t/a\\/"};
+    QTest::newRow("comma and space") << QStringList{"/t/a, b/", "/t/c"} << QStringList{"/t/a, b/", "/t/c/"};
+    QTest::newRow("backslash before a comma") << QStringList{"/t/a\\, b/"} << QStringList{"/t/a\\, b/"};
+    QTest::newRow("file list") << QStringList{"/a/", "@/l, m.ini"} << QStringList{"/a/", "@/l, m.ini/"};
+}
+
+void tst_SearchLog::pathListEntries()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, entries);
+    QCOMPARE(SearchLog::pathListEntries(SearchLog::pathListValue(paths)), entries);
+}
+
+void tst_SearchLog::oldPathListsReadAsBefore_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("two folders") << "c:/src/, d:/lib/" << QStringList{"c:/src/", "d:/lib/"};
+    QTest::newRow("empty parts kept") << "/a/, , /b/" << QStringList{"/a/", "", "/b/"};
+    QTest::newRow("comma without a space") << "/a,b/" << QStringList{"/a,b/"};
+    QTest::newRow("empty") << "" << QStringList{""};
+}
+
+void tst_SearchLog::oldPathListsReadAsBefore()
+{
+    QFETCH(QString, value);
+    QFETCH(QStringList, entries);
+    QCOMPARE(SearchLog::pathListEntries(value), entries);
+    QCOMPARE(SearchLog::pathListEntries(value), value.split(", "));
+}
+
 void tst_SearchLog::pathFieldLines_data()
 {
     QTest::addColumn<QString>("value");
@@ -195,6 +245,8 @@ void tst_SearchLog::pathFieldLines_data()
         << "/a/, @/lists/files.ini/, /b/" << QStringList{"/a/", "@/lists/files.ini"};
     QTest::newRow("empty parts kept") << "/a/, , /b/" << QStringList{"/a/", "", "/b/"};
     QTest::newRow("empty value") << "" << QStringList{""};
+    QTest::newRow("names with a comma and a backslash")
+        << "/t/a\\, b/, @/t/c\\\\d.ini/" << QStringList{"/t/a, b/", "@/t/c\\d.ini"};
 }
 
 void tst_SearchLog::pathFieldLines()
@@ -374,7 +426,7 @@ void tst_SearchLog::secondLogOfTheSameSecondSortsNewer()
                                  "20261218-204405.log"}));
 }
 
-void tst_SearchLog::failedWriteKeptTheOldLog()
+void tst_SearchLog::failedWriteKeepsTheOldLog()
 {
 #ifdef Q_OS_UNIX
     const QString path = dir->path() + "/morfind.log";
@@ -394,6 +446,90 @@ void tst_SearchLog::failedWriteKeptTheOldLog()
 #else
     QSKIP("needs a file size limit");
 #endif
+}
+
+namespace {
+
+// A log whose body is the given bytes, as a user's damaged or foreign log
+// may hold them.
+QByteArray logWithBody(const QByteArray &body)
+{
+    SearchLog log = sampleLog();
+    log.body.clear();
+    return log.toBytes() + body;
+}
+
+QString repeated(const QString &piece, int times)
+{
+    return piece.repeated(times);
+}
+
+} // namespace
+
+void tst_SearchLog::longLinesAreCutWithTheirCount_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("lines");
+    const int limit = SearchLogReader::lineLimit;
+    const QString a = "a", b = "b";
+    auto mark = [](qint64 n) { return SearchLogReader::cutMark(n); };
+
+    QTest::newRow("at the limit") << repeated(a, limit).toUtf8() << repeated(a, limit);
+    QTest::newRow("one past") << repeated(a, limit + 1).toUtf8() << repeated(a, limit) + mark(1);
+    QTest::newRow("between short lines") << ("x\n" + repeated(b, limit + 10) + "\r\ny\n").toUtf8()
+                                         << "x\n" + repeated(b, limit) + mark(10) + "\ny\n";
+    QTest::newRow("three-byte characters")
+        << repeated("あ", limit + 5).toUtf8() << repeated("あ", limit) + mark(5);
+    QTest::newRow("a pair at the cut stays whole")
+        << (repeated("d", limit - 1) + QString::fromUtf8("😀ee")).toUtf8()
+        << repeated("d", limit - 1) + mark(3);
+    QTest::newRow("over several pieces, CR LF at a piece's end")
+        << (repeated("c", 256 * 1024 - int(logWithBody("").size()) - 1) + "\r\nz").toUtf8()
+        << repeated("c", limit) + mark(256 * 1024 - logWithBody("").size() - 1 - limit) + "\nz";
+    QTest::newRow("the header's last line too long") << QByteArray() << QString();
+}
+
+void tst_SearchLog::longLinesAreCutWithTheirCount()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, lines);
+    const QString path = dir->path() + "/long.log";
+    if (body.isEmpty()) {
+        // keyword3, the last header line before the rule, without its end.
+        QByteArray header = logWithBody("");
+        header.chop(header.size() - header.lastIndexOf("keyword3:") - 9);
+        writeFile(path, header + QByteArray(SearchLogReader::lineLimit + 7, 'k'));
+        const ReadBack r = readBack(path);
+        // The line is cut, its label "keyword3:" counted in.
+        QCOMPARE(r.log.keyword3, QString(SearchLogReader::lineLimit - 9, 'k') + SearchLogReader::cutMark(16));
+        return;
+    }
+    writeFile(path, logWithBody(body));
+    const ReadBack r = readBack(path);
+    QVERIFY(r.opened);
+    QCOMPARE(r.log.keyword1, QString("foo"));
+    QCOMPARE(r.log.body, lines);
+}
+
+// Each character of a log is looked at once, however long its lines: a
+// reader that searched what is pending again for every piece would look at
+// a line of n pieces n²/2 times.
+void tst_SearchLog::workIsLinearInALongLine()
+{
+    const int length = 6 * 1024 * 1024;
+    const QString path = dir->path() + "/one-line.log";
+    const QByteArray bytes = logWithBody(QByteArray(length, 'q'));
+    writeFile(path, bytes);
+    SearchLogReader reader(2048);
+    QVERIFY(reader.open(path));
+    QVector<QString> lines;
+    while (!reader.atEnd())
+        reader.nextLines(800, &lines);
+    QCOMPARE(lines, QVector<QString>{QString(SearchLogReader::lineLimit, 'q')
+                                     + SearchLogReader::cutMark(length - SearchLogReader::lineLimit)});
+    QCOMPARE(reader.bytesRead(), qint64(bytes.size()));
+    QVERIFY2(reader.charactersScanned() <= bytes.size(),
+             qPrintable(QString::number(reader.charactersScanned())));
 }
 
 QTEST_GUILESS_MAIN(tst_SearchLog)

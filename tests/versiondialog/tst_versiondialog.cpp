@@ -16,6 +16,7 @@
 #include "mainwindow/mainwindow.h"
 #include "morfindversion.h"
 #include "settings/appfolder.h"
+#include "tests/dialogtest.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ struct Seen
     QString text;
     QString rendered;
     QString title;
+    QString folders;
+    bool textFits = false;
     bool iconShown = false;
     bool contextHelp = true;
     QStringList visibleExtras;
@@ -44,13 +47,16 @@ void answerNextVersionDialog(Seen *seen, std::function<void(verupdialog *)> clos
         timer->deleteLater();
         auto *label = dialog->findChild<QLabel *>("lblVertext");
         seen->text = label->text();
+        seen->textFits
+            = label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height();
         QTextDocument document;
         document.setHtml(label->text());
         seen->rendered = document.toPlainText();
         seen->title = dialog->windowTitle();
+        seen->folders = dialog->findChild<QLabel *>("lblFolders")->text();
         const QLabel *icon = dialog->findChild<QLabel *>("label");
         const QImage shown = icon->pixmap(Qt::ReturnByValue).toImage();
-        seen->iconShown = !shown.isNull() && shown == QPixmap(":icon/morfind.png").toImage();
+        seen->iconShown = !shown.isNull() && shown == QPixmap(":icon/morfind@2x.png").toImage();
         seen->contextHelp = dialog->windowFlags() & Qt::WindowContextHelpButtonHint;
         for (const char *name : {"lblNewver", "progressBar", "btnVerup"}) {
             if (dialog->findChild<QWidget *>(name)->isVisible())
@@ -73,6 +79,7 @@ private slots:
     void cleanup();
     void versionActionShowsTheBuildsText_data();
     void versionActionShowsTheBuildsText();
+    void everyTextFitsAtTheDefaultSize();
 
 private:
     std::unique_ptr<QTemporaryDir> appDir;
@@ -138,10 +145,28 @@ void tst_VersionDialog::versionActionShowsTheBuildsText()
                      "morfind ver %1 (C) morfind の開発者")
                  .arg(MORFIND_VERSION));
     QCOMPARE(seen.title, QString("Version"));
+    // The test's folder holds every file, as a portable copy's does.
+    const QString folder = appDir->path() + "/";
+    QCOMPARE(seen.folders, QString("設定と履歴: %1\n"
+                                   "検索ログ: %1\n"
+                                   "プログラムとデータ: %1（ポータブル）")
+                               .arg(folder));
     QVERIFY(seen.iconShown);
+    QVERIFY(seen.textFits);
     QVERIFY(!seen.contextHelp);
     QCOMPARE(seen.visibleExtras, QStringList());
     QVERIFY(window.isVisible());
+}
+
+// Both acknowledgement lines and the version line whole, as the window
+// opens the dialog.
+void tst_VersionDialog::everyTextFitsAtTheDefaultSize()
+{
+    const DesktopLook look;
+    verupdialog dialog("morfind", MORFIND_VERSION, QPixmap(":icon/morfind.png"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(clippedTexts(&dialog), QString());
 }
 
 QTEST_MAIN(tst_VersionDialog)
