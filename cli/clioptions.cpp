@@ -2,7 +2,7 @@
 #include "clioptions.h"
 
 #include "engine/searchreport.h"
-#include "engine/wholeword.h"
+#include "platform/wholeword.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 
 #include "engine/caseclasses.h"
 #include "engine/codecsequences.h"
-#include "engine/wholeword.h"
+#include "platform/wholeword.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/keywordprefilter.h"
 #include "engine/searchtypes.h"
-#include "engine/wholeword.h"
+#include "platform/wholeword.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 
 #include "engine/searchreport.h"
 #include "engine/searchsession.h"
-#include "engine/wholeword.h"
 #include "mainwindow/inputhistories.h"
 #include "mainwindow/previewcontroller.h"
 #include "mainwindow/progressdisplay.h"
@@ -23,6 +22,7 @@
 #include "mainwindow/startupsteps.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
+#include "platform/wholeword.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 

@@ -1,6 +1,6 @@
 #include "findregexp.h"
 
-#include "engine/wholeword.h"
+#include "platform/wholeword.h"
 
 QString escapeRegExp(const QString &text)
 {

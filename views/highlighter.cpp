@@ -8,9 +8,9 @@
 #include <QTextBlockUserData>
 #include <QTextDocument>
 
-#include "engine/wholeword.h"
 #include "languageconfig.h"
 #include "languagedefinition.h"
+#include "platform/wholeword.h"
 #include "viewsettings.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "engine/linecountgroups.h"
 #include "engine/linematcher.h"
 #include "engine/searchtypes.h"
-#include "engine/wholeword.h"
 #include "matcherrows.h"
+#include "platform/wholeword.h"
 #include "searchharness.h"
 
 namespace {

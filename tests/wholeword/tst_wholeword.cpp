@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "engine/wholeword.h"
+#include "platform/wholeword.h"
 #include "searchharness.h"
 #include "views/findregexp.h"
 
