@@ -95,6 +95,13 @@ QString hitsOf(const Outcome &out)
     return text;
 }
 
+// The line before the long one, in the file's own encoding, so that the
+// detector reads the file as written.
+QString firstLine()
+{
+    return QString::fromUtf8("日本語の行です。\n");
+}
+
 QByteArray encoded(const Encoding &e, const QString &text)
 {
     QTextCodec *codec = QTextCodec::codecForName(e.name);
@@ -193,6 +200,17 @@ private slots:
                     << "" << 0;
             }
         }
+        // An escape sequence cut by the file's first read, which ends a
+        // window's length of bytes into the file.
+        int iso = 0;
+        while (qstrcmp(encodings().at(iso).name, "ISO-2022-JP") != 0)
+            ++iso;
+        const int headBytes = encoded(encodings().at(iso), firstLine()).size();
+        for (int before = 1; before <= 2; ++before)
+            QTest::addRow("ISO-2022-JP, escape cut after %d bytes", before)
+                << iso << pad(fill(S - headBytes - before) + QString::fromUtf8("あ"))
+                << QString::fromUtf8("あ") << ""
+                << "" << 0;
     }
     void windowsJudgeAsTheWholeLine()
     {
@@ -203,9 +221,8 @@ private slots:
         QFETCH(QString, keyword3);
         QFETCH(int, flags);
         const Encoding &e = encodings().at(encoding);
-        // A short line before, in the file's own encoding, so that the
-        // detector reads it as written; one after, a hit of every search.
-        const QString text = QString::fromUtf8("日本語の行です。\n") + line + "\nZQXW K2K2 a\n";
+        // A line after the long one: a hit of every search.
+        const QString text = firstLine() + line + "\nZQXW K2K2 a\n";
         QTemporaryDir dir;
         writeFile(dir.path() + "/f.txt", encoded(e, text));
         Search s;
