@@ -313,7 +313,6 @@ void TextGrepCore::doLoadFile()
         *plan,
         [this](const QString &path, bool report) {
             scannedFiles.fetchAndAddOrdered(1);
-            emit progressSrchCount();
             if (report)
                 emit progressFileReport(path);
         },

@@ -148,6 +148,24 @@ private slots:
         delete outcome.file;
     }
 
+    // A line longer than a window: the match's start and text are its
+    // window's, its column counts from the line's start.
+    void matchInALongLineIsPlacedInItsWindow()
+    {
+        const int before = (1 << 20) + 100;
+        const auto plan = planFor("foo", 0, settings);
+        const ScanOutcome outcome = scanText(*plan, QByteArray(before, 'a') + " foo\nfoo\n");
+        QCOMPARE(outcome.kind, ScanOutcome::Found);
+        QCOMPARE(outcome.file->matches.size(), 2);
+        const LineMatch &m = outcome.file->matches.at(0);
+        QCOMPARE(m.line(), 1);
+        QCOMPARE(m.column(), qint64(before) + 2);
+        QVERIFY(m.text().size() < before);
+        QCOMPARE(m.text().mid(m.start(), m.length()), QString("foo"));
+        QCOMPARE(outcome.file->matches.at(1).resultLine(), QString("      2:    1:foo"));
+        delete outcome.file;
+    }
+
     // The record of a file read: its identity and size from the open, the
     // encoding it was read in; the file line names that encoding when asked.
     void fileRecordDescribesTheFileAsRead_data()
