@@ -476,7 +476,8 @@ void MainWindow::findDialogPopup()
 
 void MainWindow::about()
 {
-    verupdialog dialog("morfind", version, QPixmap(":icon/morfind.png"), this);
+    // The dialog shows the icon at 64 x 64: the drawing of that size.
+    verupdialog dialog("morfind", version, QPixmap(":icon/morfind@2x.png"), this);
     dialog.exec();
 }
 

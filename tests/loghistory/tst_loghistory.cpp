@@ -23,6 +23,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "engine/searchlogreader.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/prompter.h"
 #include "mainwindow/startupsteps.h"
@@ -136,6 +137,7 @@ private slots:
     void rebuiltViewsShowTheStandingLogAgain();
     void logIsTakenToItsEndBeforeTheViewChanges_data();
     void logIsTakenToItsEndBeforeTheViewChanges();
+    void standingLogWithAHugeLineIsShownCut();
 
 private:
     std::unique_ptr<MainWindow> makeWindow();
@@ -696,6 +698,21 @@ void tst_LogHistory::logIsTakenToItsEndBeforeTheViewChanges()
         QVERIFY(body.startsWith(first.section('\n', 15).left(1000)));
     else
         QCOMPARE(first.section('\n', 15), body);
+}
+
+// A standing log of one line of megabytes (a damaged or foreign file): the
+// window comes up with the line cut and the lines after it whole.
+void tst_LogHistory::standingLogWithAHugeLineIsShownCut()
+{
+    const int length = 3 * 1024 * 1024;
+    writeFile(appFolder() + "morfind.log",
+              logBytes("foo", "101000", "", "::/x\n" + QString(length, 'z') + "\n      2:    1:foo\n"));
+    std::unique_ptr<MainWindow> w = makeWindow();
+    QCOMPARE(w->results()->toPlainText(),
+             "::/x\n" + QString(SearchLogReader::lineLimit, 'z')
+                 + QString::fromUtf8("…（以下省略: %1 文字）")
+                       .arg(QLocale().toString(length - SearchLogReader::lineLimit))
+                 + "\n      2:    1:foo\n");
 }
 
 QTEST_MAIN(tst_LogHistory)
