@@ -1,10 +1,11 @@
 #include "startupsteps.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
 
+#include "platform/inicopy.h"
+#include "platform/ownfileread.h"
 #include "settings/configstore.h"
 #include "views/textcontrast.h"
 
@@ -69,15 +70,16 @@ QString StartupSteps::rewriteStyleSheet(const QByteArray &bytes, const QString &
 
 void StartupSteps::installStyleSheet(const QString &appDir)
 {
-    QFile file(appDir + styleSheetName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (OwnFileRead::readAll(appDir + styleSheetName, &bytes) != OwnFileRead::Read)
         return;
-    qApp->setStyleSheet(rewriteStyleSheet(file.readAll(), appDir));
+    qApp->setStyleSheet(rewriteStyleSheet(bytes, appDir));
 }
 
 HandOff StartupSteps::readHandOff(const QString &appDir)
 {
-    QSettings ini(appDir + handOffName, QSettings::IniFormat);
+    const IniCopy copy(appDir + handOffName);
+    QSettings ini(copy.path(), QSettings::IniFormat);
     HandOff h;
     h.pathlist = ini.value("pathlist").toStringList();
     h.mask = ini.value("mask").toString();
@@ -87,10 +89,14 @@ HandOff StartupSteps::readHandOff(const QString &appDir)
 
 void StartupSteps::writeHandOff(const QString &appDir, const HandOff &handOff)
 {
-    QSettings ini(appDir + handOffName, QSettings::IniFormat);
-    ini.setValue("pathlist", handOff.pathlist);
-    ini.setValue("mask", handOff.mask);
-    ini.setValue("findword", handOff.findword);
+    IniCopy copy(appDir + handOffName);
+    {
+        QSettings ini(copy.path(), QSettings::IniFormat);
+        ini.setValue("pathlist", handOff.pathlist);
+        ini.setValue("mask", handOff.mask);
+        ini.setValue("findword", handOff.findword);
+    }
+    copy.commit();
 }
 
 StartInputs StartupSteps::startInputs(const HandOff &handOff, const QStringList &arguments, bool regexp)

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QTranslator>
@@ -37,6 +38,7 @@ private slots:
     void startArguments_data();
     void startArguments();
     void standardButtonsSpeakJapanese();
+    void windowMatchesItsLauncher();
 };
 
 void tst_App::unicodeMap_data()
@@ -250,6 +252,26 @@ void tst_App::standardButtonsSpeakJapanese()
     QCOMPARE(buttonTexts(), (QStringList{QString::fromUtf8("はい(&Y)"), QString::fromUtf8("いいえ(&N)"),
                                          QString::fromUtf8("キャンセル")}));
 
+    for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
+// The desktop finds the launcher (and its icon) of the window by the desktop
+// file name; the launcher starts the program as it takes its arguments.
+void tst_App::windowMatchesItsLauncher()
+{
+    AppStartup::prepare(*qApp);
+    const QString name = QGuiApplication::desktopFileName();
+    QCOMPARE(name, QString("morfind"));
+    QSettings entry(qEnvironmentVariable("MORFIND_SOURCE_DIR") + "/data/" + name + ".desktop",
+                    QSettings::IniFormat);
+    entry.setIniCodec("UTF-8");
+    entry.beginGroup("Desktop Entry");
+    QCOMPARE(entry.value("Exec").toString(), QString("morfind %f"));
+    QCOMPARE(entry.value("Icon").toString(), name);
+    QCOMPARE(entry.value("TryExec").toString(), QString("morfind"));
     for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
         QCoreApplication::removeTranslator(translator);
         delete translator;

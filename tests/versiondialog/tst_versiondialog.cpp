@@ -56,7 +56,7 @@ void answerNextVersionDialog(Seen *seen, std::function<void(verupdialog *)> clos
         seen->folders = dialog->findChild<QLabel *>("lblFolders")->text();
         const QLabel *icon = dialog->findChild<QLabel *>("label");
         const QImage shown = icon->pixmap(Qt::ReturnByValue).toImage();
-        seen->iconShown = !shown.isNull() && shown == QPixmap(":icon/morfind.png").toImage();
+        seen->iconShown = !shown.isNull() && shown == QPixmap(":icon/morfind@2x.png").toImage();
         seen->contextHelp = dialog->windowFlags() & Qt::WindowContextHelpButtonHint;
         for (const char *name : {"lblNewver", "progressBar", "btnVerup"}) {
             if (dialog->findChild<QWidget *>(name)->isVisible())
