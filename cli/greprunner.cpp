@@ -132,6 +132,7 @@ void GrepRunner::searchFinished(bool aborted)
         s.filesScanned = p.filesScanned;
         s.hitLines = p.hitLines;
         s.elapsedMs = elapsed;
+        s.binaryFiles = SearchReport::binaryFileCount(m_session.warnings());
         for (const QString &line : SearchReport::summaryLines(s))
             m_out.line(line);
     }
@@ -167,16 +168,23 @@ void GrepRunner::linecntFinished(bool aborted)
     finish(status);
 }
 
+// Binary files are listed with the skipped entries (--warnings); standard
+// error carries what the user must know: the files that could not be read
+// and how many binary files were passed over.
 void GrepRunner::writeBlocks()
 {
+    const QVector<QString> skipped = m_session.warnings();
     if (m_options.warnings) {
-        for (const QString &line : SearchReport::skippedBlock(m_session.warnings()))
+        for (const QString &line : SearchReport::skippedBlock(skipped))
             m_out.line(line);
     }
     m_out.flush();
 
     for (const QString &line : SearchReport::readErrorBlock(m_session.errors()))
         m_err.line(line);
+    const int binaryFiles = SearchReport::binaryFileCount(skipped);
+    if (binaryFiles > 0)
+        m_err.line(QStringLiteral("Skipped %1 binary files").arg(binaryFiles));
     m_err.flush();
 }
 

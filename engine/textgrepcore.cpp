@@ -22,6 +22,7 @@
 #include "engine/lineblockreader.h"
 #include "engine/linematcher.h"
 #include "engine/progressthrottle.h"
+#include "engine/searchreport.h"
 #include "engine/searchtypes.h"
 #include "engine/textdecoder.h"
 #include "engine/threadpooltask.h"
@@ -380,6 +381,18 @@ void TextGrepCore::fileError(const QString &message, CountOutcome *counted)
         post(Outgoing::Error, message);
 }
 
+// Loader thread: a file passed over on purpose (a binary file) is reported
+// with the skipped entries, not with the files that could not be read.
+void TextGrepCore::fileSkipped(const QString &message, CountOutcome *counted)
+{
+    if (counted) {
+        counted->error = message;
+        counted->skipped = true;
+    } else {
+        post(Outgoing::Warning, message);
+    }
+}
+
 // Loader thread: queues a result for the walker to signal.
 void TextGrepCore::post(Outgoing::Kind kind, const QString &text, QStringList *list, int lines)
 {
@@ -408,6 +421,9 @@ void TextGrepCore::sendPosted()
         case Outgoing::Error:
             emit ErrorMsg(out.text);
             break;
+        case Outgoing::Warning:
+            emit WarningMsg(out.text);
+            break;
         case Outgoing::LineCount:
             emit linecntAt(out.text, out.lines);
             break;
@@ -430,7 +446,7 @@ void TextGrepCore::deliverCounts(quint64 first, const QVector<CountOutcome> &out
         if (outcome.error.isEmpty())
             post(Outgoing::LineCount, outcome.path, nullptr, outcome.lines);
         else
-            post(Outgoing::Error, outcome.error);
+            post(outcome.skipped ? Outgoing::Warning : Outgoing::Error, outcome.error);
         ++nextReported;
     };
     for (const CountOutcome &outcome : qAsConst(outcomes))
@@ -946,7 +962,7 @@ void TextGrepCore::scanOpened(const QString &path, FileOpen &source, LineMatcher
     if (memchr(head.constData(), 0, headLength)
         && isBinarySample(reinterpret_cast<const uchar *>(head.constData()), headLength,
                           settings.newfile_detectsize)) {
-        fileError(QStringLiteral("Error Binary file:") + path, counted);
+        fileSkipped(SearchReport::binaryFileEntry(path), counted);
         return;
     }
     if (!atEnd && head.size() < scanWindow)

@@ -83,6 +83,7 @@ private:
         QString path;
         QString error;
         int lines = 0;
+        bool skipped = false; // error is a skipped entry (a binary file), not a read error
     };
 
     // What a loader found, waiting for the walker to signal it. Loaders hand
@@ -90,7 +91,7 @@ private:
     // threads at once queue on Qt's locks of their one sender and receiver.
     struct Outgoing
     {
-        enum Kind { Hits, NameOnly, Error, LineCount };
+        enum Kind { Hits, NameOnly, Error, Warning, LineCount };
         Kind kind;
         QString text;
         QStringList *list; // Hits: owned by the entry until it is signalled
@@ -110,6 +111,7 @@ private:
     bool markListed(quint64 device, quint64 inode);
     bool openToRead(const QString &path, FileOpen &source, CountOutcome *counted);
     void fileError(const QString &message, CountOutcome *counted);
+    void fileSkipped(const QString &message, CountOutcome *counted);
     void deliverCounts(quint64 first, const QVector<CountOutcome> &outcomes);
     void walkFileList(const QList<QRegExp> &maskRx);
     void waitForOthers(int budgetMs);

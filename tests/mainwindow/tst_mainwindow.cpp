@@ -316,10 +316,8 @@ void tst_MainWindow::searchWithReturnShowsHitsAndSummary()
                                      "-------------------------------------------------\n"
                                      "該当ファイル数 2 / 3\n"
                                      "該当行数 3\n"
-                                     "処理時間: X\n"
-                                     "\n"
-                                     "---------- Read Error File ------------\n"
-                                     "Error Binary file:%1/bin.txt")
+                                     "バイナリファイル 1 件をスキップしました\n"
+                                     "処理時間: X\n")
                                  .arg(root);
     QCOMPARE(normalised(w->results()->toPlainText()), expected);
     QVERIFY(
@@ -1482,7 +1480,7 @@ void tst_MainWindow::stopDidNotStopTheEndOfSearchPass()
 void tst_MainWindow::endOfSearchPassWroteEveryLine()
 {
     // A pass of many portions writes each line once and leaves the view as
-    // it found it: repainted, its layout reporting, the cursor's end shown.
+    // it found it: repainted, its layout reporting, the first hit shown.
     writeFooTree(100, 10);
     auto w = makeWindow();
     search(*w, "foo", root, "*.txt");
@@ -1499,7 +1497,7 @@ void tst_MainWindow::endOfSearchPassWroteEveryLine()
     QVERIFY(view->viewport()->updatesEnabled());
     QVERIFY(!view->document()->documentLayout()->signalsBlocked());
     QVERIFY(view->verticalScrollBar()->maximum() > 40000 - 100);
-    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
 }
 
 void tst_MainWindow::resultRunFollowsTheEndWhereLeft_data()
