@@ -185,6 +185,11 @@ void GrepRunner::writeBlocks()
     const int binaryFiles = SearchReport::binaryFileCount(skipped);
     if (binaryFiles > 0)
         m_err.line(QStringLiteral("Skipped %1 binary files").arg(binaryFiles));
+    const int selected = m_options.request.lineCount ? m_groups.fileCount()
+                                                     : m_session.progress().filesScanned + binaryFiles;
+    const QString hint = SearchReport::maskHint(m_options.request.mask, selected);
+    if (!hint.isEmpty())
+        m_err.line(QStringLiteral("morfind-grep: --mask %1: %2").arg(m_options.request.mask, hint));
     m_err.flush();
 }
 

@@ -129,6 +129,13 @@ QStringList SearchReport::readErrorBlock(const QVector<QString> &errors)
     return block(QStringLiteral("---------- Read Error File ------------"), errors);
 }
 
+QString SearchReport::maskHint(const QString &mask, int filesSelected)
+{
+    if (filesSelected > 0 || !(mask.contains(QLatin1Char(';')) || mask.contains(QLatin1Char(','))))
+        return QString();
+    return QStringLiteral("マスクはスペースで区切ります");
+}
+
 QString SearchReport::binaryFileEntry(const QString &path)
 {
     return QStringLiteral("Warning Binary file:") + path;

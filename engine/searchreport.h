@@ -60,6 +60,10 @@ public:
     static QStringList skippedBlock(const QVector<QString> &warnings);
     static QStringList readErrorBlock(const QVector<QString> &errors);
 
+    // A mask that holds ";" or "," and selected no file was most likely
+    // meant as a list: the hint "マスクはスペースで区切ります", else nothing.
+    static QString maskHint(const QString &mask, int filesSelected);
+
     // The skipped entry of a binary file, and how many of the skipped
     // entries are binary files.
     static QString binaryFileEntry(const QString &path);

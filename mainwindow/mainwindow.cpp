@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -12,7 +11,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextCursor>
-#include <QUrl>
 #include <QtDebug>
 
 #include "dialogs/verupdialog.h"
@@ -436,14 +434,12 @@ void MainWindow::on_btnKeyword2_clicked(bool checked)
 
 void MainWindow::help()
 {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/morfind/index.html"));
+    chrome->showHelp(QCoreApplication::applicationDirPath() + "/doc/morfind/index.html");
 }
 
 void MainWindow::regexphelp()
 {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/doc/morfind/morfind_regexp.html"));
+    chrome->showHelp(QCoreApplication::applicationDirPath() + "/doc/morfind/morfind_regexp.html");
 }
 
 void MainWindow::findnext()

@@ -380,6 +380,15 @@ void SearchController::onSearchFinished(bool aborted)
     parts.histories->recordSearchEnd(mask);
     finish(closing);
     emit searchEnded();
+    // After the logs' start, so that their "saved" message does not hide it.
+    hintAtMask(counts.filesScanned + summary.binaryFiles);
+}
+
+void SearchController::hintAtMask(int filesSelected)
+{
+    const QString hint = SearchReport::maskHint(mask, filesSelected);
+    if (!hint.isEmpty())
+        parts.status->refuse(tr("%1: %2").arg(hint, mask));
 }
 
 void SearchController::showFirstHit()
@@ -406,6 +415,7 @@ void SearchController::onLineCountFinished(bool aborted)
     {
         QMutexLocker lock(&countMutex);
         closing = lineCounts.finish(aborted);
+        hintAtMask(lineCounts.fileCount());
     }
     finish(closing);
 }

@@ -116,6 +116,8 @@ private:
     void appendLines(const QStringList &lines);
     // Counts the hit and file lines [from, to) of lines as shown.
     void countShown(const QVector<QString> &lines, int from, int to);
+    // A mask that selected no file and looks like a list is hinted at.
+    void hintAtMask(int filesSelected);
     // The end of a search: the view shows its start, the first hit, instead
     // of the end of the blocks below the summary.
     void showFirstHit();

@@ -136,6 +136,8 @@ private slots:
     void summaryAndWarnings();
     void readErrorsOnStderr_data();
     void readErrorsOnStderr();
+    void maskWrittenAsAListIsHintedAt_data();
+    void maskWrittenAsAListIsHintedAt();
     void manyHitsArriveWhole();
     void missingSearchPathIsReported_data();
     void missingSearchPathIsReported();
@@ -801,6 +803,37 @@ void TestCli::readErrorsOnStderr()
     for (QString &e : errors)
         e = e.arg(root);
     QCOMPARE(errLines.join('\n'), errors.join('\n'));
+}
+
+void TestCli::maskWrittenAsAListIsHintedAt_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow(";") << QStringList{"--mask", "*.h;*.c", "alpha"} << 1
+                       << QString::fromUtf8("morfind-grep: --mask *.h;*.c: マスクはスペースで区切ります\n");
+    QTest::newRow(", in a line count")
+        << QStringList{"--count-lines", "--mask", "*.h,*.c"} << 1
+        << QString::fromUtf8("morfind-grep: --mask *.h,*.c: マスクはスペースで区切ります\n");
+    QTest::newRow("spaces") << QStringList{"--mask", "*.h *.c", "alpha"} << 0 << QString();
+    QTest::newRow("a list that selects a file")
+        << QStringList{"--mask", "*.h, *.c", "alpha"} << 0 << QString();
+    QTest::newRow("no list") << QStringList{"--mask", "*.cpp", "alpha"} << 1 << QString();
+}
+
+void TestCli::maskWrittenAsAListIsHintedAt()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, err);
+    QTemporaryDir tmp;
+    const QString root = QDir(tmp.path()).absolutePath();
+    QVERIFY(writeFile(root + "/a.h", "alpha\n"));
+    QVERIFY(writeFile(root + "/b.c", "alpha\n"));
+    const RunResult r = runGrep(args + QStringList{root});
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.code, code);
 }
 
 void TestCli::manyHitsArriveWhole()

@@ -148,9 +148,9 @@ void tst_SearchEnd::binaryFilesAreCountedAndListedWithTheSkipped_data()
     QTest::addColumn<bool>("listSkipped");
     QTest::addColumn<QString>("blocks");
 
-    QTest::newRow("skipped entries hidden")
-        << false << QString("---------- Read Error File ------------\n"
-                            "Error File size over 1 MByte:%1/big.txt");
+    QTest::newRow("skipped entries hidden") << false
+                                            << QString("---------- Read Error File ------------\n"
+                                                       "Error File size over 1 MByte:%1/big.txt");
     QString listed = "---------- Warning skip foler or file ------------\n";
     for (int i = 0; i < 60; ++i)
         listed += QString("Warning Binary file:%1/bin/") + QString("%1.txt\n").arg(i, 2, 10, QChar('0'));
@@ -167,7 +167,8 @@ void tst_SearchEnd::binaryFilesAreCountedAndListedWithTheSkipped()
     QFETCH(QString, blocks);
     writeFile(root + "/a.txt", "foo one\nbar\nfoo two\n");
     for (int i = 0; i < 60; ++i)
-        writeFile(root + QString("/bin/%1.txt").arg(i, 2, 10, QChar('0')), QByteArray("foo\0\0\0\0 binary", 15));
+        writeFile(root + QString("/bin/%1.txt").arg(i, 2, 10, QChar('0')),
+                  QByteArray("foo\0\0\0\0 binary", 15));
     writeFile(root + "/big.txt", QByteArray(1100 * 1024, 'x') + "\nfoo\n");
     auto w = makeWindow();
     auto *check = child<QCheckBox>(w.get(), "chk_warningmsg");
