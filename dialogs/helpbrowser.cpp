@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QPalette>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -14,6 +15,15 @@ HelpBrowser::HelpBrowser(QWidget *parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowTitle(tr("morfind ヘルプ"));
     browser->setObjectName(QStringLiteral("helpText"));
+    // The pages are written for a white page, as a web browser shows them:
+    // on the application's dark palette their dark text could not be read.
+    QPalette page = browser->palette();
+    page.setColor(QPalette::Base, Qt::white);
+    page.setColor(QPalette::Text, QColor(0x22, 0x22, 0x22));
+    page.setColor(QPalette::Link, QColor(0x1a, 0x55, 0xb0));
+    page.setColor(QPalette::Highlight, QColor(0x2a, 0x6f, 0xd6));
+    page.setColor(QPalette::HighlightedText, Qt::white);
+    browser->setPalette(page);
     // Links are followed here, so that one to another site can go to the
     // desktop instead of being shown as text.
     browser->setOpenLinks(false);

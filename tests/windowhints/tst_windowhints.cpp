@@ -230,9 +230,12 @@ void tst_WindowHints::aMaskWrittenAsAListIsHintedAt_data()
     QTest::newRow(", in a line count") << "*.h,*.c" << true << "マスクはスペースで区切ります: *.h,*.c"
                                        << "合計行数 0  該当ファイル数 0";
     // Split at the space, the list still selects a file.
-    QTest::newRow(", and a space") << "*.h, *.c" << false << "セーブしました" << "該当ファイル数 1 / 1";
-    QTest::newRow("spaces") << "*.h *.c" << false << "セーブしました" << "該当ファイル数 2 / 2";
-    QTest::newRow("no list, nothing selected") << "*.cpp" << false << "セーブしました" << "該当ファイル数 0 / 0";
+    QTest::newRow(", and a space") << "*.h, *.c" << false << "セーブしました"
+                                   << "該当ファイル数 1 / 1";
+    QTest::newRow("spaces") << "*.h *.c" << false << "セーブしました"
+                            << "該当ファイル数 2 / 2";
+    QTest::newRow("no list, nothing selected") << "*.cpp" << false << "セーブしました"
+                                               << "該当ファイル数 0 / 0";
 }
 
 void tst_WindowHints::aMaskWrittenAsAListIsHintedAt()
