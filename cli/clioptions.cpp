@@ -126,8 +126,10 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
                                  QStringLiteral("N"));
     const QCommandLineOption summary(QStringLiteral("summary"),
                                      QStringLiteral("Append the end banner and the summary lines."));
-    const QCommandLineOption warnings(QStringLiteral("warnings"),
-                                      QStringLiteral("Append the list of skipped folders and files."));
+    const QCommandLineOption warnings(
+        QStringLiteral("warnings"),
+        QStringLiteral("Append the list of skipped folders and files, binary files included "
+                       "(standard error has only their count)."));
     const QCommandLineOption showEncoding(
         QStringLiteral("show-encoding"),
         QStringLiteral("Add to each file line, after a tab, the encoding the file was read in "

@@ -338,6 +338,11 @@ bool SearchController::writeRemainingLines()
     }
     endPassRunning = false;
     drained.clear();
+    // The lines a stop left unshown are let go with the rest, not kept
+    // with the session until the next search.
+    if (displayStopped)
+        session->takeResults(&drained, 0);
+    drained.clear();
     releaseFreedMemory();
     return !displayStopped;
 }
