@@ -3,11 +3,20 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QScreen>
 #include <QTranslator>
+#include <QWidget>
 
 #include <cstdio>
 
 #include "morfindversion.h"
+
+void AppStartup::beforeApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
 
 void AppStartup::prepare(QApplication &app)
 {
@@ -15,6 +24,7 @@ void AppStartup::prepare(QApplication &app)
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QApplication::setApplicationName(QStringLiteral("morfind"));
     QApplication::setApplicationVersion(QStringLiteral(MORFIND_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("morfind"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/morfind.png")));
     installQtTranslation(app);
 }

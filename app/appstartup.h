@@ -9,7 +9,14 @@ class QTranslator;
 class AppStartup
 {
 public:
-    // Names the application, gives it its version and icon, and installs
+    // Scaling for high-density screens: layouts and fonts follow the
+    // screen's factor, fractional ones (1.5) as they are rather than
+    // rounded, and pixmaps come in the density of the screen they are shown
+    // on. Must run before the QApplication is created.
+    static void beforeApplication();
+
+    // Names the application (and its desktop file, so the window matches its
+    // launcher), gives it its version and icon, and installs
     // Qt's own Japanese translation, so the standard buttons of every message
     // box read はい/いいえ/キャンセル.
     static void prepare(QApplication &app);

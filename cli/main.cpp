@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "morfindversion.h"
+#include "platform/appdirs.h"
 #include "platform/threadcalls.h"
 
 int main(int argc, char *argv[])
@@ -25,6 +26,8 @@ int main(int argc, char *argv[])
     switch (CliOptionParser::parse(QCoreApplication::arguments(), &options, &message)) {
     case CliOptionParser::Help:
         std::fputs(message.toUtf8().constData(), stdout);
+        std::printf("\nFiles:\n  settings  %s\n  logs      %s\n",
+                    AppDirs::configFolder().toUtf8().constData(), AppDirs::dataFolder().toUtf8().constData());
         return 0;
     case CliOptionParser::Error:
         std::fprintf(stderr, "morfind-grep: %s (see --help)\n", message.toUtf8().constData());

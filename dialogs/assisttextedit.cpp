@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 
-#include "settings/appfolder.h"
+#include "platform/appdirs.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ QUrl AssistTextEdit::linkUrl(const QString &link)
     // The folder's name is taken as it is ("%" or "#" in it are characters);
     // only a "#" in the link starts a fragment.
     const int hash = link.indexOf('#');
-    QUrl url = QUrl::fromLocalFile(appFolder() + link.left(hash));
+    QUrl url = QUrl::fromLocalFile(AppDirs::programFolder() + link.left(hash));
     if (hash >= 0)
         url.setFragment(link.mid(hash + 1));
     return url;

@@ -1,14 +1,18 @@
 #include "filedialog.h"
 #include "ui_filedialog.h"
 
-#include <QFile>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTextCodec>
 #include <QTextDecoder>
 #include <memory>
 
+#include "dialogs/dialogstate.h"
 #include "engine/searchlog.h"
+#include "platform/inicopy.h"
+#include "platform/ownfileread.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 
@@ -83,10 +87,12 @@ fileDialog::~fileDialog()
 
 QString fileDialog::previewText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return tr("%1 プレビューできません。").arg(path);
-    const QByteArray bytes = file.read(previewBytes);
+    // Read as the program's own files are: a fifo or device is refused, not
+    // waited on.
+    QByteArray bytes;
+    if (OwnFileRead::readStart(path, previewBytes, &bytes, OwnFileRead::Quiet) != OwnFileRead::Read)
+        return (tr("%1 プレビューできません。").arg(path) + QLatin1Char('\n') + OwnFileRead::lastMessage())
+            .trimmed();
     QTextCodec *codec
         = SearchLog::codecFor(bytes.constData(), bytes.size(), ConfigStore::instance().newfile_detectsize);
     // A decoder keeps a character cut off at the end of the bytes to itself.
@@ -130,21 +136,37 @@ void fileDialog::showFolder(const QString &folderPath)
     ui->fileView->setRootIndex(fileModel->setRootPath(folderPath));
 }
 
+// The ini file is read through a copy (IniCopy), and what it holds is
+// checked before the toolkit sees it: a damaged state is ignored.
 void fileDialog::readSettings()
 {
-    QSettings ini(folder + "fileDialog.ini", QSettings::IniFormat);
-    resize(ini.value("size", QSize(800, 700)).toSize());
-    ui->splitterV->restoreState(ini.value("splitterV").toByteArray());
-    ui->splitterH->restoreState(ini.value("splitterH").toByteArray());
+    const IniCopy copy(folder + "fileDialog.ini");
+    QSettings ini(copy.path(), QSettings::IniFormat);
+    const QSize screen = screenSize();
+    resize(DialogState::soundSize(ini.value("size"), QSize(800, 700), screen));
+    DialogState::restoreSplitter(ui->splitterV, ini.value("splitterV").toByteArray(), screen);
+    DialogState::restoreSplitter(ui->splitterH, ini.value("splitterH").toByteArray(), screen);
 }
 
 void fileDialog::writeSettings()
 {
-    QSettings ini(folder + "fileDialog.ini", QSettings::IniFormat);
-    ini.setValue("pos", pos());
-    ini.setValue("size", size());
-    ini.setValue("splitterV", ui->splitterV->saveState());
-    ini.setValue("splitterH", ui->splitterH->saveState());
+    IniCopy copy(folder + "fileDialog.ini");
+    {
+        QSettings ini(copy.path(), QSettings::IniFormat);
+        ini.setValue("pos", pos());
+        ini.setValue("size", size());
+        ini.setValue("splitterV", ui->splitterV->saveState());
+        ini.setValue("splitterH", ui->splitterH->saveState());
+    }
+    copy.commit();
+}
+
+QSize fileDialog::screenSize() const
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualSize() : QSize(800, 700);
 }
 
 QString fileDialog::chosenPath() const

@@ -43,6 +43,8 @@ private:
     void showFolder(const QString &folderPath);
     void readSettings();
     void writeSettings();
+    // The available size of the dialog's screen, which bounds what it restores.
+    QSize screenSize() const;
     QString chosenPath() const;
 
     QString folder;

@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include "dialogs/userassistwindow.h"
+#include "platform/inicopy.h"
 #include "settings/configstore.h"
 
 namespace {
@@ -45,7 +46,10 @@ UserAssist::UserAssist(const QString &helpFile, QWidget *parent)
 {
     hide();
     const QString path = helpFile.trimmed();
-    QSettings ini(path, QSettings::IniFormat);
+    // Read through a copy: a fifo or device in the help file's place is
+    // refused with a message instead of waited on.
+    const IniCopy copy(path);
+    QSettings ini(copy.path(), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     const ConfigStore &store = ConfigStore::instance();
 

@@ -1,16 +1,19 @@
 #include "userassistwindow.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
 
 #include "dialogs/assisttextedit.h"
+#include "platform/inicopy.h"
 #include "settings/configstore.h"
 
 UserAssistWindow::UserAssistWindow(const QString &helpFile, const AssistEntry &entry, QWidget *owner)
@@ -53,9 +56,7 @@ UserAssistWindow::UserAssistWindow(const QString &helpFile, const AssistEntry &e
     if (QWidget *target = owner->findChild<QWidget *>(entry.name))
         targetRect = QRect(target->mapToGlobal(QPoint(0, 0)), target->size());
 
-    place = QRect(targetRect.left() + entry.window.at(0).trimmed().toInt(),
-                  targetRect.top() + entry.window.at(1).trimmed().toInt(),
-                  entry.window.at(2).trimmed().toInt(), entry.window.at(3).trimmed().toInt());
+    place = placeFor(targetRect, entry.window, screenArea());
     drawConnector();
     container->resize(place.size());
     resize(place.size());
@@ -73,6 +74,26 @@ void UserAssistWindow::showBesideTarget()
 QPoint UserAssistWindow::ownerOrigin() const
 {
     return owner->mapToGlobal(QPoint(0, 0));
+}
+
+QRect UserAssistWindow::screenArea() const
+{
+    const QScreen *screen = owner->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+QRect UserAssistWindow::placeFor(const QRect &target, const QStringList &window, const QRect &screen)
+{
+    // Bounded before any sum: a help file's numbers may be anything toInt
+    // takes, and their sum with the target's place must not overflow.
+    auto bounded = [&window](int i, int low, int high) {
+        return int(qBound(qint64(low), qint64(window.value(i).trimmed().toInt()), qint64(qMax(low, high))));
+    };
+    const int width = screen.width(), height = screen.height();
+    return QRect(target.left() + bounded(0, -width, width), target.top() + bounded(1, -height, height),
+                 bounded(2, minimumSide, width), bounded(3, minimumSide, height));
 }
 
 AssistConnector UserAssistWindow::connectorFor(const QRect &balloon, const QRect &target)
@@ -230,15 +251,26 @@ void UserAssistWindow::resizeEvent(QResizeEvent *event)
 
 // The place is kept as the offset from the target, so the balloon opens
 // beside its widget wherever the dialog is.
+// What is written is bounded as a read bounds it (placeFor), so the file
+// never holds a place the next opening would have to correct.
 void UserAssistWindow::WidgetNameParaWirte()
 {
-    QSettings ini(helpFile, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    const QPoint p = pos();
-    ini.setValue(name + "/window", QStringList{QString::number(p.x() - targetRect.left()),
-                                               QString::number(p.y() - targetRect.top()),
-                                               QString::number(width()), QString::number(height())});
-    place.moveTopLeft(p);
+    const QRect kept = placeFor(targetRect,
+                                {QString::number(qint64(pos().x()) - targetRect.left()),
+                                 QString::number(qint64(pos().y()) - targetRect.top()),
+                                 QString::number(width()), QString::number(height())},
+                                screenArea());
+    IniCopy copy(helpFile);
+    {
+        QSettings ini(copy.path(), QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        ini.setValue(name + "/window",
+                     QStringList{QString::number(kept.left() - targetRect.left()),
+                                 QString::number(kept.top() - targetRect.top()),
+                                 QString::number(kept.width()), QString::number(kept.height())});
+    }
+    copy.commit();
+    place.moveTopLeft(pos());
 }
 
 bool UserAssistWindow::eventFilter(QObject *watched, QEvent *event)

@@ -45,6 +45,13 @@ public:
     // entry.window must hold four numbers (UserAssist checks it).
     UserAssistWindow(const QString &helpFile, const AssistEntry &entry, QWidget *owner);
 
+    // The balloon's place in screen coordinates from a help file's window
+    // values (offset from target, width, height): each offset at most the
+    // screen's width or height either way, width and height from
+    // minimumSide to the screen's. target lies on the screen.
+    static QRect placeFor(const QRect &target, const QStringList &window, const QRect &screen);
+    static constexpr int minimumSide = 1;
+
     // The line between a balloon and its target, both in screen coordinates.
     static AssistConnector connectorFor(const QRect &balloon, const QRect &target);
 
@@ -70,6 +77,8 @@ private:
     void drawConnector();
     void showBesideTarget();
     QPoint ownerOrigin() const;
+    // The available area of the owner's screen, which bounds every balloon.
+    QRect screenArea() const;
 
     QPoint pressPoint;
     bool dragging = false;

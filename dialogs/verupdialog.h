@@ -11,7 +11,8 @@ class verupdialog;
 
 // The about box: the program icon beside the acknowledgements, the program
 // name, its version and the holder line. The form's new-version widgets are
-// kept hidden: the program never looks for a new version. Main thread only.
+// kept hidden: the program never looks for a new version. Below them, the
+// folders of the program's files. Main thread only.
 class verupdialog : public QDialog
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ private:
     // The rich text of the label: the acknowledgements, then name, version
     // and the holder line on one line.
     QString versionText() const;
+    // Where this copy keeps its files: settings and histories, logs, and
+    // the program with its read-only data, one line each.
+    static QString foldersText();
 
     Ui::verupdialog *ui;
     QString name;

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/encodingdetection.h"
+#include "engine/searchtypes.h"
+#include "engine/textdecoder.h"
 
 CodecSequences::CodecSequences(QTextCodec *codec, bool threeByte)
 {
@@ -98,12 +99,12 @@ QByteArray CodecSequences::uniqueBytes(uint codePoint) const
 
 const CodecSequences &CodecSequences::forShiftJis()
 {
-    static const CodecSequences table(QTextCodec::codecForName(codeNames[CodeSet::ShiftJis]), false);
+    static const CodecSequences table(TextDecoder::codecOf(CodeSet::ShiftJis), false);
     return table;
 }
 
 const CodecSequences &CodecSequences::forEucJp()
 {
-    static const CodecSequences table(QTextCodec::codecForName(codeNames[CodeSet::EucJp]), true);
+    static const CodecSequences table(TextDecoder::codecOf(CodeSet::EucJp), true);
     return table;
 }

@@ -1,5 +1,6 @@
 #include "engine/encodingdetection.h"
 
+#include "engine/encodingtraits.h"
 #include "engine/searchtypes.h"
 
 #include <QDebug>
@@ -12,10 +13,6 @@
 #endif
 
 #include "platform/fileopen.h"
-
-const char *const codeNames[CodeSet::Count] = {
-    "Default", "Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8", "UTF-16BE", "UTF-16LE", "UTF-32BE", "UTF-32LE",
-};
 
 namespace {
 
@@ -201,19 +198,8 @@ int detectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int 
     const quint64 lf = count[0x0A];
     *lineBreak = lineBreakFromCounts(cr, lf);
 
-    const uchar *s = sample;
-    int markCode = 0;
-    if (s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
-        markCode = Utf8;
-    else if (s[0] == 0x00 && s[1] == 0x00 && s[2] == 0xFE && s[3] == 0xFF)
-        markCode = Utf32Be;
-    else if (s[0] == 0xFF && s[1] == 0xFE && s[2] == 0x00 && s[3] == 0x00)
-        markCode = Utf32Le; // must come before the UTF-16LE mark it begins with
-    else if (s[0] == 0xFE && s[1] == 0xFF)
-        markCode = Utf16Be;
-    else if (s[0] == 0xFF && s[1] == 0xFE)
-        markCode = Utf16Le;
-    if (markCode != 0) {
+    const int markCode = EncodingTraits::byMark(sample, length);
+    if (markCode != Default) {
         *bom = true;
         return markCode;
     }
@@ -295,18 +281,9 @@ int wideLineBreak(const uchar *sample, uint length, uint unitBytes, bool bigEndi
 int autoDetectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize)
 {
     const int code = detectCode(sample, length, lineBreak, bom, detectsize);
-    switch (code) {
-    case Utf16Be:
-    case Utf16Le:
-        *lineBreak = wideLineBreak(sample, length, 2, code == Utf16Be);
-        break;
-    case Utf32Be:
-    case Utf32Le:
-        *lineBreak = wideLineBreak(sample, length, 4, code == Utf32Be);
-        break;
-    default:
-        break;
-    }
+    const EncodingTraits &traits = EncodingTraits::of(code);
+    if (traits.unitSize > 1)
+        *lineBreak = wideLineBreak(sample, length, uint(traits.unitSize), traits.bigEndian);
     return code;
 }
 
@@ -406,7 +383,7 @@ bool isBinarySample(const uchar *sample, uint length, int detectsize)
     int lineBreak = BreakCrLf;
     bool bom = false;
     const int code = autoDetectCode(sample, length, &lineBreak, &bom, detectsize);
-    return code != Utf32Be && code != Utf32Le;
+    return EncodingTraits::of(code).unitSize != 4;
 }
 
 int getFileCodeSet(const QString &path, int *lineBreak, bool *bom, const ScanSettings &settings)

@@ -7,12 +7,8 @@
 #include "engine/scansettings.h"
 #include "engine/searchtypes.h"
 
-// Code-set numbers index this table; each entry is the name handed to
-// QTextCodec::codecForName ("Default" means: set no codec).
-// 0 Default, 1 Shift-JIS, 2 EUC-JP, 3 ISO 2022-JP, 4 UTF-8,
-// 5 UTF-16BE, 6 UTF-16LE, 7 UTF-32BE, 8 UTF-32LE; -2 marks a binary file.
-// Line breaks: 0 CR, 1 LF, 2 CRLF.
-extern const char *const codeNames[CodeSet::Count];
+// Code sets are CodeSet values (their traits in engine/encodingtraits.h);
+// -2 marks a binary file. Line breaks: 0 CR, 1 LF, 2 CRLF.
 
 // True when value is not a code point that real text is expected to hold.
 bool isImplausible(uint value);

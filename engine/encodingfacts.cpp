@@ -1,15 +1,14 @@
 #include "encodingfacts.h"
 
-#include "engine/encodingdetection.h"
+#include "engine/encodingtraits.h"
 
 QString EncodingFacts::codeSetLabel(int codeSet, bool bom)
 {
-    if (codeSet <= CodeSet::Default || codeSet > CodeSet::Utf32Le)
+    if (!EncodingTraits::isFileCodeSet(codeSet))
         return QString::number(codeSet);
-    // codeNames holds the codec's name, which spells this one with a space.
-    QString name = codeSet == CodeSet::Iso2022Jp ? QStringLiteral("ISO-2022-JP")
-                                                 : QString::fromLatin1(codeNames[codeSet]);
-    if (bom && codeSet >= CodeSet::Utf8)
+    const EncodingTraits &traits = EncodingTraits::of(codeSet);
+    QString name = QString::fromLatin1(traits.label);
+    if (bom && traits.hasMark())
         name += QStringLiteral(" BOM");
     return name;
 }

@@ -13,7 +13,7 @@
 // value; safe on any thread.
 struct EncodingFacts
 {
-    int codeSet = CodeSet::Unknown; // index into codeNames
+    int codeSet = CodeSet::Unknown; // a CodeSet value (engine/encodingtraits.h)
     bool bom = false;               // the file starts with the encoding's byte-order mark
     int lineBreak = LineBreak::CrLf;
     bool mixedLineBreaks = false; // its lines do not all end with the same break

@@ -138,12 +138,7 @@ LineMatcher::LineMatcher(const Config &config)
 {
 }
 
-int LineMatcher::displayColumn(const QString &line, int pos, int tabcolm)
-{
-    return int(advanceColumn(0, line.constData(), std::min(pos, line.size()), tabcolm)) + 1;
-}
-
-qint64 LineMatcher::advanceColumn(qint64 column, const QChar *text, qsizetype n, int tabcolm)
+qint64 LineMatcher::twoPerNonAsciiColumns(qint64 column, const QChar *text, qsizetype n, int tabcolm)
 {
     const int tab = std::max(tabcolm, 1);
     for (qsizetype k = 0; k < n; ++k) {
@@ -158,15 +153,18 @@ qint64 LineMatcher::advanceColumn(qint64 column, const QChar *text, qsizetype n,
     return column;
 }
 
-QString LineMatcher::hitLine(int lineNo, qint64 column, const QString &text)
-{
-    return ResultLine::hitLine(lineNo, column, text);
-}
-
 int LineMatcher::keyword1Pos(const QString &line)
 {
-    if (cfg.useRegexp)
-        return rx1.indexIn(line);
+    if (cfg.useRegexp) {
+        const int pos = rx1.indexIn(line);
+        matchLength = rx1.matchedLength();
+        if (pos >= 0 && rx1.captureCount() > 0)
+            matchGroups = rx1.capturedTexts().mid(1);
+        else
+            matchGroups.clear();
+        return pos;
+    }
+    matchLength = cfg.keyword1.size();
     int pos = line.indexOf(cfg.keyword1, 0, cfg.cs);
     if (pos >= 0 && cfg.wholeWord) {
         // A word of its own: one of the parts between word boundaries is the
@@ -200,6 +198,8 @@ bool LineMatcher::matchLine(const QString &line, qint64 column, bool mayHit)
     const int pos = mayHit ? keyword1Pos(line) : -1;
     if (pos >= 0) {
         hitPos = pos;
+        hitLength = matchLength;
+        hitGroups = matchGroups;
         hitLineNo = lineNo;
         hitColumn = column;
         pending = line;
@@ -210,10 +210,14 @@ bool LineMatcher::matchLine(const QString &line, qint64 column, bool mayHit)
     if (pos >= 0 && cfg.hasKeyword3 && holdsKeyword3(pending)) {
         pending.clear();
     } else if (report && !pending.isEmpty()) {
-        if (!list)
-            list = new QStringList;
-        const qint64 at = advanceColumn(hitColumn, pending.constData(), hitPos, cfg.tabcolm) + 1;
-        list->append(hitLine(hitLineNo, at, pending));
+        LineMatch hit;
+        hit.line = hitLineNo;
+        hit.start = hitPos;
+        hit.length = hitLength;
+        hit.column = twoPerNonAsciiColumns(hitColumn, pending.constData(), hitPos, cfg.tabcolm) + 1;
+        hit.text = pending;
+        hit.groups = hitGroups;
+        hits.append(std::move(hit));
         hitLineNo = -1;
         hitPos = -1;
         pending.clear();
@@ -266,7 +270,7 @@ void LineMatcher::beginFile()
     hitPos = -1;
     hitColumn = 0;
     pending.clear();
-    list = nullptr;
+    hits.clear();
     longTail.clear();
     longColumn = 0;
     longTaken = false;
@@ -304,14 +308,14 @@ void LineMatcher::feedLongPart(const QString &part, bool lineEnds)
         return;
     }
     const int keep = std::min<int>(overlap, window.size());
-    longColumn = advanceColumn(longColumn, window.constData(), window.size() - keep, cfg.tabcolm);
+    longColumn = twoPerNonAsciiColumns(longColumn, window.constData(), window.size() - keep, cfg.tabcolm);
     longTail = window.right(keep);
 }
 
-QStringList *LineMatcher::endFile()
+QVector<LineMatch> LineMatcher::endFile()
 {
-    QStringList *out = list;
-    list = nullptr;
+    QVector<LineMatch> out;
+    out.swap(hits);
     pending.clear();
     longTail.clear();
     return out;

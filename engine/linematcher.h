@@ -4,12 +4,16 @@
 #include <QRegExp>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include "engine/linematch.h"
 
 class ByteFinder;
 class QTextCodec;
 
 // The line matcher of one loader thread: applies keyword 1, keyword 2 and
-// keyword 3 to the lines of one file at a time and formats the hit lines.
+// keyword 3 to the lines of one file at a time and gives their hits as
+// values.
 // It owns its regular expressions, which are never shared between threads.
 // Lines that cannot hold keyword 1 and lie outside every keyword-2 window
 // are skipped without being built; every line it reports, and every line
@@ -53,29 +57,27 @@ public:
     // the display column counted from the line's start. lineEnds: this part
     // is the line's last.
     void feedLongPart(const QString &part, bool lineEnds);
-    // Hit lines of the file, or null when there are none; the caller owns
-    // the list.
-    QStringList *endFile();
+    // The hits of the file in line order (their file left empty).
+    QVector<LineMatch> endFile();
 
     // Characters of a long line's part matched again with the next part.
     static constexpr int overlap = 65536;
 
-    // The 1-based display column of position pos in line: a character above
-    // U+007F takes two columns, a tab runs to the next multiple of tabcolm.
-    static int displayColumn(const QString &line, int pos, int tabcolm);
-    // The column count after the first n characters of text, starting from
-    // column (0-based): the count displayColumn adds 1 to.
-    static qint64 advanceColumn(qint64 column, const QChar *text, qsizetype n, int tabcolm);
-    // "  %1:%2:" + text, both numbers right-aligned in 5 characters.
-    static QString hitLine(int lineNo, qint64 column, const QString &text);
-
 private:
+    // The result line's column count after the first n characters of text,
+    // from column (0-based): every character above U+007F takes two columns,
+    // half-width katakana too (the stored logs count so; the editor's cursor
+    // column counts those as one), and a tab runs to the next multiple of
+    // tabcolm.
+    static qint64 twoPerNonAsciiColumns(qint64 column, const QChar *text, qsizetype n, int tabcolm);
     template <class Source>
     void run(Source &source, bool last);
     // One line (or window of a long line) in the keyword rules; column is
     // the display column count before line's first character. True when
     // keyword 1 was found in it (looked for only when mayHit).
     bool matchLine(const QString &line, qint64 column, bool mayHit);
+    // Where keyword 1 begins in line, or -1; sets matchLength and, for a
+    // regular expression with groups, matchGroups.
     int keyword1Pos(const QString &line);
     bool holdsKeyword2(const QString &line);
     bool holdsKeyword3(const QString &line);
@@ -89,9 +91,14 @@ private:
     int lineNo = 1; // number of the line the next block begins with
     int hitLineNo = -1;
     int hitPos = -1;
+    int hitLength = 0;
+    QStringList hitGroups;
     qint64 hitColumn = 0; // display columns before pending's first character
     QString pending;      // keyword-1 line waiting for keyword 2
-    QStringList *list = nullptr;
+    QVector<LineMatch> hits;
+    // What the last keyword1Pos found.
+    int matchLength = 0;
+    QStringList matchGroups;
     // The long line in hand: its last overlap characters, the display
     // columns before them, and whether its hit was already taken.
     QString longTail;

@@ -41,7 +41,7 @@ bool SearchSession::start(const SearchRequest &request)
 
     const unsigned id = ++searchId;
     running = true;
-    spool = new SignalSpool(nullptr);
+    spool = new SignalSpool;
     spool->setScanSettings(request.settings);
     endState = std::make_shared<EndState>();
     // Spool thread, as the end is signalled.
@@ -78,6 +78,7 @@ bool SearchSession::start(const SearchRequest &request)
 // Front end's thread, queued from the spool's end signals.
 void SearchSession::spoolEnded(unsigned id, bool aborted, bool lineCount)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (id != searchId || !running)
         return;
     // Every count is signalled before the end.
@@ -93,6 +94,7 @@ void SearchSession::spoolEnded(unsigned id, bool aborted, bool lineCount)
 // Front end's thread: the counts the spool holds, signalled in their order.
 void SearchSession::passLineCounts(unsigned id)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (id != searchId || !running)
         return;
     QVector<QPair<QString, int>> counts;
@@ -107,6 +109,7 @@ void SearchSession::passLineCounts(unsigned id)
 
 bool SearchSession::isRunning() const
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     return running;
 }
 
@@ -153,6 +156,7 @@ bool SearchSession::shutdown(int timeoutMs)
 // the spool's last clean-up, so the wait is short.
 void SearchSession::takeDown()
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (spoolThread) {
         spoolThread->exit(0);
         spoolThread->wait();
@@ -169,6 +173,13 @@ int SearchSession::takeResults(QVector<QString> *out, int max)
     Q_ASSERT(QThread::currentThread() == thread());
     Q_ASSERT(out);
     return spool ? spool->takeResults(out, max) : 0;
+}
+
+int SearchSession::takeMatches(QVector<FileMatches> *out)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(out);
+    return spool ? spool->takeMatches(out) : 0;
 }
 
 SearchProgress SearchSession::progress() const

@@ -10,6 +10,7 @@
 
 #include "engine/searchrequest.h"
 
+struct FileMatches;
 class QThread;
 class SignalSpool;
 
@@ -64,6 +65,9 @@ public:
     // Moves the oldest result lines (at most max when max >= 1, else all)
     // to the end of out; returns their number.
     int takeResults(QVector<QString> *out, int max = 0);
+    // Moves the files found and not yet begun by takeResults to the end of
+    // out as values (SignalSpool::takeMatches); returns their number.
+    int takeMatches(QVector<FileMatches> *out);
     SearchProgress progress() const;
     QHash<int, int> threadCounts() const;
     QVector<QString> errors() const;   // the read-error entries so far

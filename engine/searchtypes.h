@@ -17,7 +17,7 @@ enum : int {
 };
 }
 
-// Code sets: indexes of codeNames, as stored in newfile/codeset.
+// Code sets: rows of the encoding traits table, as stored in newfile/codeset.
 namespace CodeSet {
 enum : int {
     Binary = -2,  // a file the binary test refused
@@ -31,7 +31,7 @@ enum : int {
     Utf16Le = 6,
     Utf32Be = 7,
     Utf32Le = 8,
-    Count = 9, // the entries of codeNames, Default included
+    Count = 9, // the rows of the encoding traits table, Default included
 };
 }
 

@@ -2,14 +2,14 @@
 
 #include <QThread>
 
+#include "engine/resultline.h"
 #include "engine/textgrepcore.h"
 #include "platform/threadhandover.h"
 
-SignalSpool::SignalSpool(QObject *owner)
+SignalSpool::SignalSpool()
     : QObject(nullptr)
-    , owner(owner)
 {
-    qRegisterMetaType<QStringList *>("QStringList*");
+    qRegisterMetaType<FileMatches *>("FileMatches*");
 }
 
 // Called after the spool thread has stopped, or on the spool thread.
@@ -18,6 +18,10 @@ SignalSpool::~SignalSpool()
     stopEngine();
 }
 
+// The engine is taken out under engineMutex and deleted outside it: its
+// destructor takes abortMutex, waits for its pool and takes endMutex, none
+// of which may nest in engineMutex. engineMutex is passed once more after
+// the delete, so whoever locks it next sees the engine gone.
 void SignalSpool::stopEngine()
 {
     QThread *thread;
@@ -31,11 +35,16 @@ void SignalSpool::stopEngine()
         thread->wait();
         delete thread;
     }
+    TextGrepCore *stopped;
+    {
+        std::lock_guard<std::mutex> locker(engineMutex);
+        stopped = engine;
+        if (engine)
+            filesScanned_ = engine->scannedFileCount();
+        engine = nullptr;
+    }
+    delete stopped; // stops and waits for a search that still runs
     std::lock_guard<std::mutex> locker(engineMutex);
-    if (engine)
-        filesScanned_ = engine->scannedFileCount();
-    delete engine; // stops and waits for a search that still runs
-    engine = nullptr;
 }
 
 void SignalSpool::setScanSettings(const ScanSettings &settings)
@@ -43,14 +52,9 @@ void SignalSpool::setScanSettings(const ScanSettings &settings)
     this->settings = settings;
 }
 
-// Spool thread.
-void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
-                       QString keyword3, int plusline, int flg, bool fnameflg, bool subdir, bool linecount)
+// Spool thread: the buffers of the search before, emptied.
+void SignalSpool::resetBuffers()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
-    // A line-count search keeps its engine to the end; a new search
-    // replaces it.
-    stopEngine();
     {
         std::lock_guard<std::mutex> locker(engineMutex);
         filesScanned_ = 0;
@@ -64,14 +68,13 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
         dirQueueCount_ = 0;
     }
     {
-        std::lock_guard<std::mutex> locker(hitFilesMutex);
-        hitFiles_ = 0;
-    }
-    {
         std::lock_guard<std::mutex> locker(resultMutex);
+        hitFiles_ = 0;
         hitLines_ = 0;
-        results.clear();
-        resultsHead = 0;
+        found.clear();
+        foundHead = 0;
+        headLinesTaken = 0;
+        pendingLines = 0;
     }
     {
         std::lock_guard<std::mutex> locker(currentFileMutex);
@@ -85,11 +88,49 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
         std::lock_guard<std::mutex> locker(warningMutex);
         warnings.clear();
     }
-    {
-        std::lock_guard<std::mutex> locker(threadCountMutex);
-        threadCounts_.clear();
-    }
+    std::lock_guard<std::mutex> locker(threadCountMutex);
+    threadCounts_.clear();
+}
 
+// Spool thread: a new engine on a thread of its own, its signals queued to
+// this thread.
+TextGrepCore *SignalSpool::startEngine()
+{
+    TextGrepCore *core = new TextGrepCore(settings);
+    connect(core, &TextGrepCore::lcntFinished, this, &SignalSpool::lcntFinished);
+    connect(core, &TextGrepCore::ThreadCount, this, &SignalSpool::slotThreadCount);
+    connect(core, &TextGrepCore::linecntAt, this, &SignalSpool::onLinecntAt);
+    connect(core, &TextGrepCore::finished, this, &SignalSpool::onfinished);
+    connect(core, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport);
+    connect(core, &TextGrepCore::foundFile, this, &SignalSpool::onFoundFile);
+    connect(core, &TextGrepCore::progressFileSemaphoreCount, this, &SignalSpool::onFileSemaphoreCount);
+    connect(core, &TextGrepCore::progressDirSemaphoreCount, this, &SignalSpool::onDirSemaphoreCount);
+    // Scanned files are counted by the engine itself (scannedFileCount):
+    // a queued call per file would make every loader wait on Qt's event queue.
+    connect(core, &TextGrepCore::ErrorMsg, this, &SignalSpool::onErrorMsg);
+    connect(core, &TextGrepCore::WarningMsg, this, &SignalSpool::onWarningMsg);
+    QThread *thread = new QThread;
+    {
+        std::lock_guard<std::mutex> locker(engineMutex);
+        engineThread = thread;
+    }
+    thread->start(QThread::InheritPriority);
+    core->moveToThread(thread);
+    // Queued to the engine's thread; the connection checks the signature.
+    connect(this, &SignalSpool::engineScanQueued, core, &TextGrepCore::scan, Qt::QueuedConnection);
+    connect(this, &SignalSpool::engineAbortQueued, core, &TextGrepCore::abort, Qt::QueuedConnection);
+    return core;
+}
+
+// Spool thread.
+void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
+                       QString keyword3, int plusline, int flg, bool fnameflg, bool subdir, bool linecount)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    // A line-count search keeps its engine to the end; a new search
+    // replaces it.
+    stopEngine();
+    resetBuffers();
     // Taken after the buffers are reset, so whoever locks engineMutex next
     // (the destructor on the main thread) sees them reset.
     bool abortedBeforeStart;
@@ -113,31 +154,7 @@ void SignalSpool::scan(QStringList pathlist, QString mask, QString keyword1, QSt
         stopEngine();
         return;
     }
-
-    TextGrepCore *core = new TextGrepCore(owner, settings);
-    connect(core, &TextGrepCore::lcntFinished, this, &SignalSpool::lcntFinished);
-    connect(core, &TextGrepCore::ThreadCount, this, &SignalSpool::slotThreadCount);
-    connect(core, &TextGrepCore::linecntAt, this, &SignalSpool::onLinecntAt);
-    connect(core, &TextGrepCore::finished, this, &SignalSpool::onfinished);
-    connect(core, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport);
-    connect(core, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile);
-    connect(core, &TextGrepCore::foundAtList, this, &SignalSpool::showSearchResultList);
-    connect(core, &TextGrepCore::progressFileSemaphoreCount, this, &SignalSpool::onFileSemaphoreCount);
-    connect(core, &TextGrepCore::progressDirSemaphoreCount, this, &SignalSpool::onDirSemaphoreCount);
-    // Scanned files are counted by the engine itself (scannedFileCount):
-    // a queued call per file would make every loader wait on Qt's event queue.
-    connect(core, &TextGrepCore::ErrorMsg, this, &SignalSpool::onErrorMsg);
-    connect(core, &TextGrepCore::WarningMsg, this, &SignalSpool::onWarningMsg);
-    QThread *thread = new QThread;
-    {
-        std::lock_guard<std::mutex> locker(engineMutex);
-        engineThread = thread;
-    }
-    thread->start(QThread::InheritPriority);
-    core->moveToThread(thread);
-    // Queued to the engine's thread; the connection checks the signature.
-    connect(this, &SignalSpool::engineScanQueued, core, &TextGrepCore::scan, Qt::QueuedConnection);
-    connect(this, &SignalSpool::engineAbortQueued, core, &TextGrepCore::abort, Qt::QueuedConnection);
+    TextGrepCore *core = startEngine();
     emit engineScanQueued(pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg, subdir,
                           linecount, QPrivateSignal());
     // The engine is published only now, so every abort it receives is queued
@@ -178,33 +195,21 @@ void SignalSpool::progressFileReport(QString filename)
     currentFile_ = filename;
 }
 
-void SignalSpool::showSearchResultFile(QString filename)
+// Spool thread: a file's matches, handed over by the engine once; kept as
+// the value until it is taken as text or as values.
+void SignalSpool::onFoundFile(FileMatches *file)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    std::lock_guard<std::mutex> locker(resultMutex);
-    results.append(QStringLiteral("::") + filename);
-    std::lock_guard<std::mutex> files(hitFilesMutex);
-    ++hitFiles_;
-}
-
-void SignalSpool::showSearchResultList(QString filename, QStringList *list)
-{
-    // The engine hands each list over once; this slot owns and frees it.
-    Q_ASSERT(QThread::currentThread() == thread());
-    Q_ASSERT(list);
-    handOverAcquire(list);
+    Q_ASSERT(file);
+    handOverAcquire(file);
     {
         std::lock_guard<std::mutex> locker(resultMutex);
-        {
-            std::lock_guard<std::mutex> files(hitFilesMutex);
-            ++hitFiles_;
-        }
-        results.append(QStringLiteral("::") + filename);
-        for (QString &line : *list)
-            results.append(std::move(line));
-        hitLines_ += list->size();
+        ++hitFiles_;
+        hitLines_ += file->matches.size();
+        pendingLines += file->matches.size() + 1;
+        found.append(std::move(*file));
     }
-    delete list;
+    delete file;
 }
 
 void SignalSpool::onFileSemaphoreCount(int cnt)
@@ -257,28 +262,58 @@ int SignalSpool::fileQueueCount()
 int SignalSpool::resultCount()
 {
     std::lock_guard<std::mutex> locker(resultMutex);
-    return results.size() - resultsHead;
+    return pendingLines;
 }
 
 int SignalSpool::takeResults(QVector<QString> *out, int max)
 {
     std::lock_guard<std::mutex> locker(resultMutex);
-    int n = results.size() - resultsHead;
+    int n = pendingLines;
     if (max >= 1)
         n = qMin(n, max);
-    for (int i = 0; i < n; ++i)
-        out->append(std::move(results[resultsHead + i]));
-    resultsHead += n;
-    // Taken lines leave empty slots at the front; drop them once they are
-    // the larger part, so a long search does not shift the buffer per take.
-    if (resultsHead == results.size()) {
-        results.clear();
-        resultsHead = 0;
-    } else if (resultsHead > 1024 && resultsHead * 2 > results.size()) {
-        results.remove(0, resultsHead);
-        resultsHead = 0;
+    for (int left = n; left > 0;) {
+        FileMatches &file = found[foundHead];
+        const int lines = file.matches.size() + 1;
+        for (; headLinesTaken < lines && left > 0; ++headLinesTaken, --left)
+            out->append(headLinesTaken == 0 ? ResultLine::fileLine(file.fileLine)
+                                            : file.matches.at(headLinesTaken - 1).resultLine());
+        if (headLinesTaken == lines) {
+            file = FileMatches();
+            ++foundHead;
+            headLinesTaken = 0;
+        }
     }
+    pendingLines -= n;
+    dropTaken();
     return n;
+}
+
+int SignalSpool::takeMatches(QVector<FileMatches> *out)
+{
+    std::lock_guard<std::mutex> locker(resultMutex);
+    const int first = foundHead + (headLinesTaken > 0 ? 1 : 0);
+    for (int k = first; k < found.size(); ++k) {
+        pendingLines -= found.at(k).matches.size() + 1;
+        out->append(std::move(found[k]));
+    }
+    const int n = found.size() - first;
+    found.resize(first);
+    dropTaken();
+    return n;
+}
+
+// Under resultMutex. Taken files leave empty slots at the front; they are
+// dropped once they are the larger part, so a long search does not shift
+// the buffer per take.
+void SignalSpool::dropTaken()
+{
+    if (foundHead == found.size()) {
+        found.clear();
+        foundHead = 0;
+    } else if (foundHead > 1024 && foundHead * 2 > found.size()) {
+        found.remove(0, foundHead);
+        foundHead = 0;
+    }
 }
 
 // Spool thread.
@@ -290,7 +325,6 @@ void SignalSpool::onLinecntAt(QString filename, int linecnt)
         first = lineCounts.isEmpty();
         lineCounts.append(qMakePair(filename, linecnt));
     }
-    emit linecntAt(filename, linecnt);
     if (first)
         emit lineCountsWaiting();
 }
@@ -332,7 +366,7 @@ int SignalSpool::filesScanned()
 
 int SignalSpool::hitFiles()
 {
-    std::lock_guard<std::mutex> locker(hitFilesMutex);
+    std::lock_guard<std::mutex> locker(resultMutex);
     return hitFiles_;
 }
 

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <mutex>
 
+#include "engine/filematches.h"
 #include "engine/scansettings.h"
 
 class QThread;
@@ -24,7 +25,7 @@ class SignalSpool : public QObject
 {
     Q_OBJECT
 public:
-    explicit SignalSpool(QObject *owner);
+    SignalSpool();
     ~SignalSpool() override;
 
     // The settings copy handed to the engine of the next scan(); call before
@@ -36,9 +37,13 @@ public:
     int dirQueueCount();
     int fileQueueCount();
     int resultCount();
-    // Moves the oldest lines (at most max when max >= 1, else all) to the
-    // end of out; returns their number.
+    // Moves the oldest lines of the result text (at most max when max >= 1,
+    // else all) to the end of out; returns their number.
     int takeResults(QVector<QString> *out, int max);
+    // Moves the files not yet begun by takeResults to the end of out as
+    // values, oldest first; returns their number. A reader takes the
+    // results one way or the other.
+    int takeMatches(QVector<FileMatches> *out);
     int copyErrors(QVector<QString> *out);
     int copyWarnings(QVector<QString> *out);
     QString currentFile();
@@ -46,8 +51,8 @@ public:
     int hitFiles();
     int hitLines();
     QHash<int, int> threadCounts();
-    // Moves the line counts signalled so far (each also emitted as
-    // linecntAt) to the end of out, oldest first; returns their number.
+    // Moves the line counts signalled so far to the end of out, oldest
+    // first; returns their number.
     int takeLineCounts(QVector<QPair<QString, int>> *out);
 
 public slots:
@@ -57,7 +62,6 @@ public slots:
 
 signals:
     void finished(bool);
-    void linecntAt(QString filename, int linecnt);
     // Line counts wait to be taken (takeLineCounts): emitted once for the
     // counts that arrive until they are taken, not once per count, so that
     // a front end on another thread gets one queued call for many files.
@@ -75,8 +79,7 @@ private slots:
     void slotThreadCount(int threadid, int cnt);
     void onfinished(bool sw);
     void progressFileReport(QString filename);
-    void showSearchResultFile(QString filename);
-    void showSearchResultList(QString filename, QStringList *list);
+    void onFoundFile(FileMatches *file);
     void onFileSemaphoreCount(int cnt);
     void onDirSemaphoreCount(int cnt);
     void onErrorMsg(QString errmsg);
@@ -85,9 +88,11 @@ private slots:
 
 private:
     void stopEngine();
+    void resetBuffers();
+    TextGrepCore *startEngine();
     void abortEngine();
+    void dropTaken();
 
-    QObject *owner;
     ScanSettings settings;          // spool thread; set before scan
     TextGrepCore *engine = nullptr; // guarded by engineMutex
     // An abort asked for before the first scan has published its engine:
@@ -99,14 +104,18 @@ private:
     int fileQueueCount_ = 0;         // guarded by fileCountMutex
     int dirQueueCount_ = 0;          // guarded by dirCountMutex
     int filesScanned_ = 0;           // guarded by engineMutex; the count of the last engine
-    int hitFiles_ = 0;               // guarded by hitFilesMutex
+    int hitFiles_ = 0;               // guarded by resultMutex
     int hitLines_ = 0;               // guarded by resultMutex
     // Standard mutexes, visible to ThreadSanitizer (Qt 5's QMutex is not).
-    std::mutex currentFileMutex, resultMutex, errorMutex, warningMutex, hitFilesMutex, fileCountMutex,
-        dirCountMutex;
-    QString currentFile_;          // guarded by currentFileMutex
-    QVector<QString> results;      // guarded by resultMutex, oldest first from resultsHead
-    int resultsHead = 0;           // guarded by resultMutex; lines before it were taken
+    std::mutex currentFileMutex, resultMutex, errorMutex, warningMutex, fileCountMutex, dirCountMutex;
+    QString currentFile_; // guarded by currentFileMutex
+    // The files found, oldest first from foundHead, and the lines of the
+    // file at foundHead already taken as text (its file line first); the
+    // result lines not yet taken. All guarded by resultMutex.
+    QVector<FileMatches> found;
+    int foundHead = 0;
+    int headLinesTaken = 0;
+    int pendingLines = 0;
     QVector<QString> errors;       // guarded by errorMutex
     QVector<QString> warnings;     // guarded by warningMutex
     QHash<int, int> threadCounts_; // guarded by threadCountMutex

@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/encodingdetection.h"
+#include "engine/encodingtraits.h"
 #include "engine/iso2022decoder.h"
 
 namespace {
@@ -18,21 +18,13 @@ struct Codecs
 {
     QTextCodec *byCode[CodeSet::Count] = {};
     QTextCodec *locale = nullptr;
-    QTextCodec *utf8 = nullptr, *utf16be = nullptr, *utf16le = nullptr, *utf32be = nullptr,
-               *utf32le = nullptr, *sjis = nullptr, *euc = nullptr;
 
     Codecs()
     {
         for (int i = CodeSet::ShiftJis; i < CodeSet::Count; ++i)
-            byCode[i] = QTextCodec::codecForName(codeNames[i]);
+            byCode[i] = QTextCodec::codecForName(EncodingTraits::of(i).codecName);
         locale = QTextCodec::codecForLocale();
-        utf8 = QTextCodec::codecForMib(106);
-        utf16be = QTextCodec::codecForMib(1013);
-        utf16le = QTextCodec::codecForMib(1014);
-        utf32be = QTextCodec::codecForMib(1018);
-        utf32le = QTextCodec::codecForMib(1019);
-        sjis = byCode[CodeSet::ShiftJis];
-        euc = byCode[CodeSet::EucJp];
+        byCode[CodeSet::Default] = locale;
     }
 };
 
@@ -113,28 +105,16 @@ bool TextDecoder::decodeWide(Form form, const char *data, qsizetype size, bool a
 QTextCodec *TextDecoder::codecFor(int code, const char *data, qsizetype size)
 {
     const Codecs &c = codecs();
-    QTextCodec *chosen
-        = (code >= CodeSet::ShiftJis && code < CodeSet::Count && c.byCode[code]) ? c.byCode[code] : c.locale;
+    QTextCodec *chosen = (EncodingTraits::isFileCodeSet(code) && c.byCode[code]) ? c.byCode[code] : c.locale;
     // The byte-order mark test of QTextCodec::codecForUtfText, which
     // QTextStream applies to the first bytes it reads.
-    const uchar *b = reinterpret_cast<const uchar *>(data);
-    if (size > 3) {
-        if (b[0] == 0x00 && b[1] == 0x00 && b[2] == 0xFE && b[3] == 0xFF)
-            return c.utf32be;
-        if (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0x00 && b[3] == 0x00)
-            return c.utf32le;
-    }
-    if (size < 2)
-        return chosen;
-    if (b[0] == 0xFE && b[1] == 0xFF)
-        return c.utf16be;
-    if (b[0] == 0xFF && b[1] == 0xFE)
-        return c.utf16le;
-    if (size < 3)
-        return chosen;
-    if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return c.utf8;
-    return chosen;
+    const int marked = EncodingTraits::byMark(reinterpret_cast<const uchar *>(data), size);
+    return marked != CodeSet::Default && c.byCode[marked] ? c.byCode[marked] : chosen;
+}
+
+QTextCodec *TextDecoder::codecOf(int code)
+{
+    return code >= CodeSet::Default && code < CodeSet::Count ? codecs().byCode[code] : nullptr;
 }
 
 bool TextDecoder::isIso2022(const QTextCodec *codec)
@@ -144,38 +124,24 @@ bool TextDecoder::isIso2022(const QTextCodec *codec)
 
 TextDecoder::Form TextDecoder::formOf(const QTextCodec *codec)
 {
-    const Codecs &c = codecs();
     if (!codec)
         return Generic;
-    if (codec == c.utf8)
-        return Utf8;
-    if (codec == c.sjis)
-        return ShiftJis;
-    if (codec == c.euc)
-        return EucJp;
-    if (codec == c.utf16le)
-        return Utf16LE;
-    if (codec == c.utf16be)
-        return Utf16BE;
-    if (codec == c.utf32le)
-        return Utf32LE;
-    if (codec == c.utf32be)
-        return Utf32BE;
+    const Codecs &c = codecs();
+    for (int i = CodeSet::ShiftJis; i < CodeSet::Count; ++i) {
+        if (codec == c.byCode[i])
+            return EncodingTraits::of(i).form;
+    }
     return Generic;
 }
 
 int TextDecoder::unitSize(Form form)
 {
-    switch (form) {
-    case Utf16LE:
-    case Utf16BE:
-        return 2;
-    case Utf32LE:
-    case Utf32BE:
-        return 4;
-    default:
-        return 1;
-    }
+    return EncodingTraits::ofForm(form).unitSize;
+}
+
+bool TextDecoder::linesCutInBytes(Form form)
+{
+    return EncodingTraits::ofForm(form).linesCutInBytes;
 }
 
 QString TextDecoder::decode(QTextCodec *codec, const char *data, qsizetype size, bool atStart)

@@ -22,6 +22,10 @@ public:
     // The codec that reads bytes of code set code (1 to 8; 0 or an unknown
     // name gives the locale's codec, the stream's default).
     static QTextCodec *codecFor(int code, const char *data, qsizetype size);
+    // The codec of code set code itself, without the byte-order mark test:
+    // the locale's for CodeSet::Default, null for a number that names no
+    // code set or a codec this Qt lacks.
+    static QTextCodec *codecOf(int code);
     static Form formOf(const QTextCodec *codec);
     // True for the ISO-2022-JP codec of the code sets.
     static bool isIso2022(const QTextCodec *codec);
@@ -29,7 +33,7 @@ public:
     // every 0x0D byte to a carriage return of its own, whatever surrounds
     // them, and the decoder starts afresh after a line feed: lines can be
     // cut in the raw bytes and decoded one by one.
-    static bool linesCutInBytes(Form form) { return form == Utf8 || form == ShiftJis || form == EucJp; }
+    static bool linesCutInBytes(Form form);
     // Bytes per code unit of a form (1 for the byte forms).
     static int unitSize(Form form);
 

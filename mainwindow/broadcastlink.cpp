@@ -1,8 +1,8 @@
 #include "broadcastlink.h"
 
-#include <QFile>
 #include <QFileInfo>
 
+#include "platform/ownfileread.h"
 #include "settings/configstore.h"
 #include "settings/keywordhistory.h"
 
@@ -15,8 +15,9 @@ const int longestDelayMs = 600;
 
 QByteArray fileBytes(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes;
+    OwnFileRead::readAll(path, &bytes);
+    return bytes;
 }
 
 bool sameEntry(const KeywordHistory::Entry &a, const KeywordHistory::Entry &b)

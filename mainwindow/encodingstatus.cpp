@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
-#include "mainwindow/previewfile.h"
+#include "textfile/textfile.h"
 
 EncodingStatus::EncodingStatus(QStatusBar *bar)
     : field(new QLabel(bar))
@@ -12,9 +12,9 @@ EncodingStatus::EncodingStatus(QStatusBar *bar)
     bar->addPermanentWidget(field);
 }
 
-void EncodingStatus::show(const PreviewFileState &file)
+void EncodingStatus::show(const TextFileState &file)
 {
-    field->setText(PreviewFile::statusText(file));
+    field->setText(TextFile::statusText(file));
     QString tip;
     if (file.shown) {
         tip = file.codeSetChosen ? QStringLiteral("指定した文字コードで読み込んでいます。")

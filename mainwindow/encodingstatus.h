@@ -3,7 +3,7 @@
 
 class QLabel;
 class QStatusBar;
-struct PreviewFileState;
+struct TextFileState;
 
 // The permanent field beside the status bar's message that names the
 // encoding, byte-order mark and line break of the previewed file, whether
@@ -17,7 +17,7 @@ public:
     explicit EncodingStatus(QStatusBar *bar);
 
     // Describes file; an empty field for a file that is not shown.
-    void show(const PreviewFileState &file);
+    void show(const TextFileState &file);
     void clear();
 
 private:

@@ -108,8 +108,14 @@ void InputHistories::setCompleter(QComboBox *combo, QCompleter *replaced)
 void InputHistories::fillKeyword1()
 {
     ConfigStore &store = ConfigStore::instance();
-    if (store.keywordHistory)
-        store.keywordHistory->fillCombo(keyword1);
+    if (!store.keywordHistory)
+        return;
+    // Every entry as stored, blank ones too, the newest selected.
+    keyword1->clear();
+    for (const KeywordHistory::Entry &entry : qAsConst(store.keywordHistory->entries))
+        keyword1->addItem(entry.text);
+    if (keyword1->count() > 0)
+        keyword1->setCurrentIndex(0);
 }
 
 void InputHistories::fillKeyword2()

@@ -33,6 +33,9 @@
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
 #include "mainwindow/windowchrome.h"
+#include "mainwindow/windowplacement.h"
+#include "platform/appdirs.h"
+#include "platform/ownfilenotices.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/editorlaunch.h"
@@ -61,8 +64,8 @@ MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, 
     StartupSteps::applyLoggingRule();
     startKeyword = StartupSteps::unquoteStartKeyword(keyword);
 
-    appDir = appFolder();
-    logDir = appDir + "morfindlog";
+    appDir = AppDirs::configFolder();
+    logDir = AppDirs::dataFolder() + "morfindlog";
     QDir().mkpath(logDir);
     auto *link = new BroadcastLink(appDir, this);
     connect(link, SIGNAL(BoradCastMessage(uint, uint)), this, SLOT(onBoradCastMessage(uint, uint)));
@@ -111,7 +114,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     ui->le_keyword3->setFont(store.inputFont);
     ui->le_keyword3->lineEdit()->setFont(store.inputFont);
 
-    resize(store.size);
+    resize(WindowPlacement::correctedSize(store.size));
     move(store.pos);
     if (store.geometry.size() > 1) {
         restoreGeometry(store.geometry);
@@ -127,7 +130,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
                                        previewer.get(), toggles.get(), prompter, status.get(), appDir},
                                       startPaths, startMask));
     history.reset(new ResultHistory({this, ui, views.get(), chrome.get(), search.get(), toggles.get(),
-                                     previewer.get(), status.get(), appDir, logDir, version}));
+                                     previewer.get(), status.get(), AppDirs::dataFolder(), logDir, version}));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     options.reset(new OptionsController(this, search.get(), status.get(), appDir));
     finder.reset(new ResultFinder(status.get()));
@@ -140,7 +143,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     makeBackMenu();
     keys->watchInputs();
     keys->watchPopup(histories->keyword2Completer());
-    if (history->loadLog(appDir + "morfind.log", true))
+    if (history->loadLog(AppDirs::dataFolder() + "morfind.log", true))
         markResultView();
 
     ui->pltePath->clear();
@@ -173,6 +176,14 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     ui->grpExclusive->hide();
     formLayout.reset(new FormLayout(ui));
     history->takeStartSnapshot();
+    WindowPlacement::fit(this);
+
+    // A file of the program's own refused as unreadable says so here, the
+    // ones refused before the window stood among them.
+    connect(&OwnFileNotices::instance(), &OwnFileNotices::reported, this,
+            [this](const QString &message) { status->refuse(message); });
+    for (const QString &message : OwnFileNotices::instance().takeWaiting())
+        status->refuse(message);
 }
 
 void MainWindow::connectParts()
@@ -191,8 +202,9 @@ void MainWindow::connectParts()
         setKeyword2Text(word);
         refreshFindMarks();
     });
-    connect(views.get(), &ViewHost::secondInstanceRequested, this,
-            [this](const QString &word) { startSecondInstance(appDir, firstSearchPath(), word); });
+    connect(views.get(), &ViewHost::secondInstanceRequested, this, [this](const QString &word) {
+        startSecondInstance(AppDirs::programFolder(), firstSearchPath(), word);
+    });
     connect(previewer.get(), &PreviewController::previewed, this, &MainWindow::markPreview);
     connect(search.get(), &SearchController::marksWanted, this, &MainWindow::refreshFindMarks);
     connect(search.get(), &SearchController::aboutToStart, history.get(), &ResultHistory::finishCapture);
@@ -344,6 +356,17 @@ const QString &MainWindow::previewedPath() const
     return previewer->state().path;
 }
 
+// The frame is known only once the window is shown: the fit of the
+// constructor is made again with it.
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (placedWithFrame)
+        return;
+    placedWithFrame = true;
+    WindowPlacement::fit(this);
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!checkUnsavedPreview()) {
@@ -434,12 +457,12 @@ void MainWindow::on_btnKeyword2_clicked(bool checked)
 
 void MainWindow::help()
 {
-    chrome->showHelp(QCoreApplication::applicationDirPath() + "/doc/morfind/index.html");
+    chrome->showHelp(AppDirs::programFolder() + "doc/morfind/index.html");
 }
 
 void MainWindow::regexphelp()
 {
-    chrome->showHelp(QCoreApplication::applicationDirPath() + "/doc/morfind/morfind_regexp.html");
+    chrome->showHelp(AppDirs::programFolder() + "doc/morfind/morfind_regexp.html");
 }
 
 void MainWindow::findnext()

@@ -87,6 +87,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void GrepDummy();
@@ -130,6 +131,7 @@ private:
     QString logDir;
     QString version; // the build's one version number
     QString startKeyword;
+    bool placedWithFrame = false; // fitted again once the frame is known
 
     // Declared in the order they are built; destroyed in reverse.
     std::unique_ptr<Prompter> ownPrompter;

@@ -12,6 +12,7 @@
 
 #include "engine/resultline.h"
 #include "mainwindow/encodingstatus.h"
+#include "mainwindow/previewfile.h"
 #include "mainwindow/prompter.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
@@ -46,7 +47,7 @@ QString encodingKey(const QString &path)
 // The menu entry that reads a file as it is read now. A chosen UTF-16 or
 // UTF-32 keeps the mark the file starts with, so only UTF-8 tells the two
 // entries apart by the mark.
-bool isCurrentEncoding(const PreviewFileState &file, const PreviewEncoding &encoding)
+bool isCurrentEncoding(const TextFileState &file, const TextEncoding &encoding)
 {
     return file.shown && file.codeSet == encoding.codeSet
            && (encoding.codeSet != CodeSet::Utf8 || file.bom == encoding.bom);
@@ -84,7 +85,7 @@ void PreviewController::clearForNewSearch()
     preview->clear();
     preview->document()->setModified(false);
     preview->setHitLocation(QString(), 0, 0);
-    current.file = PreviewFileState();
+    current.file = TextFileState();
 }
 
 void PreviewController::installSaveKey(QWidget *window)
@@ -165,12 +166,12 @@ void PreviewController::previewFile()
     emit previewed();
 }
 
-PreviewFileState PreviewController::loadFile(const QString &path) const
+TextFileState PreviewController::loadFile(const QString &path) const
 {
     const auto chosen = chosenEncodings.constFind(encodingKey(path));
     if (chosen != chosenEncodings.constEnd())
-        return PreviewFile::loadAs(path, *chosen);
-    return PreviewFile::load(path, ConfigStore::instance().scanSettings());
+        return TextFile::loadAs(path, *chosen);
+    return TextFile::load(path, ConfigStore::instance().scanSettings());
 }
 
 // Puts the preview's cursor at the start of line (from 1); at the start of
@@ -197,7 +198,7 @@ void PreviewController::addEncodingMenu(QMenu *menu)
     // current.file is the file the preview holds, also after a search start
     // cleared the path.
     choices->setEnabled(!current.file.path.isEmpty());
-    for (const PreviewEncoding &encoding : PreviewFile::encodingChoices()) {
+    for (const TextEncoding &encoding : TextFile::encodingChoices()) {
         QAction *action = choices->addAction(encoding.label());
         action->setCheckable(true);
         action->setChecked(isCurrentEncoding(current.file, encoding));
@@ -205,7 +206,7 @@ void PreviewController::addEncodingMenu(QMenu *menu)
     }
 }
 
-void PreviewController::reopenAs(const PreviewEncoding &encoding)
+void PreviewController::reopenAs(const TextEncoding &encoding)
 {
     GrepEditor *preview = views->preview();
     const QString path = current.file.path;
@@ -217,7 +218,7 @@ void PreviewController::reopenAs(const PreviewEncoding &encoding)
     chosenEncodings.insert(encodingKey(path), encoding);
     // The user stays on the line they were reading.
     const int line = preview->textCursor().blockNumber() + 1;
-    current.file = PreviewFile::loadAs(path, encoding);
+    current.file = TextFile::loadAs(path, encoding);
     Highlighter *highlighter = preview->syntaxHighlighter();
     highlighter->setDeferred(true);
     preview->setPlainText(current.file.displayText());
@@ -247,24 +248,25 @@ bool PreviewController::save()
     // current.file names the file whose text the preview holds: the path may
     // have been cleared by a search start while the old file is still shown.
     QString errorText;
-    const PreviewFile::SaveResult result
-        = PreviewFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText);
+    const TextFile::SaveResult result
+        = TextFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText);
     switch (result) {
-    case PreviewFile::Saved:
+    case TextFile::Saved:
         preview->document()->setModified(false);
         encodingField->show(current.file);
         status->show(tr("セーブしました"), 2000);
         return true;
-    case PreviewFile::NoPath:
+    case TextFile::NoPath:
         return false;
-    case PreviewFile::RenameFailed:
+    case TextFile::RenameFailed:
         prompter->ask(QMessageBox::Critical, errorText, QMessageBox::Ok, QMessageBox::Ok);
         status->refuse(tr("保存しませんでした: %1").arg(current.file.path));
         return false;
-    case PreviewFile::OpenFailed:
+    case TextFile::OpenFailed:
+    case TextFile::NotPermitted:
         status->refuse(errorText);
         return false;
-    case PreviewFile::Refused:
+    case TextFile::Refused:
         // The status bar may still show another file's hit line.
         prompter->ask(QMessageBox::Warning, errorText, QMessageBox::Ok, QMessageBox::Ok);
         status->refuse(tr("保存しませんでした: %1").arg(current.file.path));

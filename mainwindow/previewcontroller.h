@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "mainwindow/previewfile.h"
+#include "textfile/textfile.h"
 
 class EncodingStatus;
 class QMenu;
@@ -23,8 +23,8 @@ struct PreviewState
     int block = -1;       // result-view line last previewed, from 1; -1 = none
     int line = 1;         // hit line and column of that line, 1 when it holds none
     int column = 1;
-    QString path;          // file in the preview; empty = none (or: reload it)
-    PreviewFileState file; // how it was loaded: what a save writes back
+    QString path;       // file in the preview; empty = none (or: reload it)
+    TextFileState file; // how it was loaded: what a save writes back
 };
 
 // The preview of the hit under the result view's cursor, the question about
@@ -50,7 +50,7 @@ public:
     // Reads the previewed file again in encoding, which from now on holds
     // for that file until the window closes: further previews of it and a
     // save use it. An edited preview is asked about first; Cancel keeps it.
-    void reopenAs(const PreviewEncoding &encoding);
+    void reopenAs(const TextEncoding &encoding);
     // Ctrl+S anywhere in window: saves an edited preview, and says so when
     // there is no file or no change to save.
     void installSaveKey(QWidget *window);
@@ -79,7 +79,7 @@ private:
     // The preview's context menu: the encodings to open the file again in.
     void addEncodingMenu(QMenu *menu);
     // The file read in the encoding chosen for it, else in the detected one.
-    PreviewFileState loadFile(const QString &path) const;
+    TextFileState loadFile(const QString &path) const;
     void moveCursorToLine(int line);
 
     ViewHost *views;
@@ -88,7 +88,7 @@ private:
     std::unique_ptr<EncodingStatus> encodingField;
     PreviewState current;
     // The encodings the user chose, by the file's absolute clean path.
-    QHash<QString, PreviewEncoding> chosenEncodings;
+    QHash<QString, TextEncoding> chosenEncodings;
 };
 
 #endif

@@ -177,7 +177,7 @@ void ResultHistory::startWriter()
         writer->wait();
         logsWritten();
     }
-    standingPath = parts.appDir + "morfind.log";
+    standingPath = parts.dataDir + "morfind.log";
     historyPath = nextHistoryLogPath();
     const QString standing = standingPath;
     const QString named = historyPath;
@@ -434,7 +434,7 @@ void ResultHistory::reloadStandingLog()
     // way to the disk: the reload shows that one, not the one before it.
     if (writer)
         logsWritten();
-    if (loadLog(parts.appDir + "morfind.log", false))
+    if (loadLog(parts.dataDir + "morfind.log", false))
         emit loaded();
 }
 

@@ -50,8 +50,8 @@ public:
         SearchToggles *toggles;
         PreviewController *preview;
         const StatusNotice *status;
-        QString appDir; // with a trailing "/"
-        QString logDir; // without one
+        QString dataDir; // the logs' folder, with a trailing "/"
+        QString logDir;  // without one
         QString version;
     };
 

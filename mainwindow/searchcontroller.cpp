@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QMutexLocker>
 #include <QRegExp>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -131,10 +130,7 @@ void SearchController::requestLineCount()
         return;
     parts.preview->clearForNewSearch();
     lineCountMode = true;
-    {
-        QMutexLocker lock(&countMutex);
-        lineCounts.clear();
-    }
+    lineCounts.clear();
     start();
 }
 
@@ -407,7 +403,6 @@ void SearchController::showFirstHit()
 
 void SearchController::onLineCountAt(const QString &filename, int count)
 {
-    QMutexLocker lock(&countMutex);
     appendLines(lineCounts.add(filename, count));
 }
 
@@ -416,12 +411,8 @@ void SearchController::onLineCountFinished(bool aborted)
     if (!busy)
         return;
     progressTimer.stop();
-    QStringList closing;
-    {
-        QMutexLocker lock(&countMutex);
-        closing = lineCounts.finish(aborted);
-        hintAtMask(lineCounts.fileCount());
-    }
+    const QStringList closing = lineCounts.finish(aborted);
+    hintAtMask(lineCounts.fileCount());
     finish(closing);
 }
 

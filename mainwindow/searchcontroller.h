@@ -3,7 +3,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -151,9 +150,8 @@ private:
     int shownHitLines = 0;
     int shownFiles = 0;
     QVector<QString> drained;
-    // Taken by the two line-count handlers, which run on the main thread.
-    QMutex countMutex;
-    LineCountGroups lineCounts; // guarded by countMutex
+    // Filled by the line-count handlers; like every member, main thread only.
+    LineCountGroups lineCounts;
 };
 
 #endif

@@ -115,6 +115,10 @@ StartInputs StartupSteps::startInputs(const HandOff &handOff, const QStringList 
         start.handOff.findword = regexp ? keyword : unescapeRegExp(keyword);
         start.searchAtOnce = true;
     }
+    // A first start given a path has no mask yet: every file, without the
+    // question "*.*" asks.
+    if (start.handOff.mask.isEmpty() && !start.handOff.pathlist.isEmpty())
+        start.handOff.mask = QStringLiteral("*");
     return start;
 }
 

@@ -59,7 +59,8 @@ public:
     // Either one, when not empty, replaces the hand-off file's value; a
     // keyword starts the search at once. The keyword arrives escaped as a
     // regular expression; without regular expressions (regexp off) the
-    // escapes are undone, so that the word itself is searched for.
+    // escapes are undone, so that the word itself is searched for. Paths
+    // without a mask get the mask "*".
     static StartInputs startInputs(const HandOff &handOff, const QStringList &arguments, bool regexp);
     // The inverse of escaping a text as a regular expression: drops the
     // backslash before each of ( ) [ ] { } ^ . $ * + ? |.

@@ -5,7 +5,7 @@
 
 #include "engine/searchtypes.h"
 #include "mainwindow/viewsettingsfromstore.h"
-#include "settings/appfolder.h"
+#include "platform/appdirs.h"
 #include "settings/configstore.h"
 #include "views/findregexp.h"
 #include "views/grepeditor.h"
@@ -38,7 +38,7 @@ void ViewHost::build()
 {
     ConfigStore &store = ConfigStore::instance();
     const QString sheet = viewStyleSheet(store);
-    const ViewSettings settings = viewSettingsFromStore(store, appFolder());
+    const ViewSettings settings = viewSettingsFromStore(store, AppDirs::programFolder());
 
     viewSplitter = new QSplitter(Qt::Vertical, window);
     resultView = new GrepEditor(true, settings, window);

@@ -72,6 +72,17 @@ QByteArray folderOf(const QByteArray &path)
     return slash < 0 ? QByteArray() : path.left(slash + 1);
 }
 
+// The folder holding path, without a trailing "/" ("." for a bare name).
+QByteArray folderPath(const QByteArray &path)
+{
+    QByteArray folder = folderOf(path);
+    if (folder.isEmpty())
+        return QByteArray(".");
+    if (folder.size() > 1)
+        folder.chop(1);
+    return folder;
+}
+
 bool writeAll(int fd, const QByteArray &bytes)
 {
     const char *data = bytes.constData();
@@ -156,15 +167,27 @@ bool NativeFile::writeNew(const QByteArray &path, const QByteArray &bytes)
     return false;
 }
 
-NativeFile::Probe NativeFile::probeSpace(const QByteArray &path, const QByteArray &bytes)
+QByteArray NativeFile::temporaryBeside(const QByteArray &path)
 {
     const int slash = path.lastIndexOf('/');
     const QByteArray stem = path.left(slash + 1) + '.' + path.mid(slash + 1) + '.';
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray temporary;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray temporary = stem;
+        temporary = stem;
         for (int k = 0; k < 6; ++k)
             temporary += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        struct stat st;
+        if (!statAt(temporary, &st, AT_SYMLINK_NOFOLLOW))
+            break;
+    }
+    return temporary;
+}
+
+NativeFile::Probe NativeFile::probeSpace(const QByteArray &path, const QByteArray &bytes)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temporary = temporaryBeside(path);
         const int fd = FileOpen::openNative(
             temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -195,6 +218,48 @@ bool NativeFile::remove(const QByteArray &path)
 {
     const Location at(path);
     return at.reachable() && ::unlinkat(at.dir(), at.leaf(), 0) == 0;
+}
+
+bool NativeFile::rename(const QByteArray &from, const QByteArray &to)
+{
+    const Location source(from);
+    const Location destination(to);
+    return source.reachable() && destination.reachable()
+           && ::renameat(source.dir(), source.leaf(), destination.dir(), destination.leaf()) == 0;
+}
+
+bool NativeFile::syncFolderOf(const QByteArray &path)
+{
+    const int fd = FileOpen::openNative(folderPath(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool NativeFile::status(const QByteArray &path, Status *status)
+{
+    struct stat st;
+    if (path.isEmpty() || !statAt(path, &st, 0))
+        return false;
+    status->regular = S_ISREG(st.st_mode);
+    status->owner = st.st_uid;
+    status->group = st.st_gid;
+    status->links = st.st_nlink;
+    status->mode = quint32(st.st_mode) & 07777;
+    return true;
+}
+
+bool NativeFile::mayWrite(const QByteArray &path)
+{
+    const Location at(path);
+    return at.reachable() && ::faccessat(at.dir(), at.leaf(), W_OK, AT_EACCESS) == 0;
+}
+
+bool NativeFile::folderWritable(const QByteArray &path)
+{
+    return mayWrite(folderPath(path));
 }
 
 quint32 NativeFile::permissions(const QByteArray &path)

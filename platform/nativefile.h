@@ -56,6 +56,31 @@ public:
 
     // Removes the entry at path (a link is removed, not followed).
     static bool remove(const QByteArray &path);
+    // Renames from to to, replacing what to names (a link there is replaced,
+    // not followed); both in one file system.
+    static bool rename(const QByteArray &from, const QByteArray &to);
+    // Writes the folder's entries holding path to disk (fsync of the folder),
+    // so that a rename or a new file there survives a crash.
+    static bool syncFolderOf(const QByteArray &path);
+
+    // What a save must know of the file path names, links followed.
+    struct Status
+    {
+        bool regular = false;
+        quint32 owner = 0;
+        quint32 group = 0;
+        quint64 links = 0; // hard links
+        quint32 mode = 0;  // permission bits, 07777
+    };
+    // False, status untouched, when nothing can be examined there.
+    static bool status(const QByteArray &path, Status *status);
+    // True when this process may write the file path names (links followed),
+    // or create entries in path's folder (folderWritable).
+    static bool mayWrite(const QByteArray &path);
+    static bool folderWritable(const QByteArray &path);
+    // A name for a new hidden file beside path, ".name.XXXXXX" with random
+    // letters, not yet used when this was called.
+    static QByteArray temporaryBeside(const QByteArray &path);
 
     // The permission bits (0777) of the file path names, links followed, or
     // InvalidFileAttributes (platform/fileattributes.h) when it cannot be

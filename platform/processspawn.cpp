@@ -9,7 +9,8 @@
 
 extern char **environ;
 
-bool ProcessSpawn::startDetached(const QByteArray &program, const QList<QByteArray> &arguments, int *error)
+bool ProcessSpawn::startDetached(const QByteArray &program, const QList<QByteArray> &arguments, int *error,
+                                 const QByteArray &folder)
 {
     if (error)
         *error = 0;
@@ -51,6 +52,10 @@ bool ProcessSpawn::startDetached(const QByteArray &program, const QList<QByteArr
     const pid_t middle = fork();
     if (middle == 0) {
         setsid();
+        // The folder is entered in the child: the window keeps its own. One
+        // that cannot be entered leaves the program where this process is.
+        if (!folder.isEmpty() && chdir(folder.constData()) != 0)
+            errno = 0;
         pid_t started = 0;
         const int failed = posix_spawnp(&started, argv[0], nullptr, &attributes, argv.data(), environ);
         _exit(failed == 0 ? 0 : (failed > 0 && failed < 256 ? failed : EINVAL));

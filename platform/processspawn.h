@@ -13,13 +13,16 @@ class ProcessSpawn
 {
 public:
     // Starts program (searched in PATH when it holds no "/") with arguments
-    // as argv[1...], in the current folder, detached: the program runs in a
-    // session of its own, is not this process's child, and keeps running
-    // when this process ends. SIGPIPE and the signal mask are back at their
-    // defaults in it. Returns whether the program was started; a program
-    // that cannot be found or run gives false, with errno's value in *error.
+    // as argv[1...], detached: the program runs in a session of its own, is
+    // not this process's child, and keeps running when this process ends.
+    // SIGPIPE and the signal mask are back at their defaults in it. It starts
+    // in folder (a relative program is found from there), or in the current
+    // folder when folder is empty or cannot be entered; this process's own
+    // current folder never changes. Returns whether the program was
+    // started; a program that cannot be found or run gives false, with
+    // errno's value in *error.
     static bool startDetached(const QByteArray &program, const QList<QByteArray> &arguments,
-                              int *error = nullptr);
+                              int *error = nullptr, const QByteArray &folder = QByteArray());
 };
 
 #endif

@@ -1,27 +1,95 @@
 #include "appfolder.h"
 
-#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "configstore.h"
+#include "inibytes.h"
+#include "platform/appdirs.h"
 
 namespace {
-QString &overrideFolder()
+const char settingsFileName[] = "morfind.ini";
+const char utf8Bom[] = "\xEF\xBB\xBF";
+
+bool readAll(const QString &path, QByteArray *bytes)
 {
-    static QString folder;
-    return folder;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+bool saveAll(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
 }
 } // namespace
 
 QString appFolder()
 {
-    const QString &folder = overrideFolder();
-    if (!folder.isEmpty())
-        return folder;
-    return QCoreApplication::applicationDirPath() + "/";
+    return AppDirs::configFolder();
 }
 
 void setAppFolder(const QString &folder)
 {
-    QString f = folder;
-    if (!f.isEmpty() && !f.endsWith('/'))
-        f += '/';
-    overrideFolder() = f;
+    AppDirs::useFolder(folder);
+}
+
+QStringList prepareAppFolders(const AppDirs::Folders &folders)
+{
+    QStringList failed;
+    const QStringList copied = AppDirs::seed(folders, &failed);
+    QStringList messages;
+    for (const QString &path : qAsConst(failed))
+        messages << QStringLiteral("cannot create %1").arg(path);
+    // A portable copy's settings are its defaults; a file just copied has them all.
+    if (folders.portable || copied.contains(QLatin1String(settingsFileName)))
+        return messages;
+    mergeDefaultSettings(folders.config + QLatin1String(settingsFileName),
+                         folders.program + QLatin1String(settingsFileName));
+    return messages;
+}
+
+int mergeDefaultSettings(const QString &userIni, const QString &defaultIni)
+{
+    QSettings defaults(defaultIni, QSettings::IniFormat);
+    defaults.setIniCodec("UTF-8");
+    QByteArray old;
+    const QTemporaryDir scratch;
+    if (!scratch.isValid() || !QFile::exists(userIni) || !readAll(userIni, &old))
+        return 0;
+    const QString copy = scratch.filePath(QLatin1String(settingsFileName));
+    if (!saveAll(copy, IniBytes::escapeFile(old)))
+        return 0;
+
+    int added = 0;
+    {
+        QSettings user(copy, QSettings::IniFormat);
+        user.setIniCodec("UTF-8");
+        for (const QString &key : defaults.allKeys()) {
+            if (user.contains(key))
+                continue;
+            user.setValue(key, defaults.value(key));
+            ++added;
+        }
+    }
+    QByteArray merged;
+    if (added == 0 || !readAll(copy, &merged))
+        return 0;
+    ConfigStore::backupSettingsFile(userIni);
+    // Written as the store writes it: UTF-8 with a byte-order mark.
+    QByteArray bytes = IniBytes::restoreFile(merged);
+    if (!bytes.startsWith(utf8Bom))
+        bytes.prepend(utf8Bom);
+    return saveAll(userIni, bytes) ? added : 0;
 }

@@ -3,20 +3,21 @@
 #include "inibytes.h"
 #include "keywordhistory.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QDesktopWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <climits>
+#include <algorithm>
 #include <type_traits>
 #include <variant>
 #include <vector>
+
+#include "platform/inicopy.h"
+#include "platform/ownfileread.h"
 
 namespace {
 
@@ -282,13 +283,15 @@ QString backupName(const QString &path, int generation)
     return path + QStringLiteral(".bak%1").arg(generation);
 }
 
+// Through OwnFileRead: a fifo or device in the file's place is refused, not
+// waited on.
 QByteArray readAll(const QString &path, bool *ok = nullptr)
 {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    QByteArray bytes;
+    const bool read = OwnFileRead::readAll(path, &bytes) == OwnFileRead::Read;
     if (ok)
-        *ok = opened;
-    return opened ? file.readAll() : QByteArray();
+        *ok = read;
+    return bytes;
 }
 
 // Written aside and renamed over the old file, so a failed write leaves the
@@ -313,16 +316,15 @@ QByteArray asUtf8Lf(QByteArray bytes)
     return utf8Bom + bytes;
 }
 
-// The file for QSettings to read: the settings file itself when nothing in
-// it needs an escape of IniBytes, else an escaped copy in `scratch`.
+// The file for QSettings to read: a copy in `scratch` of the settings file
+// read through OwnFileRead, escaped by IniBytes, so that QSettings never
+// opens the file itself. Empty (nothing read) without a scratch folder.
 QString readableCopy(const QString &path, const QTemporaryDir &scratch)
 {
-    const QByteArray bytes = readAll(path);
-    const QByteArray escaped = IniBytes::escapeFile(bytes);
-    if (escaped == bytes || !scratch.isValid())
-        return path;
+    if (!scratch.isValid())
+        return QString();
     const QString copy = scratch.filePath(QLatin1String(settingsFileName));
-    saveAll(copy, escaped);
+    saveAll(copy, IniBytes::escapeFile(readAll(path)));
     return copy;
 }
 
@@ -345,32 +347,19 @@ ConfigStore::~ConfigStore()
     delete keywordHistory;
 }
 
-QSize ConfigStore::correctedSize(const QSize &stored, const QSize &desktop)
-{
-    QSize size = stored;
-    if (size.width() <= 600 || size.width() > desktop.width())
-        size.setWidth(800);
-    if (size.height() <= 400 || size.height() > desktop.height())
-        size.setHeight(800);
-    return size;
-}
-
 void ConfigStore::readSettings(const QString &folder)
 {
     const QTemporaryDir scratch;
-    QSettings s(readableCopy(folder + QLatin1String(settingsFileName), scratch), QSettings::IniFormat);
+    const QString settingsCopy = readableCopy(folder + QLatin1String(settingsFileName), scratch);
+    QSettings s(settingsCopy, QSettings::IniFormat);
     s.setIniCodec("UTF-8");
 
     for (const ScalarKey &k : scalarKeys())
         assign(*this, k, k.key ? s.value(QLatin1String(k.key), k.defaultValue) : k.defaultValue);
 
-    // A console front end has no desktop to fit the window into.
-    QSize desktop(INT_MAX, INT_MAX);
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        const QDesktopWidget *screen = QApplication::desktop();
-        desktop = QSize(screen->width(), screen->height());
-    }
-    size = correctedSize(size, desktop);
+    // The same bound as the options dialog and morfind-grep: past 2047 MiB
+    // the limit in bytes no longer fits an int.
+    bigsize = std::clamp(bigsize, 0, bigsizeLimit);
 
     delete keywordHistory;
     keywordHistory = new KeywordHistory(searchHistorymax, folder);
@@ -392,10 +381,10 @@ void ConfigStore::readSettings(const QString &folder)
         langValues.append(IniBytes::fromIni(s.value(name).toString()));
     s.endGroup();
 
-    QString colourSource = folder + QLatin1String(coloursFileName);
-    if (!QFile::exists(colourSource))
-        colourSource = folder + QLatin1String(settingsFileName);
-    QSettings c(colourSource, QSettings::IniFormat);
+    // The sibling editor's colours when its file is there, else this file's.
+    const IniCopy colours(folder + QLatin1String(coloursFileName));
+    QSettings c(colours.status() == OwnFileRead::Missing ? settingsCopy : colours.path(),
+                QSettings::IniFormat);
     c.setIniCodec("UTF-8");
     for (const ColorKey &k : colorKeys) {
         // A colour stored as a QColor variant converts to its name as well.
@@ -489,7 +478,8 @@ void ConfigStore::backupSettingsFile(const QString &path)
 {
     const QFileInfo source(path);
     // Nothing to copy: rotating anyway would only drop the oldest generation.
-    if (!source.exists())
+    // A fifo or device is not copied: its open would wait.
+    if (!source.isFile())
         return;
     const QDateTime modified = source.lastModified();
     if (dayOf(QDateTime::currentDateTime()) == dayOf(modified))

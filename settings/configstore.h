@@ -33,10 +33,8 @@ public:
     // The values a search needs, copied for the worker threads.
     ScanSettings scanSettings() const;
 
-    // The stored main-window size checked against the desktop: a width kept
-    // only in (600, desktop width], a height only in (400, desktop height];
-    // anything else becomes 800.
-    static QSize correctedSize(const QSize &stored, const QSize &desktop);
+    // The largest file size limit in MiB (bigsize) a search takes.
+    static constexpr int bigsizeLimit = 2047;
     // At most one new backup generation of `path` per calendar day, three
     // generations kept (path.bak1 newest).
     static void backupSettingsFile(const QString &path);

@@ -109,6 +109,27 @@ void escapeValue(const QByteArray &bytes, int from, int end, QByteArray &out)
     }
 }
 
+// The end of the line that starts at `start`, past its line feed.
+int lineEnd(const QByteArray &bytes, int start)
+{
+    const int end = bytes.indexOf('\n', start);
+    return end < 0 ? bytes.size() : end + 1;
+}
+
+// Where the value of the line from start to end begins: past the "=" of a
+// key line, at the start of a line without one (it continues the value of
+// the line before), at the end of a section header.
+int valueStart(const QByteArray &bytes, int start, int end)
+{
+    int first = start;
+    while (first < end && (bytes.at(first) == ' ' || bytes.at(first) == '\t'))
+        ++first;
+    if (first < end && bytes.at(first) == '[')
+        return end;
+    const int equals = bytes.indexOf('=', start);
+    return equals < 0 || equals >= end ? start : equals + 1;
+}
+
 } // namespace
 
 QByteArray IniBytes::escapeFile(const QByteArray &bytes)
@@ -119,15 +140,8 @@ QByteArray IniBytes::escapeFile(const QByteArray &bytes)
     int start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     out.append(bytes.constData(), start);
     while (start < bytes.size()) {
-        int end = bytes.indexOf('\n', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        int first = start;
-        while (first < end && (bytes.at(first) == ' ' || bytes.at(first) == '\t'))
-            ++first;
-        const bool header = first < end && bytes.at(first) == '[';
-        const int equals = bytes.indexOf('=', start);
-        // A line without "=" continues the value of the line before.
-        const int value = header ? end : (equals < 0 || equals >= end ? start : equals + 1);
+        const int end = lineEnd(bytes, start);
+        const int value = valueStart(bytes, start, end);
         out.append(bytes.constData() + start, value - start);
         escapeValue(bytes, value, end, out);
         start = end;
@@ -135,18 +149,28 @@ QByteArray IniBytes::escapeFile(const QByteArray &bytes)
     return out;
 }
 
+// Only values are restored: names were not escaped, and a name that holds a
+// character of the escape range keeps it.
 QByteArray IniBytes::restoreFile(const QByteArray &bytes)
 {
     QByteArray out;
     out.reserve(bytes.size());
-    for (int i = 0; i < bytes.size(); ++i) {
-        if (i + 2 < bytes.size() && isEscapeSequence(bytes.constData() + i)
-            && isContinuation(uchar(bytes.at(i + 2)))) {
-            out += char(((uchar(bytes.at(i + 1)) & 0x01) << 6 | (uchar(bytes.at(i + 2)) & 0x3F)) | 0x80);
-            i += 2;
-            continue;
+    int start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    out.append(bytes.constData(), start);
+    while (start < bytes.size()) {
+        const int end = lineEnd(bytes, start);
+        const int value = valueStart(bytes, start, end);
+        out.append(bytes.constData() + start, value - start);
+        for (int i = value; i < end; ++i) {
+            if (i + 2 < end && isEscapeSequence(bytes.constData() + i)
+                && isContinuation(uchar(bytes.at(i + 2)))) {
+                out += char(((uchar(bytes.at(i + 1)) & 0x01) << 6 | (uchar(bytes.at(i + 2)) & 0x3F)) | 0x80);
+                i += 2;
+                continue;
+            }
+            out += bytes.at(i);
         }
-        out += bytes.at(i);
+        start = end;
     }
     return out;
 }

@@ -24,7 +24,9 @@ public:
     // The file's bytes with every value's troublesome sequences escaped;
     // section headers and key names are left as they are.
     static QByteArray escapeFile(const QByteArray &bytes);
-    // The escaped characters turned back into their bytes.
+    // The escaped characters of every value turned back into their bytes;
+    // section headers and key names are left as they are, so that
+    // restoreFile(escapeFile(bytes)) == bytes for any bytes.
     static QByteArray restoreFile(const QByteArray &bytes);
 
     // A value read from an escaped file, with the escapes that spell valid

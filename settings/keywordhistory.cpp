@@ -1,9 +1,10 @@
 #include "keywordhistory.h"
 
-#include <QComboBox>
 #include <QSettings>
 
 #include <algorithm>
+
+#include "platform/inicopy.h"
 
 namespace {
 
@@ -36,9 +37,13 @@ QString KeywordHistory::filePath() const
 
 // The sibling tools write the file without an ini codec, so none is set here
 // either: both sides must read each other's escapes.
+//
+// QSettings reads a copy (OwnFileRead): a fifo or device in the file's place
+// gives an empty history and a message instead of a window that waits.
 void KeywordHistory::load()
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
+    const IniCopy copy(filePath());
+    QSettings settings(copy.path(), QSettings::IniFormat);
     entries.clear();
     keysRead = 0;
     for (int i = 1; i <= capacity; ++i) {
@@ -63,9 +68,21 @@ void KeywordHistory::load()
 // Keys past the ones read (a sibling tool keeps a longer list) move up to
 // follow the entries, as they are, without a gap the next load would stop
 // at; those without text or with a text the entries hold are dropped.
+//
+// QSettings works on a copy, which then replaces the file; a file that was
+// refused (a fifo, a device, too large) is left as it is.
 void KeywordHistory::save()
 {
-    QSettings settings(filePath(), QSettings::IniFormat);
+    IniCopy copy(filePath());
+    {
+        QSettings settings(copy.path(), QSettings::IniFormat);
+        write(settings);
+    }
+    copy.commit();
+}
+
+void KeywordHistory::write(QSettings &settings)
+{
     QStringList kept;
     int lastKey = keysRead;
     for (int i = keysRead + 1;; ++i) {
@@ -123,13 +140,4 @@ QStringList KeywordHistory::texts() const
             list.append(text);
     }
     return list;
-}
-
-void KeywordHistory::fillCombo(QComboBox *combo) const
-{
-    combo->clear();
-    for (const Entry &entry : entries)
-        combo->addItem(entry.text);
-    if (combo->count() > 0)
-        combo->setCurrentIndex(0);
 }

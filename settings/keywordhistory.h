@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
+class QSettings;
 
 // The history of keyword 1, newest first, each keyword with the states of
 // the three toggles it was searched with. It lives in "keywordhistory.ini",
@@ -30,7 +30,6 @@ public:
     void save();
     void add(const QString &text, bool ignoreCase, bool wholeWord, bool regexp, int position = 0);
     QStringList texts() const;
-    void fillCombo(QComboBox *combo) const;
 
     QString filePath() const;
 
@@ -38,6 +37,9 @@ public:
     QList<Entry> entries; // newest first
 
 private:
+    // The entries into the history file's settings (see save()).
+    void write(QSettings &settings);
+
     QString folder;
     // How many keys of the file the entries stand for: load() read keys 1 to
     // keysRead (values without text among them), save() wrote 1 to this.

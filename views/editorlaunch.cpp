@@ -116,14 +116,13 @@ bool startLaunchCommand(const LaunchCommand &command, int *error)
         *error = 0;
     if (command.isEmpty())
         return false;
-    if (!command.folder.isEmpty())
-        QDir::setCurrent(command.folder);
     QList<QByteArray> arguments = command.nativeArguments;
     if (arguments.isEmpty()) {
         for (const QString &argument : command.arguments)
             arguments << QFile::encodeName(argument);
     }
-    return ProcessSpawn::startDetached(QFile::encodeName(command.program), arguments, error);
+    return ProcessSpawn::startDetached(QFile::encodeName(command.program), arguments, error,
+                                       QFile::encodeName(command.folder));
 }
 
 QString launchFailureMessage(const LaunchCommand &command, int error)

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // A program to start with its arguments, each handed over as it stands, and
-// the folder that becomes the current directory first (empty: keep it).
+// the folder it starts in (empty: the window's current folder).
 struct LaunchCommand
 {
     QString program;
@@ -49,10 +49,10 @@ LaunchCommand editorCommand(const QString &editorSetting, const QString &paramet
 LaunchCommand secondInstanceCommand(const QString &appDir, const QString &firstSearchPath,
                                     const QString &selectedText);
 
-// Makes the command's folder the current directory (it stays so) and starts
-// the program detached (ProcessSpawn) with the command's argument bytes.
-// Returns whether it started; when not, *error (if given) is errno's value
-// of the failed start (0 for an empty command).
+// Starts the program detached (ProcessSpawn) in the command's folder with
+// the command's argument bytes; the window's own current folder stays as it
+// is. Returns whether it started; when not, *error (if given) is errno's
+// value of the failed start (0 for an empty command).
 bool startLaunchCommand(const LaunchCommand &command, int *error = nullptr);
 
 // The status message of an editor that did not start: its program and the

@@ -342,6 +342,44 @@ void GrepEditor::paintEvent(QPaintEvent *event)
     paintMarks(event);
 }
 
+// What the marks of one paint event are drawn with: a painter on the
+// viewport and the remembered font's measures.
+struct GrepEditor::MarkPaint
+{
+    MarkPaint(QWidget *viewport, const QFont &font, const ViewSettings &settings, const QPointF &offset,
+              int tabColumns)
+        : painter(viewport)
+        , metrics(font)
+        , offset(offset)
+        , offsetX(int(offset.x()))
+        , h(metrics.height())
+        , d(qMax(0, metrics.descent() - 1))
+        , q(h / 4)
+        , s(qMax(1, metrics.horizontalAdvance(QLatin1Char(' '))))
+        , tabs(tabColumns)
+        , tabGlyph(metrics.inFont(settings.tabMark))
+        , spaceGlyph(metrics.inFont(settings.fullWidthSpaceMark))
+        , lineEndGlyph(metrics.inFont(settings.lineEndMark))
+        , endGlyph(metrics.inFont(settings.endOfTextMark))
+    {
+        painter.setFont(font);
+    }
+
+    QPainter painter;
+    const QFontMetrics metrics;
+    const QPointF offset;
+    const int offsetX;
+    const int h; // line height
+    const int d; // descent above the baseline's last pixel
+    const int q; // a quarter of the line height
+    const int s; // a space's advance: one tab column
+    const int tabs;
+    const bool tabGlyph;
+    const bool spaceGlyph;
+    const bool lineEndGlyph;
+    const bool endGlyph;
+};
+
 // Marks are measured with the remembered font and drawn with integer
 // advances from the content offset; a mark whose character lies left of the
 // viewport (negative x after horizontal scrolling) is not drawn.
@@ -351,96 +389,23 @@ void GrepEditor::paintMarks(QPaintEvent *event)
     if (!anyMark && !settings.showCursorRule)
         return;
 
-    QPainter painter(viewport());
-    painter.setFont(editorFont);
-    const QFontMetrics metrics(editorFont);
-    const int h = metrics.height();
-    const int d = qMax(0, metrics.descent() - 1);
-    const int q = h / 4;
-    const int s = qMax(1, metrics.horizontalAdvance(QLatin1Char(' ')));
-    const int tabs = tabColumns();
-    const QPointF offset = contentOffset();
-    const int offsetX = int(offset.x());
+    MarkPaint paint(viewport(), editorFont, settings, contentOffset(), tabColumns());
     const QRect area = event->rect();
     const QTextBlock lastBlock = document()->lastBlock();
-    const QTextCursor cursor = textCursor();
-    const bool tabGlyph = metrics.inFont(settings.tabMark);
-    const bool spaceGlyph = metrics.inFont(settings.fullWidthSpaceMark);
-    const bool lineEndGlyph = metrics.inFont(settings.lineEndMark);
-    const bool endGlyph = metrics.inFont(settings.endOfTextMark);
+    const QTextBlock cursorBlock = textCursor().block();
     bool lastBlockPainted = false;
 
     QTextBlock block = firstVisibleBlock();
-    qreal top = blockBoundingGeometry(block).translated(offset).top();
+    qreal top = blockBoundingGeometry(block).translated(paint.offset).top();
     while (block.isValid() && top <= area.bottom()) {
         const qreal bottom = top + blockBoundingRect(block).height();
         if (block.isVisible() && bottom >= area.top()) {
             if (block == lastBlock)
                 lastBlockPainted = true;
-            const QTextLayout *layout = block.layout();
-            const QString text = block.text();
-
-            if (anyMark && layout->lineCount() > 0) {
-                painter.save();
-                painter.setPen(settings.markColour);
-                int x = offsetX;
-                for (int i = 0; i < layout->lineCount(); ++i) {
-                    const QTextLine line = layout->lineAt(i);
-                    const int baseline = int(top + line.y() + h);
-                    x = offsetX;
-                    const int end = qMin(line.textStart() + line.textLength(), text.size());
-                    for (int p = line.textStart(); p < end; ++p) {
-                        const QChar ch = text.at(p);
-                        const bool tab = ch == QLatin1Char('\t');
-                        const bool wideSpace = ch.unicode() == 0x3000;
-                        if ((tab && settings.showTabs) || (wideSpace && settings.showFullWidthSpaces)) {
-                            // The mark stays inside the cell the layout gave its
-                            // character, so it never covers the next letter (a
-                            // one-column tab is only a space wide).
-                            const int left = int(offset.x() + line.cursorToX(p));
-                            const int right = int(offset.x() + line.cursorToX(p + 1));
-                            if (x >= 0 && left >= 0 && right > left) {
-                                const int inset = qMin(tab ? 6 : 4, (right - left) / 4);
-                                painter.save();
-                                painter.setClipRect(QRect(left, int(top + line.y()), right - left, h));
-                                if (tab)
-                                    drawMark(painter, metrics, left + inset, baseline - q, settings.tabMark,
-                                             tabGlyph, MarkFigure::RightArrow, right - left - inset);
-                                else
-                                    drawMark(painter, metrics, left + inset, baseline - d,
-                                             settings.fullWidthSpaceMark, spaceGlyph, MarkFigure::Square,
-                                             right - left - inset);
-                                painter.restore();
-                            }
-                        }
-                        if (tab) {
-                            const int column = qAbs(x - offsetX) / s;
-                            x += (tabs - column % tabs) * s;
-                        } else {
-                            x += metrics.horizontalAdvance(ch);
-                        }
-                    }
-                }
-                if (settings.showLineEnds && block != lastBlock && x >= 0) {
-                    const QTextLine first = layout->lineAt(0);
-                    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-                    const int endX
-                        = int(int(first.cursorToX(first.textStart() + first.textLength())) + offset.x());
-                    const int y = int(top + last.y() + h) - d;
-                    drawMark(painter, metrics, endX, y, settings.lineEndMark, lineEndGlyph,
-                             MarkFigure::DownArrow);
-                }
-                painter.restore();
-            }
-
-            if (settings.showCursorRule && block == cursor.block()) {
-                int y = int(top + h);
-                const QTextLine cursorLine = layout->lineForTextPosition(cursor.positionInBlock());
-                if (cursorLine.isValid())
-                    y += h * cursorLine.lineNumber();
-                painter.setPen(settings.cursorRuleColour);
-                painter.drawLine(0, y - 1, viewport()->width() - 1, y - 1);
-            }
+            if (anyMark && block.layout()->lineCount() > 0)
+                paintBlockMarks(paint, block, top);
+            if (settings.showCursorRule && block == cursorBlock)
+                paintCursorRule(paint, block, top);
         }
         block = block.next();
         top = bottom;
@@ -450,10 +415,89 @@ void GrepEditor::paintMarks(QPaintEvent *event)
         QTextCursor end(document());
         end.movePosition(QTextCursor::End);
         const QRect r = cursorRect(end);
-        painter.setPen(settings.markColour);
-        drawMark(painter, metrics, r.left(), r.bottom() - 2, settings.endOfTextMark, endGlyph,
-                 MarkFigure::LeftArrow);
+        paint.painter.setPen(settings.markColour);
+        drawMark(paint.painter, paint.metrics, r.left(), r.bottom() - 2, settings.endOfTextMark,
+                 paint.endGlyph, MarkFigure::LeftArrow);
     }
+}
+
+// The tab and full-width space marks of a block's lines, and its line-end
+// mark unless it is the last block (that one gets the end-of-text mark).
+void GrepEditor::paintBlockMarks(MarkPaint &paint, const QTextBlock &block, qreal top)
+{
+    const QTextLayout *layout = block.layout();
+    const QString text = block.text();
+    paint.painter.save();
+    paint.painter.setPen(settings.markColour);
+    int x = paint.offsetX;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        x = paintLineMarks(paint, layout->lineAt(i), text, top);
+    if (settings.showLineEnds && block != document()->lastBlock() && x >= 0) {
+        const QTextLine first = layout->lineAt(0);
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        const int endX = int(int(first.cursorToX(first.textStart() + first.textLength())) + paint.offset.x());
+        const int y = int(top + last.y() + paint.h) - paint.d;
+        drawMark(paint.painter, paint.metrics, endX, y, settings.lineEndMark, paint.lineEndGlyph,
+                 MarkFigure::DownArrow);
+    }
+    paint.painter.restore();
+}
+
+// The marks of one layout line. Returns where the line ends, counted from
+// the content offset in the font's advances and the tab grid (negative when
+// scrolled off to the left).
+int GrepEditor::paintLineMarks(MarkPaint &paint, const QTextLine &line, const QString &text, qreal top)
+{
+    int x = paint.offsetX;
+    const int end = qMin(line.textStart() + line.textLength(), text.size());
+    for (int p = line.textStart(); p < end; ++p) {
+        const QChar ch = text.at(p);
+        const bool tab = ch == QLatin1Char('\t');
+        const bool wideSpace = ch.unicode() == 0x3000;
+        if (((tab && settings.showTabs) || (wideSpace && settings.showFullWidthSpaces)) && x >= 0)
+            paintCellMark(paint, line, p, top, tab);
+        if (tab) {
+            const int column = qAbs(x - paint.offsetX) / paint.s;
+            x += (paint.tabs - column % paint.tabs) * paint.s;
+        } else {
+            x += paint.metrics.horizontalAdvance(ch);
+        }
+    }
+    return x;
+}
+
+// The mark of the tab or full-width space at position p stays inside the
+// cell the layout gave its character, so it never covers the next letter (a
+// one-column tab is only a space wide).
+void GrepEditor::paintCellMark(MarkPaint &paint, const QTextLine &line, int p, qreal top, bool tab)
+{
+    const int left = int(paint.offset.x() + line.cursorToX(p));
+    const int right = int(paint.offset.x() + line.cursorToX(p + 1));
+    if (left < 0 || right <= left)
+        return;
+    const int baseline = int(top + line.y() + paint.h);
+    const int inset = qMin(tab ? 6 : 4, (right - left) / 4);
+    QPainter &painter = paint.painter;
+    painter.save();
+    painter.setClipRect(QRect(left, int(top + line.y()), right - left, paint.h));
+    if (tab)
+        drawMark(painter, paint.metrics, left + inset, baseline - paint.q, settings.tabMark, paint.tabGlyph,
+                 MarkFigure::RightArrow, right - left - inset);
+    else
+        drawMark(painter, paint.metrics, left + inset, baseline - paint.d, settings.fullWidthSpaceMark,
+                 paint.spaceGlyph, MarkFigure::Square, right - left - inset);
+    painter.restore();
+}
+
+// The rule under the layout line that holds the cursor.
+void GrepEditor::paintCursorRule(MarkPaint &paint, const QTextBlock &block, qreal top)
+{
+    int y = int(top + paint.h);
+    const QTextLine cursorLine = block.layout()->lineForTextPosition(textCursor().positionInBlock());
+    if (cursorLine.isValid())
+        y += paint.h * cursorLine.lineNumber();
+    paint.painter.setPen(settings.cursorRuleColour);
+    paint.painter.drawLine(0, y - 1, viewport()->width() - 1, y - 1);
 }
 
 void GrepEditor::contextMenuEvent(QContextMenuEvent *event)

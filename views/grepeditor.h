@@ -14,6 +14,8 @@ class QKeyEvent;
 class QMenu;
 class QMouseEvent;
 class QPaintEvent;
+class QTextBlock;
+class QTextLine;
 class QWheelEvent;
 
 // The plain-text view used twice by the main window: as the result view
@@ -106,7 +108,12 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    struct MarkPaint;
     void paintMarks(QPaintEvent *event);
+    void paintBlockMarks(MarkPaint &paint, const QTextBlock &block, qreal top);
+    int paintLineMarks(MarkPaint &paint, const QTextLine &line, const QString &text, qreal top);
+    void paintCellMark(MarkPaint &paint, const QTextLine &line, int p, qreal top, bool tab);
+    void paintCursorRule(MarkPaint &paint, const QTextBlock &block, qreal top);
     int tabColumns() const;
 
     ViewSettings settings;

@@ -365,7 +365,7 @@ void Highlighter::setRule(const QString &name, const QRegExp &pattern, const QTe
         rules.remove(name);
         return;
     }
-    rules.insert(name, HighlightRule{pattern, format, -1});
+    rules.insert(name, HighlightRule{pattern, format, -1, name.startsWith(QLatin1String("zFind_"))});
 }
 
 void Highlighter::buildWordTable()
@@ -427,6 +427,7 @@ void Highlighter::highlightBlock(const QString &text)
         applyRules(text, multiLine);
         if (multiLine)
             highlightComments(text);
+        applySearchWords(text);
         scanner.release();
     }
     finishBlock(startStack);
@@ -516,6 +517,8 @@ void Highlighter::highlightComments(const QString &text)
     }
 }
 
+// Every rule but the search words, in the order of their names (a later
+// rule paints over an earlier one), then the comments and literals over them.
 void Highlighter::applyRules(const QString &text, bool singleLineStep)
 {
     const int length = text.length();
@@ -523,23 +526,8 @@ void Highlighter::applyRules(const QString &text, bool singleLineStep)
         buildWordTable();
     findWords(text);
     for (const HighlightRule &rule : qAsConst(rules)) {
-        if (rule.pattern.isEmpty())
-            continue;
-        if (rule.word >= 0) {
-            const int n = rule.pattern.pattern().size() - 4;
-            for (const int start : qAsConst(wordStarts.at(rule.word)))
-                setFormat(start, n, rule.format);
-            continue;
-        }
-        int i = rule.pattern.indexIn(text, 0);
-        while (i >= 0) {
-            const int n = rule.pattern.matchedLength();
-            setFormat(i, n, rule.format);
-            if (i + n >= length)
-                break;
-            // An empty match moves on by one character.
-            i = rule.pattern.indexIn(text, i + qMax(n, 1));
-        }
+        if (!rule.searchWord)
+            applyRule(rule, text);
     }
 
     if (singleLineStep) {
@@ -551,6 +539,39 @@ void Highlighter::applyRules(const QString &text, bool singleLineStep)
     markStrings(text, doubleQuote);
     if (!commentHasApostrophe)
         markStrings(text, apostrophe);
+}
+
+void Highlighter::applyRule(const HighlightRule &rule, const QString &text)
+{
+    if (rule.pattern.isEmpty())
+        return;
+    if (rule.word >= 0) {
+        const int n = rule.pattern.pattern().size() - 4;
+        for (const int start : qAsConst(wordStarts.at(rule.word)))
+            setFormat(start, n, rule.format);
+        return;
+    }
+    const int length = text.length();
+    int i = rule.pattern.indexIn(text, 0);
+    while (i >= 0) {
+        const int n = rule.pattern.matchedLength();
+        setFormat(i, n, rule.format);
+        if (i + n >= length)
+            break;
+        // An empty match moves on by one character.
+        i = rule.pattern.indexIn(text, i + qMax(n, 1));
+    }
+}
+
+// Last of all: the marks of the searched words win over every other colour,
+// the second word's over the first's. The word table was filled for this
+// block by applyRules.
+void Highlighter::applySearchWords(const QString &text)
+{
+    for (const HighlightRule &rule : qAsConst(rules)) {
+        if (rule.searchWord)
+            applyRule(rule, text);
+    }
 }
 
 bool Highlighter::isCommentAt(int position) const

@@ -25,6 +25,10 @@ struct HighlightRule
     // For a pattern that is one plain word between word boundaries: the
     // word's index in the highlighter's word table, else -1.
     int word = -1;
+    // A search word's rule ("zFind_1", "zFind_2"): painted after the
+    // comments and literals, so that the hit the user searched for shows
+    // inside them too.
+    bool searchWord = false;
 };
 
 // Colours one text view's document: the language's reserved words, keywords,
@@ -62,7 +66,6 @@ public:
     // shows; blocksPending is emitted when the deferral ends). Bulk appends
     // of many lines pay for the lines shown only.
     void setDeferred(bool on);
-    bool isDeferred() const { return deferred; }
     // Highlights the blocks from first to last (inclusive) that were changed
     // while deferred and not highlighted since; with multi-line comments the
     // pending blocks above first as well, since they carry the comments into
@@ -92,6 +95,8 @@ private:
     void highlightComments(const QString &text);
     void finishBlock(const QVector<int> &startStack);
     void applyRules(const QString &text, bool singleLineStep);
+    void applyRule(const HighlightRule &rule, const QString &text);
+    void applySearchWords(const QString &text);
     void buildWordTable();
     void findWords(const QString &text);
     void markStrings(const QString &text, QChar quote);

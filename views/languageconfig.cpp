@@ -1,11 +1,11 @@
 #include "languageconfig.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include "languagedefinition.h"
 #include "languagelist.h"
+#include "platform/ownfileread.h"
 
 LanguageConfig &LanguageConfig::instance()
 {
@@ -47,11 +47,12 @@ bool LanguageConfig::load(const QString &path)
     auto *definition = new LanguageDefinition;
     definition->lastModified = QFileInfo(path).lastModified();
 
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        QTextStream stream(&file);
+    // Read as the program's own files are (OwnFileRead): a fifo or device
+    // in the file's place gives an empty definition and a message.
+    QByteArray bytes;
+    if (OwnFileRead::readAll(path, &bytes) == OwnFileRead::Read) {
+        QTextStream stream(bytes);
         definition->parse(stream.readAll());
-        file.close();
     }
     paths.append(path);
     definitions.append(definition);

@@ -30,7 +30,7 @@ private slots:
     void paletteFromDefaultSettings();
     void unreadableToolTipColours_data();
     void unreadableToolTipColours();
-    void defaultToolTipWasWhiteOnWhite();
+    void defaultToolTipIsReadable();
     void startArguments_data();
     void startArguments();
     void standardButtonsSpeakJapanese();
@@ -271,7 +271,7 @@ void tst_App::unreadableToolTipColours()
     QCOMPARE(store.paletteToolTipText.name(), text);
 }
 
-void tst_App::defaultToolTipWasWhiteOnWhite()
+void tst_App::defaultToolTipIsReadable()
 {
     // The tooltip as it appears, with the application palette of the
     // default settings: its text must stand out from its background.
@@ -300,29 +300,55 @@ void tst_App::startArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("regexp");
+    QTest::addColumn<QStringList>("lastPaths");
+    QTest::addColumn<QString>("lastMask");
     QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<bool>("searchAtOnce");
     const QStringList last{"/last/", "/other/"};
-    QTest::newRow("none") << QStringList() << true << last << "last" << false;
-    QTest::newRow("path only") << QStringList{"/src/"} << true << QStringList{"/src/"} << "last" << false;
-    QTest::newRow("empty path, keyword") << QStringList{"", "word"} << true << last << "word" << true;
-    QTest::newRow("both") << QStringList{"/src/", "a\\.b"} << true << QStringList{"/src/"} << "a\\.b" << true;
-    QTest::newRow("both, no expressions") << QStringList{"/src/", "a\\.b\\(\\\\\\)\\"} << false
-                                          << QStringList{"/src/"} << "a.b(\\\\)\\" << true;
+    const QStringList none;
+    QTest::newRow("none") << QStringList() << true << last << "*.txt" << last << "*.txt"
+                          << "last" << false;
+    QTest::newRow("path only")
+        << QStringList{"/src/"} << true << last << "*.txt" << QStringList{"/src/"} << "*.txt"
+        << "last" << false;
+    QTest::newRow("empty path, keyword")
+        << QStringList{"", "word"} << true << last << "*.txt" << last << "*.txt"
+        << "word" << true;
+    QTest::newRow("both")
+        << QStringList{"/src/", "a\\.b"} << true << last << "*.txt" << QStringList{"/src/"} << "*.txt"
+        << "a\\.b" << true;
+    QTest::newRow("both, no expressions") << QStringList{"/src/", "a\\.b\\(\\\\\\)\\"} << false << last
+                                          << "*.txt" << QStringList{"/src/"} << "*.txt"
+                                          << "a.b(\\\\)\\" << true;
+    // A first start: no hand-off file yet.
+    QTest::newRow("first start, no arguments") << QStringList() << true << none << "" << none << ""
+                                               << "last" << false;
+    QTest::newRow("first start, path and keyword")
+        << QStringList{"/src/", "word"} << true << none << "" << QStringList{"/src/"} << "*"
+        << "word" << true;
+    QTest::newRow("first start, path only")
+        << QStringList{"/src/"} << true << none << "" << QStringList{"/src/"} << "*"
+        << "last" << false;
+    QTest::newRow("hand-off paths without a mask") << QStringList() << true << last << "" << last << "*"
+                                                   << "last" << false;
 }
 
 void tst_App::startArguments()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, regexp);
+    QFETCH(QStringList, lastPaths);
+    QFETCH(QString, lastMask);
     QFETCH(QStringList, paths);
+    QFETCH(QString, mask);
     QFETCH(QString, keyword);
     QFETCH(bool, searchAtOnce);
-    const HandOff last{{"/last/", "/other/"}, "*.txt", "last"};
+    const HandOff last{lastPaths, lastMask, "last"};
     const StartInputs start = StartupSteps::startInputs(last, arguments, regexp);
     QCOMPARE(start.handOff.pathlist, paths);
-    QCOMPARE(start.handOff.mask, QString("*.txt"));
+    QCOMPARE(start.handOff.mask, mask);
     QCOMPARE(start.handOff.findword, keyword);
     QCOMPARE(start.searchAtOnce, searchAtOnce);
 }

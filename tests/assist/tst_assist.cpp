@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSizeGrip>
 #include <QTableView>
@@ -137,6 +139,8 @@ private slots:
     void missingHelpFileOpensNothing();
     void linkOpensTheFileFromTheApplicationFolder_data();
     void linkOpensTheFileFromTheApplicationFolder();
+    void outOfRangeWindowIsBoundedToTheScreen_data();
+    void outOfRangeWindowIsBoundedToTheScreen();
 
 private:
     QString windowValue(const QString &group) const;
@@ -487,6 +491,45 @@ void tst_Assist::linkOpensTheFileFromTheApplicationFolder()
     QVERIFY(opened.at(0).isLocalFile());
     QCOMPARE(opened.at(0).toLocalFile(), appFolder() + file);
     QCOMPARE(opened.at(0).fragment(), fragment);
+}
+
+void tst_Assist::outOfRangeWindowIsBoundedToTheScreen_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("written");
+    QFile fixture(QFINDTESTDATA("huge-window.help"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QSize screen = QGuiApplication::primaryScreen()->availableSize();
+    const QString w = QString::number(screen.width()), h = QString::number(screen.height());
+    QTest::newRow("larger than the screen")
+        << fixture.readAll() << QPoint(0, 0) << screen << "0,0," + w + "," + h;
+    QTest::newRow("offsets at the ends of int")
+        << QByteArray("[lineEdit]\nwindow=2147483647, -2147483648, 100, 50\n")
+        << QPoint(screen.width(), -screen.height()) << QSize(100, 50) << w + ",-" + h + ",100,50";
+    QTest::newRow("no size")
+        << QByteArray("[lineEdit]\nwindow=-250, 0, 0, -40\n") << QPoint(-250, 0)
+        << QSize(UserAssistWindow::minimumSide, UserAssistWindow::minimumSide) << QString("-250,0,1,1");
+}
+
+// Whatever a help file says, a balloon is no larger than the screen, lies
+// within a screen's width and height of its widget, and what it writes back
+// reads the same the next time.
+void tst_Assist::outOfRangeWindowIsBoundedToTheScreen()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QPoint, offset);
+    QFETCH(QSize, size);
+    QFETCH(QString, written);
+    writeFile(help, file);
+    Owner owner;
+    const QRect field = Owner::onScreen(owner.field);
+    UserAssist assist(help, &owner.dialog);
+    QTRY_COMPARE(owner.balloons().size(), 1);
+    UserAssistWindow *balloon = owner.balloons().at(0);
+    QTRY_COMPARE(balloon->geometry(), QRect(field.topLeft() + offset, size));
+    QTRY_COMPARE(windowValue("lineEdit"), written);
 }
 
 QTEST_MAIN(tst_Assist)

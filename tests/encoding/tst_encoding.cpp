@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/encodingdetection.h"
+#include "engine/encodingtraits.h"
 #include "engine/iso2022decoder.h"
 #include "engine/searchtypes.h"
 #include "engine/textdecoder.h"
@@ -69,7 +70,7 @@ QString japaneseLines(const QString &lineBreak)
 QString describe(int code)
 {
     if (code >= 0 && code < 9)
-        return QStringLiteral("%1 (%2)").arg(code).arg(QLatin1String(codeNames[code]));
+        return QStringLiteral("%1 (%2)").arg(code).arg(QLatin1String(EncodingTraits::of(code).codecName));
     return QString::number(code);
 }
 
@@ -123,8 +124,8 @@ private slots:
 
     void binarySamples_data();
     void binarySamples();
-    void utf32FileTakenForBinary_data();
-    void utf32FileTakenForBinary();
+    void utf32FileIsReadAsText_data();
+    void utf32FileIsReadAsText();
 
     void fileSample_data();
     void fileSample();
@@ -139,9 +140,10 @@ private:
 
 void TestEncoding::codeNamesMatchCodecs()
 {
-    QCOMPARE(QByteArray(codeNames[0]), QByteArray("Default"));
+    QCOMPARE(QByteArray(EncodingTraits::of(0).codecName), QByteArray("Default"));
     for (int code = 1; code < 9; ++code)
-        QVERIFY2(QTextCodec::codecForName(codeNames[code]) != nullptr, codeNames[code]);
+        QVERIFY2(QTextCodec::codecForName(EncodingTraits::of(code).codecName) != nullptr,
+                 EncodingTraits::of(code).codecName);
 }
 
 void TestEncoding::addDetectionColumns()
@@ -440,7 +442,7 @@ void TestEncoding::byteBreaksCountedAsTheTextHasThem()
 // must give the codec's text.
 void TestEncoding::iso2022DecodingAgreesWithTheCodec()
 {
-    QTextCodec *codec = QTextCodec::codecForName(codeNames[CodeSet::Iso2022Jp]);
+    QTextCodec *codec = TextDecoder::codecOf(CodeSet::Iso2022Jp);
     QVERIFY(codec);
     QVERIFY(Iso2022Decoder(codec).usable());
     const QVector<QByteArray> pieces = {"\x1b$B",
@@ -778,7 +780,7 @@ void TestEncoding::binarySamples()
     QCOMPARE(isBinarySample(bytes, uint(sample.size()), 2048), binary);
 }
 
-void TestEncoding::utf32FileTakenForBinary_data()
+void TestEncoding::utf32FileIsReadAsText_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("code");
@@ -791,7 +793,7 @@ void TestEncoding::utf32FileTakenForBinary_data()
     QTest::newRow("binary stays binary") << hex("7F454C4602010100000000000000000003003E00") << -2 << false;
 }
 
-void TestEncoding::utf32FileTakenForBinary()
+void TestEncoding::utf32FileIsReadAsText()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, code);

@@ -20,63 +20,13 @@
 #include "mainwindow/prompter.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/textfixtures.h"
 #include "tests/windowtest.h"
 #include "views/grepeditor.h"
 
 namespace {
 
 const QString reopenMenu = QStringLiteral("文字コードを指定して開き直す");
-
-// Built before the window and destroyed after it, so that the window's
-// destructor still asks this prompter.
-struct PrompterHolder
-{
-    TestPrompter testPrompter;
-};
-
-class TestWindow : private PrompterHolder, public MainWindow
-{
-public:
-    TestWindow()
-        : MainWindow(QStringList(), QString(), QString(), &testPrompter)
-    {
-    }
-
-    QList<QMessageBox::StandardButton> &answers = testPrompter.answers;
-    QStringList &asked = testPrompter.asked;
-    QList<QMessageBox::Icon> &icons = testPrompter.icons;
-};
-
-// Test fixtures only: text in a codec, without a header.
-QByteArray encodedBy(const char *codecName, const QString &text)
-{
-    QTextCodec *codec = QTextCodec::codecForName(codecName);
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    return codec->fromUnicode(text.constData(), text.size(), &state);
-}
-
-// Japanese text long enough for every detection rule, "abc" on every other line.
-QString longJapaneseText(const QString &lineBreak)
-{
-    QString text;
-    for (int i = 0; i < 40; ++i) {
-        text += QStringLiteral("検索ツールは Shift-JIS と UTF-8 のファイルを読みます。") + lineBreak;
-        text += QStringLiteral("半角と全角が混じった行: abc ＡＢＣ 123") + lineBreak;
-    }
-    return text;
-}
-
-// The marked words of a block, in order: "foo=1" for the first search-word colour.
-QString marksOf(const QTextBlock &block)
-{
-    const ConfigStore &store = ConfigStore::instance();
-    QStringList marks;
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-        if (range.format.foreground().color() == store.findcolor1)
-            marks << block.text().mid(range.start, range.length) + "=1";
-    }
-    return marks.join(' ');
-}
 
 // Opens view's context menu with a real event and returns the entries of its
 // encoding submenu, one "label|checked" a line ("(none)" without the
@@ -175,9 +125,6 @@ private:
     std::unique_ptr<TestWindow> makeWindow();
     // Fills the inputs, presses Return in the first keyword field and waits for the end.
     void search(MainWindow &w, const QString &keyword);
-    // Puts the result view's cursor on the first line that starts with
-    // prefix (after `after` such lines) and lets the preview follow.
-    void clickResultLine(MainWindow &w, const QString &prefix, int after = 0);
     static QString field(MainWindow &w);
 
     std::unique_ptr<QTemporaryDir> appDir;
@@ -201,35 +148,13 @@ void tst_EncodingWindow::cleanup()
 std::unique_ptr<TestWindow> tst_EncodingWindow::makeWindow()
 {
     auto w = std::make_unique<TestWindow>();
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    if (!QTest::qWaitForWindowActive(w.get()))
-        qWarning("window not active");
+    showAndActivate(*w);
     return w;
 }
 
 void tst_EncodingWindow::search(MainWindow &w, const QString &keyword)
 {
-    auto *k1 = w.findChild<QComboBox *>("le_keyword1");
-    k1->setEditText(keyword);
-    w.findChild<QPlainTextEdit *>("pltePath")->setPlainText(root);
-    w.findChild<QComboBox *>("le_mask")->setEditText("*.txt");
-    QTest::keyClick(k1, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isSearching() && !w.isBusy(), 30000);
-}
-
-void tst_EncodingWindow::clickResultLine(MainWindow &w, const QString &prefix, int after)
-{
-    GrepEditor *view = w.results();
-    view->setFocus();
-    QTRY_VERIFY(view->hasFocus());
-    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
-        if (b.text().startsWith(prefix) && after-- == 0) {
-            view->setTextCursor(QTextCursor(b));
-            return;
-        }
-    }
-    QFAIL(qPrintable("no result line starting with " + prefix));
+    ::search(w, keyword, root, "*.txt");
 }
 
 QString tst_EncodingWindow::field(MainWindow &w)
@@ -245,28 +170,8 @@ void tst_EncodingWindow::fieldNamesTheFilesEncoding_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
 
-    const struct
-    {
-        const char *codec;
-        const char *label;
-        QByteArray mark;
-    } encodings[] = {
-        {"Shift-JIS", "Shift-JIS", {}},
-        {"EUC-JP", "EUC-JP", {}},
-        {"ISO 2022-JP", "ISO-2022-JP", {}},
-        {"UTF-8", "UTF-8", QByteArray::fromHex("efbbbf")},
-        {"UTF-16BE", "UTF-16BE", QByteArray::fromHex("feff")},
-        {"UTF-16LE", "UTF-16LE", QByteArray::fromHex("fffe")},
-        {"UTF-32BE", "UTF-32BE", QByteArray::fromHex("0000feff")},
-        {"UTF-32LE", "UTF-32LE", QByteArray::fromHex("fffe0000")},
-    };
-    const struct
-    {
-        const char *name;
-        const char *text;
-    } breaks[] = {{"CR", "\r"}, {"LF", "\n"}, {"CRLF", "\r\n"}};
-    for (const auto &e : encodings) {
-        for (const auto &b : breaks) {
+    for (const EncodingForm &e : encodingForms()) {
+        for (const LineBreakForm &b : lineBreakForms()) {
             const QByteArray body = encodedBy(e.codec, longJapaneseText(QLatin1String(b.text)));
             QTest::addRow("%s %s", e.label, b.name)
                 << body << QString("%1 · %2").arg(QLatin1String(e.label), QLatin1String(b.name));

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/filematches.h"
 #include "engine/searchsession.h"
 #include "engine/textgrepcore.h"
 
@@ -51,19 +52,13 @@ public:
     Outcome out;
 
 public slots:
-    void list(QString file, QStringList *lines)
+    void file(FileMatches *file)
     {
-        out.results.append(QStringLiteral("::") + file);
-        for (const QString &l : *lines)
-            out.results.append(l);
-        out.hitLines += lines->size();
+        for (const QString &line : file->resultLines())
+            out.results.append(line);
+        out.hitLines += file->matches.size();
         ++out.hitFiles;
-        delete lines;
-    }
-    void file(QString file)
-    {
-        out.results.append(QStringLiteral("::") + file);
-        ++out.hitFiles;
+        delete file;
     }
     void error(QString e) { out.errors.append(e); }
     void warning(QString w) { out.warnings.append(w); }
@@ -144,14 +139,13 @@ inline Outcome runEngine(const Search &s, const ScanSettings &settings, int thre
                          int timeoutMs = 60000, const std::function<void(TextGrepCore *)> &setup = {})
 {
     QThread thread;
-    TextGrepCore *engine = new TextGrepCore(nullptr, settings);
+    TextGrepCore *engine = new TextGrepCore(settings);
     if (threads > 0)
         engine->findChild<QThreadPool *>()->setMaxThreadCount(threads);
     if (setup)
         setup(engine);
     Collector c;
-    QObject::connect(engine, &TextGrepCore::foundAtList, &c, &Collector::list);
-    QObject::connect(engine, &TextGrepCore::foundAtFile, &c, &Collector::file);
+    QObject::connect(engine, &TextGrepCore::foundFile, &c, &Collector::file);
     QObject::connect(engine, &TextGrepCore::ErrorMsg, &c, &Collector::error);
     QObject::connect(engine, &TextGrepCore::WarningMsg, &c, &Collector::warning);
     QObject::connect(engine, &TextGrepCore::progressSrchCount, &c, &Collector::scanned);

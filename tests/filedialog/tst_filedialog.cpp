@@ -14,9 +14,11 @@
 #include <QtTest>
 #include <functional>
 
+#include "dialogs/dialogstate.h"
 #include "dialogs/filedialog.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/hangguard.h"
 
 namespace {
 
@@ -114,6 +116,11 @@ private slots:
     void previewShowsTheFirstCharacters();
     void previewText_data();
     void previewText();
+    void damagedIniOpensWithNaturalLayout_data();
+    void damagedIniOpensWithNaturalLayout();
+    void splitterStateCheck_data();
+    void splitterStateCheck();
+    void previewRefusesAFifo();
 
 private:
     std::unique_ptr<QTemporaryDir> appDir;
@@ -284,6 +291,101 @@ void tst_FileDialog::previewText()
     QCOMPARE(fileDialog::previewText(logDir + "/p.log"), text);
     QCOMPARE(fileDialog::previewText(logDir + "/none.log"),
              logDir + "/none.log" + QString::fromUtf8(" プレビューできません。"));
+}
+
+// The state QSplitter writes for two widgets of sizes a and b.
+static QByteArray splitterState(Qt::Orientation orientation, int a, int b)
+{
+    QSplitter splitter(orientation);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.resize(a + b + splitter.handleWidth(), a + b + splitter.handleWidth());
+    splitter.setSizes({a, b});
+    return splitter.saveState();
+}
+
+void tst_FileDialog::damagedIniOpensWithNaturalLayout_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QFile fixture(QFINDTESTDATA("damaged-splitter.ini"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    // One byte inserted into the stored list count: billions of sizes.
+    QTest::newRow("list count") << fixture.readAll();
+    QTest::newRow("size past the screen") << QByteArray("[General]\nsize=@Size(100000 100000)\n");
+    QTest::newRow("negative size") << QByteArray("[General]\nsize=@Size(-5 300)\n");
+}
+
+// A damaged fileDialog.ini is ignored: the chooser opens as on first use and
+// writes sound values back.
+void tst_FileDialog::damagedIniOpensWithNaturalLayout()
+{
+    QFETCH(QByteArray, ini);
+    writeFile(appFolder() + "fileDialog.ini", ini);
+    QList<int> natural;
+    QSize size;
+    runChooser(logDir, [&](QDialog *d) {
+        natural = child<QSplitter>(d, "splitterV")->sizes() + child<QSplitter>(d, "splitterH")->sizes();
+        size = d->size();
+    });
+    QCOMPARE(size, QSize(800, 700));
+    QCOMPARE(natural.size(), 4);
+    for (int side : qAsConst(natural))
+        QVERIFY2(side >= 0 && side <= 800, qPrintable(QString::number(side)));
+
+    QSettings written(appFolder() + "fileDialog.ini", QSettings::IniFormat);
+    QVERIFY(
+        DialogState::isSoundSplitterState(written.value("splitterV").toByteArray(), 2, Qt::Horizontal, 800));
+    QVERIFY(
+        DialogState::isSoundSplitterState(written.value("splitterH").toByteArray(), 2, Qt::Vertical, 800));
+}
+
+void tst_FileDialog::splitterStateCheck_data()
+{
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<bool>("sound");
+    const QByteArray good = splitterState(Qt::Horizontal, 200, 300);
+    auto changed = [&good](int at, char byte) {
+        QByteArray state = good;
+        state[at] = byte;
+        return state;
+    };
+    QTest::newRow("as the splitter wrote it") << good << true;
+    QTest::newRow("version 0: no last flag") << changed(7, 0).left(good.size() - 1) << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("cut short") << good.left(good.size() - 1) << false;
+    QTest::newRow("a byte more") << good + '\0' << false;
+    QTest::newRow("inserted byte in the count") << good.left(8) + '\x7f' + good.mid(8) << false;
+    QTest::newRow("other mark") << changed(3, '\xfe') << false;
+    QTest::newRow("newer version") << changed(7, 2) << false;
+    QTest::newRow("three sizes") << changed(11, 3) << false;
+    QTest::newRow("size past the screen") << changed(13, '\x7f') << false;
+    QTest::newRow("negative size") << changed(16, '\xff') << false;
+    QTest::newRow("flag of 2") << changed(20, 2) << false;
+    QTest::newRow("other orientation") << changed(29, 2) << false;
+}
+
+void tst_FileDialog::splitterStateCheck()
+{
+    QFETCH(QByteArray, state);
+    QFETCH(bool, sound);
+    QCOMPARE(DialogState::isSoundSplitterState(state, 2, Qt::Horizontal, 1920), sound);
+    // What passes is restored as written.
+    QSplitter splitter(Qt::Horizontal);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    QCOMPARE(DialogState::restoreSplitter(&splitter, state, QSize(1920, 1080)), sound);
+}
+
+// The chooser's preview does not wait on a fifo: it says why it shows nothing.
+void tst_FileDialog::previewRefusesAFifo()
+{
+    const QString fifo = logDir + "/pipe.log";
+    QVERIFY(HangGuard::makeFifo(QFile::encodeName(fifo)));
+    const HangGuard guard({QFile::encodeName(fifo)});
+    QCOMPARE(fileDialog::previewText(fifo),
+             fifo + QString::fromUtf8(" プレビューできません。\n通常のファイルではないので読み込みません: ")
+                 + fifo);
+    QVERIFY(!guard.rescued());
 }
 
 QTEST_MAIN(tst_FileDialog)

@@ -129,7 +129,7 @@ private slots:
     void cancelChangesNothing();
     void blankTextIsFoundButNotLearnt();
     void historyKeepsFiftyNewestFirst();
-    void findNextStuckOnAnEmptyMatch();
+    void findNextMovesPastAnEmptyMatch();
     void longResultIsSearchedInSlices();
     void replacedResultStopsARunningFind();
     void findButtonsGoneAfterTheViewsWereRebuilt();
@@ -371,7 +371,7 @@ void tst_Find::historyKeepsFiftyNewestFirst()
 
 // An expression that matches an empty text at the cursor (a line end, an
 // empty line) was found again and again: find next never moved on.
-void tst_Find::findNextStuckOnAnEmptyMatch()
+void tst_Find::findNextMovesPastAnEmptyMatch()
 {
     answerNextFindDialog({"^\\n", false, false, true, true}, nullptr);
     press(QKeySequence("Ctrl+F"));

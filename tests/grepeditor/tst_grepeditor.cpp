@@ -659,7 +659,7 @@ private slots:
 
     // A tab one column wide is only a space wide: its mark used to reach
     // into the letter after it.
-    void markCoveredTheLetterAfterAOneColumnTab_data()
+    void markOfAOneColumnTabStaysInItsColumn_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("position");
@@ -670,7 +670,7 @@ private slots:
         QTest::newRow("the font's character") << "abc\td" << 3 << true;
     }
 
-    void markCoveredTheLetterAfterAOneColumnTab()
+    void markOfAOneColumnTabStaysInItsColumn()
     {
         QFETCH(QString, text);
         QFETCH(int, position);

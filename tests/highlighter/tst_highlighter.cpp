@@ -274,10 +274,11 @@ void TestHighlighter::highlight_data()
         << "c" << false << "in"
         << "nt"
         << "int print" << QString::fromUtf8("1: «f1:i»«f2:nt» pr«f1:i»«f2:nt»\n");
-    QTest::newRow("literals over keywords and search words")
+    QTest::newRow("literals over keywords, search words over literals")
         << "c" << false << "if"
         << ""
-        << "if (\"int if\") 'i';" << QString::fromUtf8("1: «f1:if» («lit:\"int if\"») «lit:'i'»;\n");
+        << "if (\"int if\") 'i';"
+        << QString::fromUtf8("1: «f1:if» («lit:\"int »«f1:if»«lit:\"») «lit:'i'»;\n");
     QTest::newRow("escaped quotes do not close a literal")
         << "c" << false << ""
         << ""
@@ -287,13 +288,33 @@ void TestHighlighter::highlight_data()
         << QString::fromUtf8("1: s = «lit:\"a\\\"b\"» «res:int»;\n"
                              "2: t = «lit:\"x\\\\\" int \"»;\n"
                              "3: \"\" «res:int»\n");
-    QTest::newRow("single-line comment covers every rule colour")
+    QTest::newRow("single-line comment covers every rule colour but the search words")
         << "c" << false << "int"
         << ""
         << "int x; // int 10 \"s\"\n"
            "//"
-        << QString::fromUtf8("1: «f1:int» x; «com:// int 10 \"s\"»\n"
+        << QString::fromUtf8("1: «f1:int» x; «com:// »«f1:int»«com: 10 \"s\"»\n"
                              "2: «com://»\n");
+    // The marks of both words win over the comment colour in either view,
+    // the second word's over the first's, on every line of a comment.
+    QTest::newRow("search words in a documentation comment")
+        << "c" << false << "foo"
+        << "oo"
+        << "/// returns foo if \"foo\"\n"
+           "int x; /* foo\n"
+           "   foo */ foo"
+        << QString::fromUtf8("1: «com:/// returns »«f1:f»«f2:oo»«com: if \"»«f1:f»«f2:oo»«com:\"»\n"
+                             "2: «res:int» x; «com:/* »«f1:f»«f2:oo»\n"
+                             "3: «com:   »«f1:f»«f2:oo»«com: */» «f1:f»«f2:oo»\n");
+    QTest::newRow("grep mode: search words in comment hits")
+        << "c" << true << "foo"
+        << ""
+        << "::x.c\n"
+           "    3:    5:/// foo here\n"
+           "    4:    1:/* a foo */ int"
+        << QString::fromUtf8("1: «file:::x.c»\n"
+                             "2:     «val:3»:    «val:5»:«com:/// »«f1:foo»«com: here»\n"
+                             "3:     «val:4»:    «val:1»:«com:/* a »«f1:foo»«com: */» «res:int»\n");
     // The marker's first match lies in a literal: the line has no comment,
     // only the comment rule's own match is coloured.
     QTest::newRow("comment markers inside literals")

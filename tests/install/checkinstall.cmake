@@ -1,6 +1,8 @@
 # cmake -DBUILD_DIR=.. -DPREFIX=.. -DAPPDIR=.. -DBINDIR=.. -DDATADIR=.. -DSOURCE_DIR=.. -P checkinstall.cmake
-# Installs twice into PREFIX: the first time checks every file, the second
-# that the user's settings in the installed morfind.ini are kept.
+# Installs into PREFIX and checks every file: the programs in the
+# application folder with their links in bin/, the read-only data and the
+# defaults beside them, no "portable" marker (an installed copy writes into
+# the user's folders), the desktop file and both sizes of the icon.
 file(REMOVE_RECURSE "${PREFIX}")
 
 function(install_build)
@@ -49,18 +51,25 @@ list(LENGTH data_files count)
 if(count LESS 3)
   message(FATAL_ERROR "found only ${count} data files under ${SOURCE_DIR}/data")
 endif()
-foreach(f ${data_files} morfind.ini)
+foreach(f ${data_files} morfind.ini "input_追加する検索パス.help")
   expect_same("${APPDIR}/${f}" "${SOURCE_DIR}/data/${f}")
 endforeach()
+if(EXISTS "${PREFIX}/${APPDIR}/portable")
+  message(FATAL_ERROR "an installed copy has the portable marker: ${PREFIX}/${APPDIR}/portable")
+endif()
 expect_same("${DATADIR}/applications/morfind.desktop" "${SOURCE_DIR}/data/morfind.desktop")
 expect_same("${DATADIR}/icons/hicolor/32x32/apps/morfind.png" "${SOURCE_DIR}/app/icons/morfind.png")
+expect_same("${DATADIR}/icons/hicolor/64x64/apps/morfind.png" "${SOURCE_DIR}/app/icons/morfind@2x.png")
 
-# A second install over the first one keeps the settings.
-file(APPEND "${PREFIX}/${APPDIR}/morfind.ini" "[user]\nkept=1\n")
-file(READ "${PREFIX}/${APPDIR}/morfind.ini" before)
-install_build()
-file(READ "${PREFIX}/${APPDIR}/morfind.ini" after)
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "a second install rewrote the installed morfind.ini")
+# The launcher's entry as the desktops read it.
+find_program(VALIDATE desktop-file-validate)
+if(VALIDATE)
+  execute_process(COMMAND "${VALIDATE}" "${PREFIX}/${DATADIR}/applications/morfind.desktop"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate morfind.desktop:\n${out}${err}")
+  endif()
+else()
+  message(STATUS "desktop-file-validate not found (desktop-file-utils): the desktop file is not validated")
 endif()
 message(STATUS "install into ${PREFIX}: all files in place")

@@ -336,6 +336,8 @@ private slots:
         QCOMPARE(runs.first().arguments, arguments);
         const QString editorFolder = sibling ? app() : QFileInfo(QStringLiteral(RECORDARGS_PATH)).path();
         QCOMPARE(QDir::cleanPath(runs.first().cwd), QDir::cleanPath(editorFolder));
+        // The editor starts in its folder; the window stays in its own.
+        QCOMPARE(QDir::currentPath(), startCwd);
         QCOMPARE(view.toPlainText(), text);
     }
 
@@ -393,6 +395,7 @@ private slots:
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().arguments, arguments);
         QCOMPARE(QDir::cleanPath(runs.first().cwd), QDir::cleanPath(app()));
+        QCOMPARE(QDir::currentPath(), startCwd);
     }
 
     void othergrepNeedsSelection()
@@ -413,7 +416,7 @@ private slots:
         QCOMPARE(runs.first().arguments, (QStringList{"/data", "word"}));
     }
 
-    void escapedNameReachedTheEditorAsText_data()
+    void editorReceivesTheNamesOwnBytes_data()
     {
         QTest::addColumn<QString>("parameterTemplate");
         QTest::addColumn<QByteArray>("name");
@@ -434,7 +437,7 @@ private slots:
 
     // The editor was handed the shown form of a name ("\x93\xfa..."), which
     // names no file: it receives the name's own bytes.
-    void escapedNameReachedTheEditorAsText()
+    void editorReceivesTheNamesOwnBytes()
     {
         QFETCH(QString, parameterTemplate);
         QFETCH(QByteArray, name);
@@ -458,6 +461,25 @@ private slots:
         for (const QByteArray &argument : arguments)
             expected += argument + '\n';
         QCOMPARE(recordBytes(), expected);
+    }
+
+    // The shell template the help page gives: a name that would be shell
+    // text inside the command reaches the editor as one argument, and
+    // nothing of it runs.
+    void shellTemplateFromTheHelpKeepsTheNameOneArgument()
+    {
+        const QString name = app() + QStringLiteral("a $(touch ran); b \"c\" 'd'.txt");
+        const QString parameterTemplate
+            = QStringLiteral("-c \"exec %1 +\"\"\"$2\"\"\" \"\"\"$1\"\"\"\" sh %f %l")
+                  .arg(QStringLiteral(RECORDARGS_PATH));
+        QVERIFY(startLaunchCommand(
+            editorCommand(QStringLiteral("/bin/sh"), parameterTemplate, name, 12, 5, app())));
+        const QList<Record> runs = waitForRuns();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first().arguments, (QStringList{"+12", name}));
+        QVERIFY(!QFile::exists(QStringLiteral("ran")));
+        QVERIFY(!QFile::exists(app() + QStringLiteral("ran")));
+        QVERIFY(!QFile::exists(QStringLiteral("/bin/ran")));
     }
 
     void missingProgramDoesNotStart()

@@ -44,33 +44,13 @@ public:
     }
 };
 
-template <typename T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(name);
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
 // The marked words of the first block of view that starts with prefix:
 // "foo=1 bar=2" for the first and second search-word colours.
 QString marksAt(GrepEditor *view, const QString &prefix)
 {
-    const ConfigStore &store = ConfigStore::instance();
     for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
-        if (!block.text().startsWith(prefix))
-            continue;
-        QStringList marks;
-        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-            const QColor colour = range.format.foreground().color();
-            const QString word = block.text().mid(range.start, range.length);
-            if (colour == store.findcolor1)
-                marks << word + "=1";
-            else if (colour == store.findcolor2)
-                marks << word + "=2";
-        }
-        return marks.join(' ');
+        if (block.text().startsWith(prefix))
+            return marksOf(block);
     }
     return "no line " + prefix;
 }
@@ -142,13 +122,13 @@ private slots:
 
     void searchLogsRoundTrip();
     void twoPathsAndTwoMasks();
-    void pruningDeletedTheUsersFiles();
+    void pruningDeletesOnlyHistoryLogs();
     void keyword2AndExclusionFlags();
     void forwardAtTheNewestLogResets();
     void backMenuChoiceKeepsThePositionOfTheRebuild();
     void lineCountWritesNoLog();
-    void secondSearchOfTheSameSecondOverwroteTheFirstLog();
-    void failedLogWriteWasSilent();
+    void secondLogOfTheSameSecondKeepsTheFirst();
+    void failedLogWriteIsReported();
     void largeLogIsShownInPortions();
     void searchStartStopsALogBeingShown();
     void openLogThroughTheChooser();
@@ -194,22 +174,14 @@ std::unique_ptr<MainWindow> tst_LogHistory::makeWindow()
 {
     const HandOff h = StartupSteps::readHandOff(appFolder());
     auto w = std::make_unique<MainWindow>(h.pathlist, h.mask, h.findword, &prompter);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    if (!QTest::qWaitForWindowActive(w.get()))
-        qWarning("window not active");
+    showAndActivate(*w);
     waitForLogs(*w);
     return w;
 }
 
 void tst_LogHistory::search(MainWindow &w, const QString &keyword, const QString &paths, const QString &mask)
 {
-    auto *k1 = child<QComboBox>(w, "le_keyword1");
-    k1->setEditText(keyword);
-    child<QPlainTextEdit>(w, "pltePath")->setPlainText(paths);
-    child<QComboBox>(w, "le_mask")->setEditText(mask);
-    QTest::keyClick(k1, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isSearching() && !w.isBusy(), 30000);
+    ::search(w, keyword, paths, mask);
     waitForLogs(w);
 }
 
@@ -384,7 +356,7 @@ void tst_LogHistory::twoPathsAndTwoMasks()
              QStringList{QString::fromUtf8("qux\u3000---\u3000%1/sub/*.cpp *.h").arg(root)});
 }
 
-void tst_LogHistory::pruningDeletedTheUsersFiles()
+void tst_LogHistory::pruningDeletesOnlyHistoryLogs()
 {
     // Twelve history logs, an hour apart, the newest first in the menu;
     // beside them files of the user's that only look alike.
@@ -514,7 +486,7 @@ void tst_LogHistory::lineCountWritesNoLog()
     QCOMPARE(historyFiles(), QStringList());
 }
 
-void tst_LogHistory::secondSearchOfTheSameSecondOverwroteTheFirstLog()
+void tst_LogHistory::secondLogOfTheSameSecondKeepsTheFirst()
 {
     // Logs named after each of the next seconds are there already: the
     // search's log takes the number 2 of its second and leaves them be.
@@ -541,7 +513,7 @@ void tst_LogHistory::secondSearchOfTheSameSecondOverwroteTheFirstLog()
     QVERIFY(useBackMenu(*w, -1).value(0).startsWith("foo"));
 }
 
-void tst_LogHistory::failedLogWriteWasSilent()
+void tst_LogHistory::failedLogWriteIsReported()
 {
     auto w = makeWindow();
     // The log folder has become a file: the history log cannot be written.

@@ -17,6 +17,8 @@
 #include "mainwindow/startupsteps.h"
 #include "platform/nativepath.h"
 #include "settings/appfolder.h"
+#include "tests/textfixtures.h"
+#include "tests/windowtest.h"
 #include "views/grepeditor.h"
 
 namespace {
@@ -34,47 +36,6 @@ public:
         return defaultButton;
     }
 };
-
-void writeNative(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    QVERIFY2(fd >= 0, path.constData());
-    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
-    ::close(fd);
-}
-
-QByteArray readNative(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY);
-    if (fd < 0)
-        return QByteArray("<missing>");
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, int(n));
-    ::close(fd);
-    return bytes;
-}
-
-// The result text with the run time replaced and the file groups (whose
-// order depends on the worker threads) sorted.
-QString normalised(const QString &text)
-{
-    QStringList lines = text.split('\n');
-    for (QString &line : lines)
-        line.replace(QRegularExpression("^処理時間: .*$"), "処理時間: X");
-    QStringList groups;
-    int i = 0;
-    while (i < lines.size() && lines.at(i).startsWith("::")) {
-        QString group = lines.at(i++);
-        while (i < lines.size() && lines.at(i).startsWith("  "))
-            group += '\n' + lines.at(i++);
-        groups << group;
-    }
-    groups.sort();
-    return (groups + lines.mid(i)).join('\n');
-}
 
 // "日本.txt" in Shift-JIS bytes, as archives made on Windows hold it, and a
 // name that would print a hit line of its own if shown as it is.

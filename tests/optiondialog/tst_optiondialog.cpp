@@ -367,7 +367,7 @@ void tst_OptionDialog::storedValuesOutsideTheRangesShowAtTheBounds_data()
     QTest::newRow("tabcolm 1") << QByteArray("[General]\ntabcolm=1\n") << "prvtabpix" << 2;
     QTest::newRow("tabcolm 21") << QByteArray("[General]\ntabcolm=21\n") << "prvtabpix" << 20;
     QTest::newRow("bigsize 0") << QByteArray("[General]\nbigsize=0\n") << "bigsize" << 1;
-    QTest::newRow("bigsize 100") << QByteArray("[General]\nbigsize=100\n") << "bigsize" << 99;
+    QTest::newRow("bigsize 2048") << QByteArray("[General]\nbigsize=2048\n") << "bigsize" << 2047;
     QTest::newRow("codechksize 100") << QByteArray("[General]\ncodechksize=100\n") << "codechksize" << 4096;
     QTest::newRow("codechksize 65538")
         << QByteArray("[General]\ncodechksize=65538\n") << "codechksize" << 65537;
@@ -814,7 +814,7 @@ void tst_OptionDialog::formAsTabled()
     QCOMPARE(spins,
              (QStringList{"fontsize1 9..24 step 1", "fontsize2 9..24 step 1", "fontsize3 9..24 step 1",
                           "prvtabpix 2..20 step 1", "codechksize 4096..65537 step 1024 suffix \" byte\"",
-                          "bigsize 1..99 step 1"}));
+                          "bigsize 1..2047 step 1"}));
     // The program's name and "Enter" spelled right; the note names what
     // still waits for a restart (the views are rebuilt at once).
     QCOMPARE(

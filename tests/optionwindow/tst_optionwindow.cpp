@@ -50,16 +50,6 @@ void typeValue(QWidget *dialog, const char *name, int value)
     QTest::keyClicks(spin, QString::number(value));
 }
 
-// The words of a block marked in the first search-word colour.
-QString marksOf(const QTextBlock &block)
-{
-    QStringList marks;
-    for (const QTextLayout::FormatRange &range : block.layout()->formats())
-        if (range.format.foreground().color() == ConfigStore::instance().findcolor1)
-            marks << block.text().mid(range.start, range.length);
-    return marks.join(' ');
-}
-
 // What the result view was built with.
 QString viewSettings(GrepEditor *view)
 {
@@ -125,7 +115,10 @@ void tst_OptionWindow::cleanup()
 std::unique_ptr<MainWindow> tst_OptionWindow::makeWindow()
 {
     auto w = std::make_unique<MainWindow>(QStringList(), QString(), QString(), &prompter);
+    // The height these tests were written for: the window fits itself into
+    // the offscreen screen, which is 600 high.
     w->show();
+    w->resize(w->width(), 800);
     QApplication::setActiveWindow(w.get());
     if (!QTest::qWaitForWindowActive(w.get()))
         qWarning("window not active");
@@ -200,7 +193,7 @@ void tst_OptionWindow::acceptedFontsRebuildTheViewsAndShowTheLastSearch()
     // The last search is shown again, marked where it is shown (the lines
     // are coloured when they are painted).
     QCOMPARE(w->results()->toPlainText(), shown);
-    QTRY_COMPARE(marksOf(w->results()->document()->findBlockByNumber(1)), QString("foo"));
+    QTRY_COMPARE(marksOf(w->results()->document()->findBlockByNumber(1)), QString("foo=1"));
     // Written to the settings file.
     const QByteArray ini = readFile(appFolder() + "morfind.ini");
     QVERIFY(ini.contains("\ngrep_family=Noto Sans Mono\n"));

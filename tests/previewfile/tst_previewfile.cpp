@@ -19,6 +19,8 @@
 #include "platform/fileattributes.h"
 #include "platform/nativepath.h"
 #include "settings/appfolder.h"
+#include "tests/textfixtures.h"
+#include "textfile/textfile.h"
 
 namespace {
 
@@ -107,29 +109,6 @@ QByteArray formBytes(const Form &form, const QList<FileLine> &lines)
     return out;
 }
 
-// Files named by bytes that need not be UTF-8, beside the QString helpers.
-QByteArray readNative(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY);
-    if (fd < 0)
-        return QByteArray("<missing>");
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, int(n));
-    ::close(fd);
-    return bytes;
-}
-
-void writeNative(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    QVERIFY2(fd >= 0, path.constData());
-    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
-    ::close(fd);
-}
-
 // The names in a folder as the system gives them, sorted.
 QList<QByteArray> entriesOf(const QByteArray &folder)
 {
@@ -155,36 +134,16 @@ quint64 inodeOf(const QString &path)
     return quint64(info.st_ino);
 }
 
-// A paragraph of Japanese and ASCII, longer than the quick Shift-JIS rule's
-// 2048 bytes, so that detection decides by the full rules.
-QString longJapaneseText(const QString &lineBreak)
+TextFile::SaveResult saveDocument(const QPlainTextEdit &edit, TextFileState &loaded, QString *error)
 {
-    QString text;
-    for (int i = 0; i < 40; ++i) {
-        text += QStringLiteral("検索ツールは Shift-JIS と UTF-8 のファイルを読みます。") + lineBreak;
-        text += QStringLiteral("半角と全角が混じった行: abc ＡＢＣ 123") + lineBreak;
-    }
-    return text;
-}
-
-// Test fixtures only: bytes of text in a codec, without a header.
-QByteArray encodedBy(const char *codecName, const QString &text)
-{
-    QTextCodec *codec = QTextCodec::codecForName(codecName);
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    return codec->fromUnicode(text.constData(), text.size(), &state);
-}
-
-PreviewFile::SaveResult saveDocument(const QPlainTextEdit &edit, PreviewFileState &loaded, QString *error)
-{
-    return PreviewFile::save(loaded, PreviewFile::documentText(edit.document()), error);
+    return TextFile::save(loaded, PreviewFile::documentText(edit.document()), error);
 }
 
 // What the window holds after previewing an empty UTF-8 file at path with
 // LF line ends, for the save tests that start from no file at all.
-PreviewFileState utf8State(const QString &path)
+TextFileState utf8State(const QString &path)
 {
-    PreviewFileState state;
+    TextFileState state;
     state.path = path;
     state.shown = true;
     state.codeSet = CodeSet::Utf8;
@@ -228,12 +187,12 @@ private slots:
     void permissionsSurviveTheSave();
     void saveFailuresLeaveTheOldFile();
     void missingFileHasNoAttributes();
-    void saveNormalisedEveryLineBreak_data();
-    void saveNormalisedEveryLineBreak();
+    void saveKeepsTheBreakOfEveryUneditedLine_data();
+    void saveKeepsTheBreakOfEveryUneditedLine();
     void editedLinesKeepTheirBreaks_data();
     void editedLinesKeepTheirBreaks();
-    void saveThroughALinkReplacedTheLink_data();
-    void saveThroughALinkReplacedTheLink();
+    void saveThroughALinkWritesItsTarget_data();
+    void saveThroughALinkWritesItsTarget();
     void writeBeyondTheFileSizeLimitKeepsTheOldFile();
     void statusTextNamesEncodingAndLineBreak_data();
     void statusTextNamesEncodingAndLineBreak();
@@ -241,12 +200,12 @@ private slots:
     void chosenEncodingRoundTrips();
     void chosenEncodingThatLosesDataIsRefused_data();
     void chosenEncodingThatLosesDataIsRefused();
-    void previewReadAsciiStartAsUtf8OrShiftJis_data();
-    void previewReadAsciiStartAsUtf8OrShiftJis();
-    void namesInSystemBytesWereNotPreviewed_data();
-    void namesInSystemBytesWereNotPreviewed();
-    void saveOntoAFifoBlocked();
-    void fileBeyondThePathLengthLimitWasNotPreviewed();
+    void previewReadsPastAnAsciiStartAsTheSearchDoes_data();
+    void previewReadsPastAnAsciiStartAsTheSearchDoes();
+    void namesInSystemBytesArePreviewedAndSaved_data();
+    void namesInSystemBytesArePreviewedAndSaved();
+    void saveOntoAFifoFailsAtOnce();
+    void fileBeyondThePathLengthLimitIsPreviewedAndSaved();
 
 private:
     QTemporaryDir appDir;
@@ -335,7 +294,7 @@ void TestPreviewFile::roundTripInEveryEncoding()
     const QString backup = path + QStringLiteral(".bak");
     writeBytes(path, originalBytes);
 
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QVERIFY(loaded.shown);
     QCOMPARE(loaded.codeSet, codeSet);
     QCOMPARE(loaded.lineBreak, lineBreak);
@@ -350,17 +309,17 @@ void TestPreviewFile::roundTripInEveryEncoding()
     QCOMPARE(edit.document()->findBlockByNumber(3).text(), QString());
 
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(error, QString());
     QCOMPARE(readBytes(path), originalBytes);
     QCOMPARE(readBytes(backup), originalBytes);
 
     replaceLine(edit, 1, QStringLiteral("changed 変更 text"));
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), editedBytes);
     QCOMPARE(readBytes(backup), originalBytes);
 
-    const PreviewFileState reloaded = PreviewFile::load(path, settings);
+    const TextFileState reloaded = TextFile::load(path, settings);
     QCOMPARE(reloaded.displayText(), QStringLiteral("first 日本語\nchanged 変更 text\nthird\n"));
     QVERIFY(!reloaded.lossy);
 }
@@ -396,7 +355,7 @@ void TestPreviewFile::uneditedSaveIsByteIdentical()
 
     const QString path = work->filePath(QStringLiteral("same.txt"));
     writeBytes(path, bytes);
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QVERIFY(loaded.shown);
     QCOMPARE(loaded.codeSet, codeSet);
     QVERIFY(!loaded.lossy);
@@ -404,7 +363,7 @@ void TestPreviewFile::uneditedSaveIsByteIdentical()
     QPlainTextEdit edit;
     edit.setPlainText(loaded.displayText());
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), bytes);
     // An empty file is written over in place: there is nothing to keep.
     QCOMPARE(QFile::exists(path + QStringLiteral(".bak")), !bytes.isEmpty());
@@ -441,10 +400,10 @@ void TestPreviewFile::crlfTextIsNotSavedAsCrCrLf()
 
     const QString path = work->filePath(QStringLiteral("breaks.txt"));
     writeBytes(path, file);
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QVERIFY(!loaded.lossy);
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, text, &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, text, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), expected);
 }
 
@@ -491,7 +450,7 @@ void TestPreviewFile::lossyDecodeIsNeverSaved()
         writeBytes(path, bytes);
     writeBytes(backup, "older backup");
 
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QCOMPARE(loaded.shown, shown);
     QCOMPARE(loaded.codeSet, codeSet);
     QVERIFY(loaded.lossy);
@@ -502,7 +461,7 @@ void TestPreviewFile::lossyDecodeIsNeverSaved()
     edit.setPlainText(loaded.displayText());
     replaceLine(edit, 0, QStringLiteral("edited"));
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Refused);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Refused);
     QVERIFY2(error.startsWith(path + QLatin1Char('\n')), qPrintable(error));
     QVERIFY(error.contains(QStringLiteral("保存しません")));
     QCOMPARE(QFile::exists(path), exists);
@@ -549,7 +508,7 @@ void TestPreviewFile::unrepresentableCharacterIsNeverSaved()
     writeBytes(path, bytes);
     writeBytes(backup, "older backup");
 
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QCOMPARE(loaded.codeSet, codeSet);
     QVERIFY(!loaded.lossy);
     QPlainTextEdit edit;
@@ -558,14 +517,14 @@ void TestPreviewFile::unrepresentableCharacterIsNeverSaved()
     cursor.insertText(typed);
 
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Refused);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Refused);
     QCOMPARE(error, expectedError.arg(path));
     QCOMPARE(readBytes(path), bytes);
     QCOMPARE(readBytes(backup), QByteArray("older backup"));
 
     // Without the character the same edit session saves normally.
     cursor.deletePreviousChar();
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), bytes);
 }
 
@@ -587,15 +546,15 @@ void TestPreviewFile::permissionsSurviveTheSave()
     QVERIFY(setFileAttributes(path, mode));
     QCOMPARE(getFileAttributes(path), quint32(mode));
 
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QCOMPARE(loaded.attributes, quint32(mode));
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("echo two\n"), &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("echo two\n"), &error), TextFile::Saved);
     QCOMPARE(getFileAttributes(path), quint32(mode));
     QCOMPARE(getFileAttributes(backup), quint32(mode));
 
     // A second save replaces the ".bak", read-only or not.
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("echo three\n"), &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("echo three\n"), &error), TextFile::Saved);
     QCOMPARE(readBytes(path), QByteArray("echo three\n"));
     QCOMPARE(readBytes(backup), QByteArray("echo two\n"));
     QCOMPARE(getFileAttributes(path), quint32(mode));
@@ -604,32 +563,32 @@ void TestPreviewFile::permissionsSurviveTheSave()
 void TestPreviewFile::saveFailuresLeaveTheOldFile()
 {
     QString error;
-    PreviewFileState nothing = utf8State(QString());
-    QCOMPARE(PreviewFile::save(nothing, QStringLiteral("x"), &error), PreviewFile::NoPath);
+    TextFileState nothing = utf8State(QString());
+    QCOMPARE(TextFile::save(nothing, QStringLiteral("x"), &error), TextFile::NoPath);
 
     // The ".bak" name is taken by a folder that cannot be removed.
     const QString path = work->filePath(QStringLiteral("blocked.txt"));
     const QString backup = path + QStringLiteral(".bak");
     writeBytes(path, "keep me\n");
     QVERIFY(QDir().mkpath(backup + QStringLiteral("/inside")));
-    PreviewFileState blocked = PreviewFile::load(path, settings);
-    QCOMPARE(PreviewFile::save(blocked, QStringLiteral("new\n"), &error), PreviewFile::RenameFailed);
+    TextFileState blocked = TextFile::load(path, settings);
+    QCOMPARE(TextFile::save(blocked, QStringLiteral("new\n"), &error), TextFile::RenameFailed);
     QCOMPARE(error,
              QStringLiteral(" %1\n　　　　　　↓　　　　　\n %2\nリネーム失敗しました。").arg(path, backup));
     QCOMPARE(readBytes(path), QByteArray("keep me\n"));
 
     const QString nowhere = work->filePath(QStringLiteral("no/such/folder/file.txt"));
-    PreviewFileState missingFolder = utf8State(nowhere);
-    QCOMPARE(PreviewFile::save(missingFolder, QStringLiteral("new\n"), &error), PreviewFile::OpenFailed);
+    TextFileState missingFolder = utf8State(nowhere);
+    QCOMPARE(TextFile::save(missingFolder, QStringLiteral("new\n"), &error), TextFile::OpenFailed);
     QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     QVERIFY(!QFile::exists(nowhere));
 
     // A write that fails after the open is a failure too, not a save.
     if (QFileInfo(QStringLiteral("/dev/full")).isWritable()) {
         error.clear();
-        PreviewFileState full = utf8State(QStringLiteral("/dev/full"));
+        TextFileState full = utf8State(QStringLiteral("/dev/full"));
         full.attributes = InvalidFileAttributes;
-        QCOMPARE(PreviewFile::save(full, QString(8192, QLatin1Char('x')), &error), PreviewFile::OpenFailed);
+        QCOMPARE(TextFile::save(full, QString(8192, QLatin1Char('x')), &error), TextFile::OpenFailed);
         QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     }
 }
@@ -649,7 +608,7 @@ void TestPreviewFile::missingFileHasNoAttributes()
     QCOMPARE(getFileAttributes(present), quint32(0640));
 }
 
-void TestPreviewFile::saveNormalisedEveryLineBreak_data()
+void TestPreviewFile::saveKeepsTheBreakOfEveryUneditedLine_data()
 {
     QTest::addColumn<int>("codeSet");
     QTest::addColumn<Form>("form");
@@ -717,7 +676,7 @@ void TestPreviewFile::saveNormalisedEveryLineBreak_data()
 // line keeps its bytes and its own break. The expected files are built here
 // by hand. The long ASCII line keeps the quick Shift-JIS rule out of the
 // detection.
-void TestPreviewFile::saveNormalisedEveryLineBreak()
+void TestPreviewFile::saveKeepsTheBreakOfEveryUneditedLine()
 {
     QFETCH(int, codeSet);
     QFETCH(Form, form);
@@ -754,7 +713,7 @@ void TestPreviewFile::saveNormalisedEveryLineBreak()
     };
     for (const auto &e : edits) {
         writeBytes(path, originalBytes);
-        PreviewFileState loaded = PreviewFile::load(path, settings);
+        TextFileState loaded = TextFile::load(path, settings);
         QVERIFY(loaded.shown);
         QCOMPARE(loaded.codeSet, codeSet);
         QCOMPARE(loaded.bom, !form.bom.isEmpty());
@@ -781,7 +740,7 @@ void TestPreviewFile::saveNormalisedEveryLineBreak()
             cursor.removeSelectedText();
         }
         QString error;
-        QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+        QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
         QCOMPARE(e.name + ": " + readBytes(path), e.name + ": " + e.expected);
         QCOMPARE(readBytes(path + QStringLiteral(".bak")), originalBytes);
     }
@@ -853,22 +812,22 @@ void TestPreviewFile::editedLinesKeepTheirBreaks()
 
     const QString path = work->filePath(QStringLiteral("lines.txt"));
     writeBytes(path, file);
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
     QVERIFY(!loaded.lossy);
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, text, &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, text, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), expected);
 
     // The state now describes the saved file: saving the same text again
     // writes the same bytes, and reloading gives the same lines and breaks.
-    QCOMPARE(PreviewFile::save(loaded, text, &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, text, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), expected);
-    const PreviewFileState reloaded = PreviewFile::load(path, settings);
+    const TextFileState reloaded = TextFile::load(path, settings);
     QCOMPARE(reloaded.lines, loaded.lines);
     QCOMPARE(reloaded.lineBreaks, loaded.lineBreaks);
 }
 
-void TestPreviewFile::saveThroughALinkReplacedTheLink_data()
+void TestPreviewFile::saveThroughALinkWritesItsTarget_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("symbolic link") << "symbolic";
@@ -878,10 +837,11 @@ void TestPreviewFile::saveThroughALinkReplacedTheLink_data()
     QTest::newRow("old .bak is a link to the file") << "bak link";
 }
 
-// The save writes the file the user is looking at: the target of a link,
-// the same inode for a file with several names. The ".bak" is a copy of the
-// old bytes, never a link, and the permissions stay.
-void TestPreviewFile::saveThroughALinkReplacedTheLink()
+// The save writes the file the user is looking at: the target of a link
+// (a new file renamed over it), the same inode for a file with several
+// names. The ".bak" is a copy of the old bytes, never a link, and the
+// permissions stay.
+void TestPreviewFile::saveThroughALinkWritesItsTarget()
 {
     QFETCH(QString, kind);
 
@@ -909,17 +869,17 @@ void TestPreviewFile::saveThroughALinkReplacedTheLink()
     if (kind == "bak link")
         QVERIFY(QFile::link(real, backup));
 
-    PreviewFileState loaded = PreviewFile::load(shown, settings);
+    TextFileState loaded = TextFile::load(shown, settings);
     QVERIFY(loaded.shown);
     QVERIFY(!loaded.lossy);
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("one\ntwo edited\nthree\n"), &error),
-             PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("one\ntwo edited\nthree\n"), &error), TextFile::Saved);
 
     const QByteArray newBytes("one\r\ntwo edited\nthree\n");
     QCOMPARE(readBytes(real), newBytes);
     QCOMPARE(readBytes(shown), newBytes);
-    QCOMPARE(inodeOf(real), inode);
+    const quint64 saved = inodeOf(real);
+    QCOMPARE(saved == inode, kind == "hard");
     QCOMPARE(QFileInfo(shown).isSymLink(), kind != "hard");
     QCOMPARE(getFileAttributes(real), quint32(0640));
     QVERIFY(!QFileInfo(backup).isSymLink());
@@ -928,23 +888,22 @@ void TestPreviewFile::saveThroughALinkReplacedTheLink()
 
     // A second save through the same link replaces the ".bak" with the bytes
     // of the first.
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("one\ntwo edited again\nthree\n"), &error),
-             PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("one\ntwo edited again\nthree\n"), &error),
+             TextFile::Saved);
     QCOMPARE(readBytes(real), QByteArray("one\r\ntwo edited again\nthree\n"));
     QCOMPARE(readBytes(backup), newBytes);
-    QCOMPARE(inodeOf(real), inode);
+    QCOMPARE(inodeOf(real) == saved, kind == "hard");
 }
 
-// The file is written in place, so a write that fails part way would leave
-// it cut off. With the process's file size limit below the new size the
-// save fails before the file is touched: the old bytes stay, no ".bak" and
-// no temporary file is left.
+// With the process's file size limit below the new size the save fails
+// before the file is touched: the old bytes stay, no ".bak" and no
+// temporary file is left.
 void TestPreviewFile::writeBeyondTheFileSizeLimitKeepsTheOldFile()
 {
     const QString path = work->filePath(QStringLiteral("limited.txt"));
     const QByteArray oldBytes("short\n");
     writeBytes(path, oldBytes);
-    PreviewFileState loaded = PreviewFile::load(path, settings);
+    TextFileState loaded = TextFile::load(path, settings);
 
     struct rlimit saved;
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -953,11 +912,11 @@ void TestPreviewFile::writeBeyondTheFileSizeLimitKeepsTheOldFile()
     limited.rlim_cur = 1000;
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString error;
-    const PreviewFile::SaveResult result = PreviewFile::save(loaded, QString(5000, QLatin1Char('x')), &error);
+    const TextFile::SaveResult result = TextFile::save(loaded, QString(5000, QLatin1Char('x')), &error);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previousHandler);
 
-    QCOMPARE(result, PreviewFile::OpenFailed);
+    QCOMPARE(result, TextFile::OpenFailed);
     QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     QCOMPARE(readBytes(path), oldBytes);
     QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden),
@@ -971,28 +930,8 @@ void TestPreviewFile::statusTextNamesEncodingAndLineBreak_data()
     QTest::addColumn<bool>("chosenBom");
     QTest::addColumn<QString>("expected");
 
-    const struct
-    {
-        const char *codec;
-        const char *label;
-        QByteArray mark;
-    } encodings[] = {
-        {"Shift-JIS", "Shift-JIS", {}},
-        {"EUC-JP", "EUC-JP", {}},
-        {"ISO 2022-JP", "ISO-2022-JP", {}},
-        {"UTF-8", "UTF-8", QByteArray::fromHex("efbbbf")},
-        {"UTF-16BE", "UTF-16BE", QByteArray::fromHex("feff")},
-        {"UTF-16LE", "UTF-16LE", QByteArray::fromHex("fffe")},
-        {"UTF-32BE", "UTF-32BE", QByteArray::fromHex("0000feff")},
-        {"UTF-32LE", "UTF-32LE", QByteArray::fromHex("fffe0000")},
-    };
-    const struct
-    {
-        const char *name;
-        const char *text;
-    } breaks[] = {{"CR", "\r"}, {"LF", "\n"}, {"CRLF", "\r\n"}};
-    for (const auto &e : encodings) {
-        for (const auto &b : breaks) {
+    for (const EncodingForm &e : encodingForms()) {
+        for (const LineBreakForm &b : lineBreakForms()) {
             const QByteArray body = encodedBy(e.codec, longJapaneseText(QLatin1String(b.text)));
             QTest::addRow("%s %s", e.label, b.name)
                 << body << int(CodeSet::Unknown) << false
@@ -1036,9 +975,9 @@ void TestPreviewFile::statusTextNamesEncodingAndLineBreak()
 
     const QString path = work->filePath(QStringLiteral("status.txt"));
     writeBytes(path, bytes);
-    const PreviewFileState state = chosen < 0 ? PreviewFile::load(path, settings)
-                                              : PreviewFile::loadAs(path, PreviewEncoding{chosen, chosenBom});
-    QCOMPARE(PreviewFile::statusText(state), expected);
+    const TextFileState state = chosen < 0 ? TextFile::load(path, settings)
+                                           : TextFile::loadAs(path, TextEncoding{chosen, chosenBom});
+    QCOMPARE(TextFile::statusText(state), expected);
 }
 
 void TestPreviewFile::chosenEncodingRoundTrips_data()
@@ -1101,7 +1040,7 @@ void TestPreviewFile::chosenEncodingRoundTrips()
 
     const QString path = work->filePath(QStringLiteral("chosen.txt"));
     writeBytes(path, bytes);
-    PreviewFileState loaded = PreviewFile::loadAs(path, PreviewEncoding{codeSet, bom});
+    TextFileState loaded = TextFile::loadAs(path, TextEncoding{codeSet, bom});
     QVERIFY(loaded.shown);
     QVERIFY(loaded.codeSetChosen);
     QCOMPARE(loaded.codeSet, codeSet);
@@ -1111,10 +1050,10 @@ void TestPreviewFile::chosenEncodingRoundTrips()
     QPlainTextEdit edit;
     edit.setPlainText(loaded.displayText());
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), unedited);
     replaceLine(edit, 0, QStringLiteral("abc 変更"));
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Saved);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Saved);
     QCOMPARE(readBytes(path), edited);
 }
 
@@ -1152,13 +1091,13 @@ void TestPreviewFile::chosenEncodingThatLosesDataIsRefused()
 
     const QString path = work->filePath(QStringLiteral("chosen.txt"));
     writeBytes(path, bytes);
-    PreviewFileState loaded = PreviewFile::loadAs(path, PreviewEncoding{codeSet, false});
+    TextFileState loaded = TextFile::loadAs(path, TextEncoding{codeSet, false});
     QVERIFY(loaded.shown);
     QPlainTextEdit edit;
     edit.setPlainText(loaded.displayText());
     QTextCursor(edit.document()).insertText(typed);
     QString error;
-    QCOMPARE(saveDocument(edit, loaded, &error), PreviewFile::Refused);
+    QCOMPARE(saveDocument(edit, loaded, &error), TextFile::Refused);
     QCOMPARE(error, expectedError.arg(path));
     QCOMPARE(readBytes(path), bytes);
     QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
@@ -1167,7 +1106,7 @@ void TestPreviewFile::chosenEncodingThatLosesDataIsRefused()
 QTEST_MAIN(TestPreviewFile)
 #include "tst_previewfile.moc"
 
-void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis_data()
+void TestPreviewFile::previewReadsPastAnAsciiStartAsTheSearchDoes_data()
 {
     QTest::addColumn<QByteArray>("codec");
     QTest::addColumn<QByteArray>("lineBreak");
@@ -1187,7 +1126,7 @@ void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis_data()
 // A manual page's long ASCII header used to decide the encoding alone: the
 // Japanese text after it showed as mojibake. The preview reads such a file
 // as the search does.
-void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis()
+void TestPreviewFile::previewReadsPastAnAsciiStartAsTheSearchDoes()
 {
     QFETCH(QByteArray, codec);
     QFETCH(QByteArray, lineBreak);
@@ -1207,7 +1146,7 @@ void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis()
     const QString path = work->filePath(QStringLiteral("manual.1"));
     writeBytes(path, bytes);
 
-    const PreviewFileState loaded = PreviewFile::load(path, settings);
+    const TextFileState loaded = TextFile::load(path, settings);
     QVERIFY(loaded.shown);
     QCOMPARE(loaded.codeSet, codeSet);
     QCOMPARE(loaded.lineBreak, kind);
@@ -1215,7 +1154,7 @@ void TestPreviewFile::previewReadAsciiStartAsUtf8OrShiftJis()
     QVERIFY(loaded.displayText().contains(tail));
 }
 
-void TestPreviewFile::namesInSystemBytesWereNotPreviewed_data()
+void TestPreviewFile::namesInSystemBytesArePreviewedAndSaved_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("shownName");
@@ -1234,7 +1173,7 @@ void TestPreviewFile::namesInSystemBytesWereNotPreviewed_data()
 // previewed. It is read and written by its own bytes: an unedited save gives
 // the identical bytes, an edit changes only the edited line, the ".bak"
 // sits beside it under its name, and no file of another name appears.
-void TestPreviewFile::namesInSystemBytesWereNotPreviewed()
+void TestPreviewFile::namesInSystemBytesArePreviewedAndSaved()
 {
     QFETCH(QByteArray, name);
     QFETCH(QString, shownName);
@@ -1251,24 +1190,24 @@ void TestPreviewFile::namesInSystemBytesWereNotPreviewed()
     const QString shown = NativePath::toDisplay(folder) + QLatin1Char('/') + shownName;
     QCOMPARE(NativePath::toNative(shown), native);
 
-    PreviewFileState loaded = PreviewFile::load(shown, settings);
+    TextFileState loaded = TextFile::load(shown, settings);
     QVERIFY(loaded.shown);
     QVERIFY(!loaded.lossy);
     QCOMPARE(loaded.displayText(), QStringLiteral("first\nsecond\nthird\n"));
     QCOMPARE(loaded.attributes, quint32(0644));
 
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, loaded.displayText(), &error), PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, loaded.displayText(), &error), TextFile::Saved);
     QCOMPARE(readNative(native), oldBytes);
     QCOMPARE(readNative(native + ".bak"), oldBytes);
 
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("first\nsecond edited\nthird\n"), &error),
-             PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("first\nsecond edited\nthird\n"), &error),
+             TextFile::Saved);
     QCOMPARE(readNative(native), QByteArray("first\r\nsecond edited\nthird\n"));
     QCOMPARE(readNative(native + ".bak"), oldBytes);
     QCOMPARE(entriesOf(folder), (QList<QByteArray>{name, name + ".bak"}));
 
-    const PreviewFileState chosen = PreviewFile::loadAs(shown, {CodeSet::Utf8, false});
+    const TextFileState chosen = TextFile::loadAs(shown, {CodeSet::Utf8, false});
     QVERIFY(chosen.shown);
     QCOMPARE(chosen.displayText(), QStringLiteral("first\nsecond edited\nthird\n"));
 }
@@ -1276,17 +1215,17 @@ void TestPreviewFile::namesInSystemBytesWereNotPreviewed()
 // Writing opened a fifo the preview had read as a file (one swapped in after
 // the load) and waited for a reader for ever, with the window frozen. A fifo
 // is never read, and a save onto one fails at once and leaves no ".bak".
-void TestPreviewFile::saveOntoAFifoBlocked()
+void TestPreviewFile::saveOntoAFifoFailsAtOnce()
 {
     const QString fifo = work->filePath(QStringLiteral("fifo.txt"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
 
-    QVERIFY(!PreviewFile::load(fifo, settings).shown);
-    QVERIFY(!PreviewFile::loadAs(fifo, {CodeSet::Utf8, false}).shown);
+    QVERIFY(!TextFile::load(fifo, settings).shown);
+    QVERIFY(!TextFile::loadAs(fifo, {CodeSet::Utf8, false}).shown);
 
-    PreviewFileState swapped = utf8State(fifo);
+    TextFileState swapped = utf8State(fifo);
     QString error;
-    QCOMPARE(PreviewFile::save(swapped, QStringLiteral("text\n"), &error), PreviewFile::OpenFailed);
+    QCOMPARE(TextFile::save(swapped, QStringLiteral("text\n"), &error), TextFile::OpenFailed);
     QCOMPARE(error, QStringLiteral("セーブ中にエラーが発生しました"));
     QVERIFY(!QFile::exists(fifo + QStringLiteral(".bak")));
 }
@@ -1294,7 +1233,7 @@ void TestPreviewFile::saveOntoAFifoBlocked()
 // A hit deeper than the system's path-length limit (the search reaches it
 // piece by piece) could not be previewed or saved: both work on the long
 // path as on any other.
-void TestPreviewFile::fileBeyondThePathLengthLimitWasNotPreviewed()
+void TestPreviewFile::fileBeyondThePathLengthLimitIsPreviewedAndSaved()
 {
     const QByteArray folderName(200, 'd');
     const int depth = PATH_MAX / folderName.size() + 2;
@@ -1337,13 +1276,12 @@ void TestPreviewFile::fileBeyondThePathLengthLimitWasNotPreviewed()
     const QString shown = NativePath::toDisplay(path + "/deep.txt");
     QVERIFY(shown.size() > PATH_MAX);
 
-    PreviewFileState loaded = PreviewFile::load(shown, settings);
+    TextFileState loaded = TextFile::load(shown, settings);
     QVERIFY(loaded.shown);
     QCOMPARE(loaded.displayText(), QStringLiteral("deep\nline two\n"));
     QCOMPARE(loaded.attributes, quint32(0644));
     QString error;
-    QCOMPARE(PreviewFile::save(loaded, QStringLiteral("deep edited\nline two\n"), &error),
-             PreviewFile::Saved);
+    QCOMPARE(TextFile::save(loaded, QStringLiteral("deep edited\nline two\n"), &error), TextFile::Saved);
     QCOMPARE(readDeep("deep.txt"), QByteArray("deep edited\nline two\n"));
     QCOMPARE(readDeep("deep.txt.bak"), QByteArray("deep\nline two\n"));
 }

@@ -128,7 +128,10 @@ private slots:
     void historyLogNames_data();
     void historyLogNames();
     void secondLogOfTheSameSecondSortsNewer();
-    void failedWriteKeptTheOldLog();
+    void failedWriteKeepsTheOldLog();
+    void longLinesAreCutWithTheirCount_data();
+    void longLinesAreCutWithTheirCount();
+    void workIsLinearInALongLine();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -374,7 +377,7 @@ void tst_SearchLog::secondLogOfTheSameSecondSortsNewer()
                                  "20261218-204405.log"}));
 }
 
-void tst_SearchLog::failedWriteKeptTheOldLog()
+void tst_SearchLog::failedWriteKeepsTheOldLog()
 {
 #ifdef Q_OS_UNIX
     const QString path = dir->path() + "/morfind.log";
@@ -394,6 +397,90 @@ void tst_SearchLog::failedWriteKeptTheOldLog()
 #else
     QSKIP("needs a file size limit");
 #endif
+}
+
+namespace {
+
+// A log whose body is the given bytes, as a user's damaged or foreign log
+// may hold them.
+QByteArray logWithBody(const QByteArray &body)
+{
+    SearchLog log = sampleLog();
+    log.body.clear();
+    return log.toBytes() + body;
+}
+
+QString repeated(const QString &piece, int times)
+{
+    return piece.repeated(times);
+}
+
+} // namespace
+
+void tst_SearchLog::longLinesAreCutWithTheirCount_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("lines");
+    const int limit = SearchLogReader::lineLimit;
+    const QString a = "a", b = "b";
+    auto mark = [](qint64 n) { return SearchLogReader::cutMark(n); };
+
+    QTest::newRow("at the limit") << repeated(a, limit).toUtf8() << repeated(a, limit);
+    QTest::newRow("one past") << repeated(a, limit + 1).toUtf8() << repeated(a, limit) + mark(1);
+    QTest::newRow("between short lines") << ("x\n" + repeated(b, limit + 10) + "\r\ny\n").toUtf8()
+                                         << "x\n" + repeated(b, limit) + mark(10) + "\ny\n";
+    QTest::newRow("three-byte characters")
+        << repeated("あ", limit + 5).toUtf8() << repeated("あ", limit) + mark(5);
+    QTest::newRow("a pair at the cut stays whole")
+        << (repeated("d", limit - 1) + QString::fromUtf8("😀ee")).toUtf8()
+        << repeated("d", limit - 1) + mark(3);
+    QTest::newRow("over several pieces, CR LF at a piece's end")
+        << (repeated("c", 256 * 1024 - int(logWithBody("").size()) - 1) + "\r\nz").toUtf8()
+        << repeated("c", limit) + mark(256 * 1024 - logWithBody("").size() - 1 - limit) + "\nz";
+    QTest::newRow("the header's last line too long") << QByteArray() << QString();
+}
+
+void tst_SearchLog::longLinesAreCutWithTheirCount()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, lines);
+    const QString path = dir->path() + "/long.log";
+    if (body.isEmpty()) {
+        // keyword3, the last header line before the rule, without its end.
+        QByteArray header = logWithBody("");
+        header.chop(header.size() - header.lastIndexOf("keyword3:") - 9);
+        writeFile(path, header + QByteArray(SearchLogReader::lineLimit + 7, 'k'));
+        const ReadBack r = readBack(path);
+        // The line is cut, its label "keyword3:" counted in.
+        QCOMPARE(r.log.keyword3, QString(SearchLogReader::lineLimit - 9, 'k') + SearchLogReader::cutMark(16));
+        return;
+    }
+    writeFile(path, logWithBody(body));
+    const ReadBack r = readBack(path);
+    QVERIFY(r.opened);
+    QCOMPARE(r.log.keyword1, QString("foo"));
+    QCOMPARE(r.log.body, lines);
+}
+
+// Each character of a log is looked at once, however long its lines: a
+// reader that searched what is pending again for every piece would look at
+// a line of n pieces n²/2 times.
+void tst_SearchLog::workIsLinearInALongLine()
+{
+    const int length = 6 * 1024 * 1024;
+    const QString path = dir->path() + "/one-line.log";
+    const QByteArray bytes = logWithBody(QByteArray(length, 'q'));
+    writeFile(path, bytes);
+    SearchLogReader reader(2048);
+    QVERIFY(reader.open(path));
+    QVector<QString> lines;
+    while (!reader.atEnd())
+        reader.nextLines(800, &lines);
+    QCOMPARE(lines, QVector<QString>{QString(SearchLogReader::lineLimit, 'q')
+                                     + SearchLogReader::cutMark(length - SearchLogReader::lineLimit)});
+    QCOMPARE(reader.bytesRead(), qint64(bytes.size()));
+    QVERIFY2(reader.charactersScanned() <= bytes.size(),
+             qPrintable(QString::number(reader.charactersScanned())));
 }
 
 QTEST_GUILESS_MAIN(tst_SearchLog)

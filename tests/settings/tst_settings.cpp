@@ -1,10 +1,8 @@
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "settings/inibytes.h"
 #include "settings/keywordhistory.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDesktopWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -224,15 +222,15 @@ private slots:
     void writtenSettingsLoadBack();
     void boldWrittenOnlyAboveWeight57_data();
     void boldWrittenOnlyAboveWeight57();
-    void sizeCorrection_data();
-    void sizeCorrection();
-    void sizeCorrectedOnLoad_data();
-    void sizeCorrectedOnLoad();
+    void sizeLimitBoundedWhereRead_data();
+    void sizeLimitBoundedWhereRead();
     void colourSourceSwitchesToMoreditIni();
     void keywordColoursToldApart();
     void scanSettingsCopySearchKeys();
     void readOnlyAndUnknownKeysSurviveWrite();
     void bytesThatAreNotUtf8SurviveWrite();
+    void iniBytesRestoreWhatTheyEscaped_data();
+    void iniBytesRestoreWhatTheyEscaped();
     void backupRotationOverDays();
     void backupDecision_data();
     void backupDecision();
@@ -250,7 +248,7 @@ private slots:
     void keywordSaveLoadRoundTrip();
     void keywordEntryWithoutTextLeavesNoStaleKey_data();
     void keywordEntryWithoutTextLeavesNoStaleKey();
-    void keywordTextsAndCombo();
+    void keywordTextsAndEntries();
     void storeOwnsKeywordHistory();
 };
 
@@ -459,56 +457,29 @@ void TestSettings::boldWrittenOnlyAboveWeight57()
     QCOMPARE(s.inputFont.weight(), loaded);
 }
 
-void TestSettings::sizeCorrection_data()
+// The file size limit is bounded where the ini is read, as in the options
+// dialog and morfind-grep; the window's size and place are read as stored
+// (the window fits them to the screen).
+void TestSettings::sizeLimitBoundedWhereRead_data()
 {
-    QTest::addColumn<QSize>("stored");
-    QTest::addColumn<QSize>("desktop");
-    QTest::addColumn<QSize>("expected");
-    QTest::newRow("601x401 on a larger desktop stays")
-        << QSize(601, 401) << QSize(1920, 1080) << QSize(601, 401);
-    QTest::newRow("width 600 becomes 800") << QSize(600, 900) << QSize(1920, 900) << QSize(800, 900);
-    QTest::newRow("height 400 becomes 800") << QSize(1000, 400) << QSize(1920, 1080) << QSize(1000, 800);
-    QTest::newRow("exactly the desktop stays") << QSize(1920, 1080) << QSize(1920, 1080) << QSize(1920, 1080);
-    QTest::newRow("wider than the desktop") << QSize(1921, 700) << QSize(1920, 1080) << QSize(800, 700);
-    QTest::newRow("higher than the desktop") << QSize(1000, 1081) << QSize(1920, 1080) << QSize(1000, 800);
-    QTest::newRow("800 fallback even above a small desktop")
-        << QSize(2000, 2000) << QSize(640, 480) << QSize(800, 800);
-    QTest::newRow("zero from a bad value") << QSize(0, 0) << QSize(1920, 1080) << QSize(800, 800);
-    QTest::newRow("negative") << QSize(-700, -500) << QSize(1920, 1080) << QSize(800, 800);
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("bigsize");
+    QTest::newRow("inside") << QByteArray("100") << 100;
+    QTest::newRow("the largest") << QByteArray("2047") << 2047;
+    QTest::newRow("one above") << QByteArray("2048") << 2047;
+    QTest::newRow("far above") << QByteArray("99999999") << 2047;
+    QTest::newRow("negative") << QByteArray("-3") << 0;
 }
 
-void TestSettings::sizeCorrection()
+void TestSettings::sizeLimitBoundedWhereRead()
 {
-    QFETCH(QSize, stored);
-    QFETCH(QSize, desktop);
-    QFETCH(QSize, expected);
-    QCOMPARE(ConfigStore::correctedSize(stored, desktop), expected);
-}
-
-// The load checks against the real desktop, whatever size the platform gives.
-void TestSettings::sizeCorrectedOnLoad_data()
-{
-    const QSize desk(QApplication::desktop()->width(), QApplication::desktop()->height());
-    QVERIFY(desk.width() > 601 && desk.height() > 401);
-    QTest::addColumn<QSize>("stored");
-    QTest::addColumn<QSize>("expected");
-    QTest::newRow("fits") << QSize(601, 401) << QSize(601, 401);
-    QTest::newRow("desktop size fits") << desk << desk;
-    QTest::newRow("one pixel wider than the desktop") << QSize(desk.width() + 1, 401) << QSize(800, 401);
-    QTest::newRow("one pixel higher than the desktop") << QSize(601, desk.height() + 1) << QSize(601, 800);
-}
-
-void TestSettings::sizeCorrectedOnLoad()
-{
-    QFETCH(QSize, stored);
-    QFETCH(QSize, expected);
-    {
-        QSettings ini(iniPath(), QSettings::IniFormat);
-        ini.setValue("size", stored);
-        ini.setValue("pos", QPoint(-3000, 99999));
-    }
+    QFETCH(QByteArray, value);
+    QFETCH(int, bigsize);
+    writeBytes(iniPath(), "[General]\nbigsize=" + value + "\nsize=@Size(300 200)\npos=@Point(-3000 99999)\n");
     store().readSettings(folder());
-    QCOMPARE(store().size, expected);
+    QCOMPARE(store().bigsize, bigsize);
+    QCOMPARE(store().scanSettings().bigsize, bigsize);
+    QCOMPARE(store().size, QSize(300, 200));
     QCOMPARE(store().pos, QPoint(-3000, 99999));
 }
 
@@ -769,6 +740,35 @@ sjis=\x82\xa0/txt
 
 // A write on each of five days: after the fourth backup the oldest file is
 // gone and the three generations hold the three previous days, newest first.
+void TestSettings::iniBytesRestoreWhatTheyEscaped_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("escaped");
+    QTest::newRow("escape range in a section")
+        << QByteArray("[s\xef\x9e\x80t]\nk=v\n") << QByteArray("[s\xef\x9e\x80t]\nk=v\n");
+    QTest::newRow("escape range in an indented section")
+        << QByteArray("  [\xef\x9f\xbf]\n") << QByteArray("  [\xef\x9f\xbf]\n");
+    // In the value the character is escaped byte by byte; in the key not.
+    QTest::newRow("escape range in a key and its value")
+        << QByteArray("k\xef\x9e\x80=\xef\x9e\x80\n")
+        << QByteArray("k\xef\x9e\x80=\xef\x9f\xaf\xef\x9e\x9e\xef\x9e\x80\n");
+    QTest::newRow("bytes of another encoding in a value")
+        << QByteArray("\xef\xbb\xbfk=\x82\xa0\r\n")
+        << QByteArray("\xef\xbb\xbfk=\xef\x9e\x82\xef\x9e\xa0\r\n");
+    QTest::newRow("a line that continues a value")
+        << QByteArray("k=a\n\xe9 b") << QByteArray("k=a\n\xef\x9f\xa9 b");
+}
+
+// Escaping and restoring give the file back byte for byte, names and
+// values alike.
+void TestSettings::iniBytesRestoreWhatTheyEscaped()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, escaped);
+    QCOMPARE(IniBytes::escapeFile(file), escaped);
+    QCOMPARE(IniBytes::restoreFile(escaped), file);
+}
+
 void TestSettings::backupRotationOverDays()
 {
     const QString path = iniPath();
@@ -1037,7 +1037,7 @@ void TestSettings::keywordEntryWithoutTextLeavesNoStaleKey()
     QCOMPARE(dumpHistory(again), reloaded);
 }
 
-void TestSettings::keywordTextsAndCombo()
+void TestSettings::keywordTextsAndEntries()
 {
     KeywordHistory history(100, folder());
     history.add(QStringLiteral("old"), false, false, false);
@@ -1045,17 +1045,10 @@ void TestSettings::keywordTextsAndCombo()
     history.add(QStringLiteral(" new "), false, false, false);
     QCOMPARE(history.texts(), QStringList({"new", "old"}));
 
-    QComboBox combo;
-    combo.setEditable(true);
-    combo.addItems({"x", "y", "z", "w"});
-    combo.setCurrentIndex(3);
-    history.fillCombo(&combo);
-    QStringList items;
-    for (int i = 0; i < combo.count(); ++i)
-        items << combo.itemText(i);
-    QCOMPARE(items, QStringList({" new ", "   ", "old"}));
-    QCOMPARE(combo.currentIndex(), 0);
-    QCOMPARE(combo.currentText(), QStringLiteral(" new "));
+    QStringList entries;
+    for (const KeywordHistory::Entry &entry : qAsConst(history.entries))
+        entries << entry.text;
+    QCOMPARE(entries, QStringList({" new ", "   ", "old"}));
 }
 
 // The store loads the history with its own capacity from the folder it is

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include "engine/filematches.h"
 #include "engine/signalspool.h"
 #include "tests/engine/searchharness.h"
 
@@ -45,7 +46,7 @@ class TestSpool : public QObject
     // abort and the scan's start is then the test's to choose.
     struct Direct
     {
-        SignalSpool spool{nullptr};
+        SignalSpool spool;
         Collector collector;
 
         Direct(const ScanSettings &settings)
@@ -53,7 +54,12 @@ class TestSpool : public QObject
             spool.setScanSettings(settings);
             QObject::connect(&spool, &SignalSpool::finished, &collector, &Collector::end);
             QObject::connect(&spool, &SignalSpool::lcntFinished, &collector, &Collector::end);
-            QObject::connect(&spool, &SignalSpool::linecntAt, &collector, &Collector::count);
+            QObject::connect(&spool, &SignalSpool::lineCountsWaiting, &collector, [this] {
+                QVector<QPair<QString, int>> counts;
+                spool.takeLineCounts(&counts);
+                for (const auto &count : qAsConst(counts))
+                    collector.count(count.first, count.second);
+            });
         }
         bool run(const Search &s)
         {
@@ -133,6 +139,40 @@ private slots:
         QCOMPARE(p.hitFiles, 2);
         QCOMPARE(p.hitLines, 1);
         QCOMPARE(p.filesScanned, 2);
+    }
+
+    // The results as values: the files not yet begun as text, each with its
+    // record and matches; a file begun as text is finished as text.
+    void takeMatchesGivesTheFilesNotBegunAsText()
+    {
+        Running r(settings);
+        Search s = search("nothing");
+        s.keyword1 = "here";
+        s.fnameflg = true;
+        QVERIFY(r.run(s));
+        QVector<FileMatches> files;
+        QCOMPARE(r.session.takeMatches(&files), 2);
+        QCOMPARE(r.spooled(), 0);
+        std::sort(files.begin(), files.end(),
+                  [](const FileMatches &a, const FileMatches &b) { return a.fileLine < b.fileLine; });
+        QString shown;
+        for (const FileMatches &f : files) {
+            shown += f.resultLines().join('\n').replace(root, QString()) + '\n';
+            QCOMPARE(f.record.size, QFileInfo(f.fileLine).size());
+            for (const LineMatch &m : f.matches)
+                shown += QStringLiteral("%1 %2+%3\n").arg(m.file.mid(root.size())).arg(m.start).arg(m.length);
+        }
+        QCOMPARE(shown, QString("::many.txt\n"
+                                "::none.txt\n"
+                                "      1:    9:nothing here\n"
+                                "none.txt 8+4\n"));
+
+        QVERIFY(r.run(search("hit")));
+        QVector<QString> begun;
+        QCOMPARE(r.session.takeResults(&begun, 10), 10);
+        QCOMPARE(r.session.takeMatches(&files), 0);
+        QCOMPARE(r.session.takeResults(&begun), 240);
+        QCOMPARE(begun.last(), QString("    249:    1:hit 249"));
     }
 
     void copiesLeaveTheBuffersAlone()

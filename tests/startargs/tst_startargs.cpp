@@ -16,8 +16,8 @@ class tst_StartArgs : public QObject
 private slots:
     void init();
     void cleanup();
-    void argumentsWereIgnored_data();
-    void argumentsWereIgnored();
+    void argumentsStartASearch_data();
+    void argumentsStartASearch();
     void pathAloneDoesNotSearch();
 
 private:
@@ -46,6 +46,8 @@ void tst_StartArgs::init()
     file.close();
     const QString program = qEnvironmentVariable("MORFIND_BIN_DIR") + "/morfind";
     QVERIFY2(QFile::copy(program, appDir + "/morfind"), qPrintable(program));
+    // A portable copy: the state files stay beside it.
+    writeIni("portable", QByteArray());
     // The last search's inputs, which the arguments must take precedence over.
     writeIni("morfindpara.ini", "[General]\npathlist=" + tree.toUtf8() + "/old/\nmask=*.txt\nfindword=old\n");
 }
@@ -86,7 +88,7 @@ void tst_StartArgs::start(const QStringList &arguments)
     QVERIFY(process.waitForStarted(10000));
 }
 
-void tst_StartArgs::argumentsWereIgnored_data()
+void tst_StartArgs::argumentsStartASearch_data()
 {
     QTest::addColumn<QString>("path"); // relative to the tree, "" for the tree itself
     QTest::addColumn<QString>("keyword");
@@ -102,7 +104,7 @@ void tst_StartArgs::argumentsWereIgnored_data()
                                                       << "a\\.b\\(c\\)" << false << "a.b(c)";
 }
 
-void tst_StartArgs::argumentsWereIgnored()
+void tst_StartArgs::argumentsStartASearch()
 {
     // The started program read only the hand-off file: the selected word
     // and its path were lost, and no search started.

@@ -25,6 +25,8 @@ struct Seen
     QString text;
     QString rendered;
     QString title;
+    QString folders;
+    bool textFits = false;
     bool iconShown = false;
     bool contextHelp = true;
     QStringList visibleExtras;
@@ -44,10 +46,13 @@ void answerNextVersionDialog(Seen *seen, std::function<void(verupdialog *)> clos
         timer->deleteLater();
         auto *label = dialog->findChild<QLabel *>("lblVertext");
         seen->text = label->text();
+        seen->textFits
+            = label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height();
         QTextDocument document;
         document.setHtml(label->text());
         seen->rendered = document.toPlainText();
         seen->title = dialog->windowTitle();
+        seen->folders = dialog->findChild<QLabel *>("lblFolders")->text();
         const QLabel *icon = dialog->findChild<QLabel *>("label");
         const QImage shown = icon->pixmap(Qt::ReturnByValue).toImage();
         seen->iconShown = !shown.isNull() && shown == QPixmap(":icon/morfind.png").toImage();
@@ -138,7 +143,14 @@ void tst_VersionDialog::versionActionShowsTheBuildsText()
                      "morfind ver %1 (C) morfind の開発者")
                  .arg(MORFIND_VERSION));
     QCOMPARE(seen.title, QString("Version"));
+    // The test's folder holds every file, as a portable copy's does.
+    const QString folder = appDir->path() + "/";
+    QCOMPARE(seen.folders, QString("設定と履歴: %1\n"
+                                   "検索ログ: %1\n"
+                                   "プログラムとデータ: %1（ポータブル）")
+                               .arg(folder));
     QVERIFY(seen.iconShown);
+    QVERIFY(seen.textFits);
     QVERIFY(!seen.contextHelp);
     QCOMPARE(seen.visibleExtras, QStringList());
     QVERIFY(window.isVisible());

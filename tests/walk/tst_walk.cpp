@@ -165,13 +165,13 @@ private slots:
 
     // Forty folders, each with two links to the next: every path through
     // them is a different text for the same forty folders, 2^40 of them.
-    void walkExplodesThroughLinks_data()
+    void linkedFoldersAreSearchedOnce_data()
     {
         QTest::addColumn<int>("threads");
         QTest::newRow("one sub-directory walker") << 2;
         QTest::newRow("every pool thread") << 0;
     }
-    void walkExplodesThroughLinks()
+    void linkedFoldersAreSearchedOnce()
     {
         QFETCH(int, threads);
         QTemporaryDir dir;
@@ -241,7 +241,7 @@ private slots:
 
     // A file listed as regular is replaced by a fifo before a loader opens
     // it: open() waited for a writer for ever, and an abort never got through.
-    void fifoBlocksALoaderForever()
+    void fileSwappedForAFifoIsReportedNotWaitedOn()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(render(out.results, d), QString("::b.txt\n      1:    1:hit\n"));
     }
 
-    void fifoInAFileListBlocksALoaderForever()
+    void fifoInAFileListIsReportedNotWaitedOn()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -293,7 +293,7 @@ private slots:
 
     // The loader's open failed and the file was dropped without a word, as
     // if it had been searched.
-    void filesThatCannotBeOpenedAreSkippedSilently()
+    void filesThatCannotBeOpenedAreReported()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -322,7 +322,7 @@ private slots:
 
     // Folders that cannot be opened or listed, fifos, sockets, devices and
     // dangling links vanished from the search without a message.
-    void entriesLostWithoutAWord()
+    void entriesNotSearchedAreReported()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -385,7 +385,7 @@ private slots:
 
     // Below about 2,040 levels the full path passes the system's limit, and
     // every file deeper down was lost without a message.
-    void deepTreeHidesFilesBelowThePathLimit()
+    void filesBelowThePathLimitAreSearched()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -426,7 +426,7 @@ private slots:
 
     // Names that are not UTF-8 (Shift-JIS bytes, a stray 0xFF) were dropped
     // with everything below them.
-    void namesNotValidUtf8AreSkipped()
+    void namesNotValidUtf8AreSearched()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -455,7 +455,7 @@ private slots:
     }
 
     // A name holding a line break printed a hit line that no file has.
-    void newlineInANameForgesResultLines()
+    void controlCharactersInNamesAreEscaped()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";

@@ -181,8 +181,7 @@ void tst_WindowHints::anEditorThatDoesNotStartIsReported()
 void tst_WindowHints::helpWithoutADesktopViewerOpensTheProgramsOwnWindow()
 {
     // The test platform opens no URL, as a system without a handler.
-    const QString docDir = QCoreApplication::applicationDirPath() + "/doc";
-    QDir(docDir).removeRecursively();
+    const QString docDir = appDir->path() + "/doc";
     auto w = makeWindow();
 
     QVERIFY(!w->findChild<HelpBrowser *>());
@@ -215,7 +214,6 @@ void tst_WindowHints::helpWithoutADesktopViewerOpensTheProgramsOwnWindow()
     QCOMPARE(w->findChildren<HelpBrowser *>().size(), 1);
     QCOMPARE(help->windowTitle(), QString("morfind 正規表現の説明"));
     help->close();
-    QDir(docDir).removeRecursively();
 }
 
 void tst_WindowHints::aMaskWrittenAsAListIsHintedAt_data()

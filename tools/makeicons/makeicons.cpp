@@ -4,6 +4,7 @@
 //   QT_QPA_PLATFORM=offscreen ./makeicons app/icons
 // The toggle icons are drawn in the aspect ratio of the buttons that show
 // them (24 x 16, 32 x 16, 30 x 16) at twice that size; the others are 32 x 32.
+// Each is drawn a second time at twice its size, as "name@2x.png".
 
 #include <QColor>
 #include <QDir>
@@ -377,20 +378,29 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     int failures = 0;
     for (const Icon &icon : icons) {
-        QImage image(icon.size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setRenderHint(QPainter::TextAntialiasing);
-            icon.draw(p, icon.size);
-        }
-        const QString path = folder + QLatin1Char('/') + QLatin1String(icon.file);
-        if (image.save(path, "PNG")) {
-            out << path << '\n';
-        } else {
-            out << "cannot write " << path << '\n';
-            ++failures;
+        for (const int scale : {1, 2}) {
+            // The same drawing at twice the pixels: Qt takes "name@2x.png"
+            // on screens of twice the density instead of blowing up the
+            // small one.
+            QImage image(icon.size * scale, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setRenderHint(QPainter::TextAntialiasing);
+                p.scale(scale, scale);
+                icon.draw(p, icon.size);
+            }
+            QString name = QLatin1String(icon.file);
+            if (scale > 1)
+                name.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(scale));
+            const QString path = folder + QLatin1Char('/') + name;
+            if (image.save(path, "PNG")) {
+                out << path << '\n';
+            } else {
+                out << "cannot write " << path << '\n';
+                ++failures;
+            }
         }
     }
     return failures == 0 ? 0 : 1;

@@ -3,14 +3,15 @@
 #include <QTextCodec>
 
 #include "engine/searchtypes.h"
-#include "mainwindow/previewfile.h"
 
 LineWriter::LineWriter(QTextCodec *codec, int codeSet)
     : codec(codec)
     , codeSet(codeSet)
 {
+    // Indexed by LineBreak.
+    static const char *const breakText[] = {"\r", "\n", "\r\n"};
     for (int kind = LineBreak::Cr; kind <= LineBreak::CrLf; ++kind)
-        breakBytes[kind] = encodeLine(codec, codeSet, PreviewFile::lineBreakString(kind), nullptr);
+        breakBytes[kind] = encodeLine(codec, codeSet, QString::fromLatin1(breakText[kind]), nullptr);
 }
 
 QByteArray LineWriter::write(const QByteArray &mark, const QStringList &lines,

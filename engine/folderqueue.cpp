@@ -1,0 +1,87 @@
+// The folder queue of a search and the record of the folders it listed.
+#include "folderqueue.h"
+
+void drainPermits(QSemaphore &sem)
+{
+    for (int n = sem.available(); n > 0; n = sem.available())
+        if (sem.tryAcquire(n))
+            return;
+}
+
+void FolderQueue::clear()
+{
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        dirs.clear();
+        ancestors.clear();
+        busy = 0;
+        drainPermits(permits);
+    }
+    std::lock_guard<std::mutex> locker(listedMutex);
+    listed.clear();
+}
+
+void FolderQueue::queue(const QString &dir, const DirAncestor::Ptr &above)
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    dirs.append(dir);
+    ancestors.append(above);
+    permits.release();
+}
+
+void FolderQueue::queueListed(const QStringList &found, const DirAncestor::Ptr &above)
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    if (!found.isEmpty()) {
+        dirs.append(found);
+        for (int i = 0; i < found.size(); ++i)
+            ancestors.append(above);
+        permits.release(found.size());
+    }
+    // In the same step: the walker sees the folders queued and this walker
+    // idle at once.
+    --busy;
+}
+
+FolderQueue::Taken FolderQueue::take()
+{
+    permits.acquire();
+    Taken taken;
+    // Taking the entry and becoming busy are one step, so the walker never
+    // sees an empty queue while this folder is pending.
+    std::lock_guard<std::mutex> locker(mutex);
+    taken.queued = dirs.size();
+    if (taken.queued > 0) {
+        taken.dir = dirs.takeFirst();
+        taken.above = ancestors.takeFirst();
+        ++busy;
+    }
+    return taken;
+}
+
+int FolderQueue::size()
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    return dirs.size();
+}
+
+FolderQueue::State FolderQueue::state()
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    return {permits.available(), dirs.size(), busy};
+}
+
+void FolderQueue::drain()
+{
+    drainPermits(permits);
+}
+
+bool FolderQueue::markListed(quint64 device, quint64 inode)
+{
+    std::lock_guard<std::mutex> locker(listedMutex);
+    const QPair<quint64, quint64> id(device, inode);
+    if (listed.contains(id))
+        return false;
+    listed.insert(id);
+    return true;
+}

@@ -1,0 +1,73 @@
+#ifndef FOLDERQUEUE_H
+#define FOLDERQUEUE_H
+
+#include <QPair>
+#include <QSemaphore>
+#include <QSet>
+#include <QStringList>
+
+#include <mutex>
+
+#include "engine/dirancestor.h"
+
+// The folders of one search waiting to be listed, breadth first, each with
+// the chain of folders above it; the walkers busy with a folder taken from
+// it; and every folder the search has listed, by device and inode. Shared by
+// the walker and the sub-directory walkers (pool threads). One permit of
+// the semaphore per queued folder; the wind-down adds permits without
+// folders to wake the walkers that wait.
+class FolderQueue
+{
+public:
+    // A folder taken from the queue; dir is empty when the permit woke the
+    // walker without a folder.
+    struct Taken
+    {
+        QString dir;
+        DirAncestor::Ptr above;
+        int queued = 0; // folders in the queue before the take
+    };
+
+    // What the walker samples at each look.
+    struct State
+    {
+        int permits = 0;
+        int queued = 0;
+        int busy = 0;
+    };
+
+    // Engine thread, while no worker runs.
+    void clear();
+    // Any pool thread; the append and its permit go together.
+    void queue(const QString &dir, const DirAncestor::Ptr &ancestors);
+    // Sub-directory walker: the folders found in one listed folder (one
+    // release for all), and the walker that listed it idle, in one step.
+    void queueListed(const QStringList &dirs, const DirAncestor::Ptr &ancestors);
+    // Sub-directory walker: waits for a permit and takes the next folder,
+    // becoming busy in the same step when there is one.
+    Taken take();
+    int size();
+    State state();
+    // The walk's end and aborts: permits that wake waiting walkers, or take
+    // every permit left.
+    void wake(int n) { permits.release(n); }
+    void drain();
+
+    // Remembers a folder as listed; false when this search had already
+    // listed it (or queued it through a link).
+    bool markListed(quint64 device, quint64 inode);
+
+private:
+    std::mutex mutex;                  // guards the three below and each release that goes with an append
+    QStringList dirs;                  // entries end with "/"
+    QList<DirAncestor::Ptr> ancestors; // the folders above each entry of dirs
+    int busy = 0;                      // walkers between their take and their queueListed
+    QSemaphore permits;
+    std::mutex listedMutex;               // guards listed
+    QSet<QPair<quint64, quint64>> listed; // device and inode
+};
+
+// Takes every available permit, also while other threads acquire.
+void drainPermits(QSemaphore &sem);
+
+#endif

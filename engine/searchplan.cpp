@@ -1,0 +1,75 @@
+// The immutable value one search is run from, and the copies that keep
+// ThreadSanitizer's view of the hand-over to the workers clean.
+#include "searchplan.h"
+
+#include <algorithm>
+
+#include "engine/keywordprefilter.h"
+#include "engine/searchtypes.h"
+
+namespace {
+
+// A copy of list whose node array Qt Core itself writes. The lists reach the
+// workers from other threads through Qt's event queue, whose locking
+// ThreadSanitizer cannot see; a copy made inside the uninstrumented library
+// leaves no write by those threads for the workers' reads to race with.
+QStringList copiedInQt(const QStringList &list)
+{
+    return list.filter(QString());
+}
+
+} // namespace
+
+SearchPlan::SearchPlan(const QStringList &paths, const QString &mask, const QString &keyword1,
+                       const QString &keyword2, const QString &keyword3, int plusline, int flg, bool fnameflg,
+                       bool subdir, bool linecount, const ScanSettings &settings)
+    : paths(copiedInQt(paths))
+    , mask(mask)
+    , keyword2(keyword2)
+    , keyword3(keyword3)
+    , plusline(plusline)
+    , ignoreCase(flg & SearchFlag::IgnoreCase)
+    , wholeWord(flg & SearchFlag::WholeWord)
+    , useRegexp(flg & SearchFlag::Regexp)
+    , cs(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive)
+    , fnameflg(fnameflg)
+    , subdir(subdir)
+    , linecount(linecount)
+    , settings(settings)
+{
+    this->settings.excusiondir = copiedInQt(settings.excusiondir);
+    this->settings.excusionfile = copiedInQt(settings.excusionfile);
+    this->keyword1
+        = (wholeWord && useRegexp) ? QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b") : keyword1;
+    if (linecount)
+        return;
+    // Lines are matched one by one, so a line without the text that every
+    // match contains cannot hold one.
+    QString literal = KeywordPrefilter::requiredLiteral(this->keyword1, useRegexp);
+    if (literal.isEmpty() && useRegexp)
+        literal = KeywordPrefilter::regexpLiteral(this->keyword1);
+    prefilter.reset(new KeywordPrefilter(literal, cs));
+}
+
+SearchPlan::~SearchPlan() = default;
+
+LineMatcher::Config SearchPlan::matcherConfig() const
+{
+    LineMatcher::Config config;
+    config.keyword1 = keyword1;
+    config.keyword2 = keyword2;
+    config.keyword3 = keyword3;
+    config.hasKeyword2 = !keyword2.isEmpty();
+    config.hasKeyword3 = !keyword3.isEmpty();
+    config.useRegexp = useRegexp;
+    config.wholeWord = wholeWord;
+    config.cs = cs;
+    config.plusline = plusline;
+    config.tabcolm = settings.tabcolm;
+    return config;
+}
+
+bool SearchPlan::keywordOutsideAscii() const
+{
+    return std::any_of(keyword1.cbegin(), keyword1.cend(), [](QChar c) { return c.unicode() >= 0x80; });
+}

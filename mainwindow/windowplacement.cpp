@@ -1,0 +1,72 @@
+#include "windowplacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+const int fallbackSide = 800;
+
+// One side of the window: its length and its start along the area.
+struct Span
+{
+    int start;
+    int length;
+};
+
+// The frame's length is the window's plus the two margins; the window's
+// start is the frame's plus the leading margin.
+Span fittedSpan(Span window, int leading, int trailing, int minimum, Span area)
+{
+    const int room = area.length - leading - trailing;
+    if (window.length > room)
+        window.length = fallbackSide <= room ? fallbackSide : room;
+    window.length = std::max(window.length, minimum);
+    const int frameStart = window.start - leading;
+    const int frameLength = window.length + leading + trailing;
+    const int lastStart = area.start + area.length - frameLength;
+    const int start = std::max(area.start, std::min(frameStart, lastStart));
+    return {start + leading, window.length};
+}
+
+} // namespace
+
+QSize WindowPlacement::correctedSize(const QSize &stored)
+{
+    return QSize(stored.width() > 600 ? stored.width() : fallbackSide,
+                 stored.height() > 400 ? stored.height() : fallbackSide);
+}
+
+QRect WindowPlacement::fitted(const QRect &stored, const QMargins &frame, const QSize &minimum,
+                              const QRect &available)
+{
+    if (available.contains(stored.marginsAdded(frame)))
+        return stored;
+    const Span x = fittedSpan({stored.x(), stored.width()}, frame.left(), frame.right(), minimum.width(),
+                              {available.x(), available.width()});
+    const Span y = fittedSpan({stored.y(), stored.height()}, frame.top(), frame.bottom(), minimum.height(),
+                              {available.y(), available.height()});
+    return QRect(x.start, y.start, x.length, y.length);
+}
+
+void WindowPlacement::fit(QWidget *window)
+{
+    const QRect stored = window->geometry();
+    QScreen *screen = QGuiApplication::screenAt(stored.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect frame = window->frameGeometry();
+    const QMargins margins(stored.left() - frame.left(), stored.top() - frame.top(),
+                           frame.right() - stored.right(), frame.bottom() - stored.bottom());
+    const QRect placed = fitted(stored, margins, window->minimumSizeHint().expandedTo(window->minimumSize()),
+                                screen->availableGeometry());
+    if (placed == stored)
+        return;
+    window->resize(placed.size());
+    window->move(placed.topLeft() - QPoint(margins.left(), margins.top()));
+}

@@ -1,0 +1,32 @@
+#ifndef WINDOWPLACEMENT_H
+#define WINDOWPLACEMENT_H
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Where the main window goes on the screen: the stored size and place, kept
+// when they fit the screen's available area (the desktop less panels and
+// task bars), else brought inside it, so the form and the status bar, where
+// every message appears, are never off the screen. Main thread only.
+class WindowPlacement
+{
+public:
+    // The stored size before any screen is known: a width not above 600 or a
+    // height not above 400 (a bad or missing value) becomes 800.
+    static QSize correctedSize(const QSize &stored);
+    // The window's geometry (without its frame) for a stored one: kept when
+    // its frame lies inside the available area; otherwise a side larger than
+    // the area takes 800 where that fits, else the area's, never below
+    // minimum, and the window moves by the least that brings its frame in
+    // (to the area's top left corner where it cannot fit).
+    static QRect fitted(const QRect &stored, const QMargins &frame, const QSize &minimum,
+                        const QRect &available);
+    // Fits the window into the available area of the screen under its
+    // centre (the primary screen when none is there).
+    static void fit(QWidget *window);
+};
+
+#endif
