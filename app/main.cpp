@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     // started from a selected word) take the place of the last search's.
     const StartInputs start = StartupSteps::startInputs(StartupSteps::readHandOff(configDir),
                                                         app.arguments().mid(1), store.regexp);
-    auto *window = new MainWindow(start.handOff.pathlist, start.handOff.mask, start.handOff.findword);
+    auto *window = new MainWindow(start);
     window->show();
     if (start.searchAtOnce)
         QTimer::singleShot(0, window, &MainWindow::searchNow);

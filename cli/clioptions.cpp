@@ -1,3 +1,4 @@
+// The command line of morfind-grep, read from one table of options.
 #include "clioptions.h"
 
 #include "engine/searchreport.h"
@@ -65,147 +66,201 @@ QStringList invalidExpressions(const QStringList &keywords, Qt::CaseSensitivity 
     return faults;
 }
 
-} // namespace
+// The options in the order the help lists them.
+enum Option {
+    OptHelp,
+    OptMask,
+    OptIgnoreCase,
+    OptWord,
+    OptRegexp,
+    OptKeyword2,
+    OptWithin,
+    OptExcludeKeyword,
+    OptNames,
+    OptNoSubdir,
+    OptCountLines,
+    OptMaxSize,
+    OptCheckSize,
+    OptExcludeDir,
+    OptExcludeFile,
+    OptTab,
+    OptSummary,
+    OptWarnings,
+    OptShowEncoding,
+    OptionCount
+};
 
-CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, CliOptions *options,
-                                               QString *message)
+struct OptionSpec
 {
-    QCommandLineParser parser;
+    const char *shortName; // or null
+    const char *longName;
+    const char *description;
+    const char *valueName; // null: a switch
+};
+
+const OptionSpec kOptions[OptionCount] = {
+    {"h", "help", "Show this help.", nullptr},
+    {nullptr, "mask", "File mask: wildcard patterns separated by spaces, \"^\" negates (default \"*.*\").",
+     "MASK"},
+    {"i", "ignore-case", "Ignore letter case.", nullptr},
+    {"w", "word", "Match KEYWORD1 as a whole word.", nullptr},
+    {"E", "regexp", "KEYWORD1, keyword 2 and the exclusion keyword are regular expressions.", nullptr},
+    {nullptr, "keyword2", "Report a KEYWORD1 line only when TEXT occurs on it or within the next lines.",
+     "TEXT"},
+    {nullptr, "within", "Distance in lines for --keyword2 (default 10).", "N"},
+    {nullptr, "exclude-keyword", "Drop KEYWORD1 lines that hold TEXT.", "TEXT"},
+    {nullptr, "names", "Also list the files without hits, by name.", nullptr},
+    {nullptr, "no-subdir", "Do not descend into sub-folders.", nullptr},
+    {nullptr, "count-lines", "Count the lines of every selected file (KEYWORD1 is then omitted).", nullptr},
+    {nullptr, "max-size", "Skip files larger than MIB mebibytes (default 1).", "MIB"},
+    {nullptr, "check-size", "Bytes examined for the binary test and the encoding (default 4096).", "BYTES"},
+    {nullptr, "exclude-dir", "Skip folders of this name (repeatable).", "NAME"},
+    {nullptr, "exclude-file", "Skip files whose name contains TEXT (repeatable).", "TEXT"},
+    {nullptr, "tab", "Tab width for the column numbers (default 4).", "N"},
+    {nullptr, "summary", "Append the end banner and the summary lines.", nullptr},
+    {nullptr, "warnings",
+     "Append the list of skipped folders and files, binary files included (standard error has only their "
+     "count).",
+     nullptr},
+    {nullptr, "show-encoding",
+     "Add to each file line, after a tab, the encoding the file was read in with its byte-order mark and "
+     "line break: \"::\" + path + tab + \"EUC-JP \u00b7 LF\", \"UTF-16LE BOM \u00b7 CRLF\", ...",
+     nullptr},
+};
+
+// The parser of morfind-grep's command line, with the options of kOptions
+// in their order.
+QList<QCommandLineOption> addOptions(QCommandLineParser &parser)
+{
     parser.setApplicationDescription(
         QStringLiteral("Searches folder trees for KEYWORD1 and prints the result text: a line \"::\" + path\n"
                        "for each file with hits, followed by its hit lines \"  line:column:text\".\n"
                        "Exit status: 0 when a hit was found, 1 when none was, 2 on bad usage, a search path\n"
                        "that does not exist or an invalid regular expression, 130 when interrupted."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help."));
-    const QCommandLineOption mask(
-        QStringLiteral("mask"),
-        QStringLiteral("File mask: wildcard patterns separated by spaces, \"^\" negates (default \"*.*\")."),
-        QStringLiteral("MASK"));
-    const QCommandLineOption ignoreCase({QStringLiteral("i"), QStringLiteral("ignore-case")},
-                                        QStringLiteral("Ignore letter case."));
-    const QCommandLineOption word({QStringLiteral("w"), QStringLiteral("word")},
-                                  QStringLiteral("Match KEYWORD1 as a whole word."));
-    const QCommandLineOption regexp(
-        {QStringLiteral("E"), QStringLiteral("regexp")},
-        QStringLiteral("KEYWORD1, keyword 2 and the exclusion keyword are regular expressions."));
-    const QCommandLineOption keyword2(
-        QStringLiteral("keyword2"),
-        QStringLiteral("Report a KEYWORD1 line only when TEXT occurs on it or within the next lines."),
-        QStringLiteral("TEXT"));
-    const QCommandLineOption within(QStringLiteral("within"),
-                                    QStringLiteral("Distance in lines for --keyword2 (default 10)."),
-                                    QStringLiteral("N"));
-    const QCommandLineOption excludeKeyword(QStringLiteral("exclude-keyword"),
-                                            QStringLiteral("Drop KEYWORD1 lines that hold TEXT."),
-                                            QStringLiteral("TEXT"));
-    const QCommandLineOption names(QStringLiteral("names"),
-                                   QStringLiteral("Also list the files without hits, by name."));
-    const QCommandLineOption noSubdir(QStringLiteral("no-subdir"),
-                                      QStringLiteral("Do not descend into sub-folders."));
-    const QCommandLineOption countLines(
-        QStringLiteral("count-lines"),
-        QStringLiteral("Count the lines of every selected file (KEYWORD1 is then omitted)."));
-    const QCommandLineOption maxSize(QStringLiteral("max-size"),
-                                     QStringLiteral("Skip files larger than MIB mebibytes (default 1)."),
-                                     QStringLiteral("MIB"));
-    const QCommandLineOption checkSize(
-        QStringLiteral("check-size"),
-        QStringLiteral("Bytes examined for the binary test and the encoding (default 4096)."),
-        QStringLiteral("BYTES"));
-    const QCommandLineOption excludeDir(QStringLiteral("exclude-dir"),
-                                        QStringLiteral("Skip folders of this name (repeatable)."),
-                                        QStringLiteral("NAME"));
-    const QCommandLineOption excludeFile(QStringLiteral("exclude-file"),
-                                         QStringLiteral("Skip files whose name contains TEXT (repeatable)."),
-                                         QStringLiteral("TEXT"));
-    const QCommandLineOption tab(QStringLiteral("tab"),
-                                 QStringLiteral("Tab width for the column numbers (default 4)."),
-                                 QStringLiteral("N"));
-    const QCommandLineOption summary(QStringLiteral("summary"),
-                                     QStringLiteral("Append the end banner and the summary lines."));
-    const QCommandLineOption warnings(
-        QStringLiteral("warnings"),
-        QStringLiteral("Append the list of skipped folders and files, binary files included "
-                       "(standard error has only their count)."));
-    const QCommandLineOption showEncoding(
-        QStringLiteral("show-encoding"),
-        QStringLiteral("Add to each file line, after a tab, the encoding the file was read in "
-                       "with its byte-order mark and line break: \"::\" + path + tab + "
-                       "\"EUC-JP · LF\", \"UTF-16LE BOM · CRLF\", ..."));
-
-    parser.addOptions({help, mask, ignoreCase, word, regexp, keyword2, within, excludeKeyword, names,
-                       noSubdir, countLines, maxSize, checkSize, excludeDir, excludeFile, tab, summary,
-                       warnings, showEncoding});
+    QList<QCommandLineOption> options;
+    for (const OptionSpec &spec : kOptions) {
+        QStringList names;
+        if (spec.shortName)
+            names << QString::fromLatin1(spec.shortName);
+        names << QString::fromLatin1(spec.longName);
+        options.append(QCommandLineOption(names, QString::fromUtf8(spec.description),
+                                          spec.valueName ? QString::fromLatin1(spec.valueName) : QString()));
+    }
+    parser.addOptions(options);
     parser.addPositionalArgument(QStringLiteral("KEYWORD1"),
                                  QStringLiteral("The text searched for (omitted with --count-lines)."));
     parser.addPositionalArgument(
         QStringLiteral("PATH"),
         QStringLiteral("Folders or files to search; \"@\" + an ini file is a file list and ends the list."),
         QStringLiteral("PATH..."));
+    return options;
+}
 
-    if (!parser.parse(arguments)) {
-        *message = parser.errorText();
-        return Error;
-    }
-    if (parser.isSet(help)) {
-        *message = parser.helpText();
-        return Help;
-    }
-
-    CliOptions &o = *options;
-    SearchRequest &r = o.request;
-    r.lineCount = parser.isSet(countLines);
+// Keyword 1 (unless the lines are counted) and the search paths.
+bool readPositional(const QCommandLineParser &parser, SearchRequest &r, QString *message)
+{
     QStringList positional = parser.positionalArguments();
     if (!r.lineCount) {
         if (positional.isEmpty()) {
             *message = QStringLiteral("no keyword given");
-            return Error;
+            return false;
         }
         r.keyword1 = positional.takeFirst();
         if (r.keyword1.isEmpty()) {
             *message = QStringLiteral("the keyword is empty");
-            return Error;
+            return false;
         }
     }
     r.paths = SearchReport::pathList(positional);
     if (r.paths.isEmpty()) {
         *message = QStringLiteral("no search path given");
+        return false;
+    }
+    return true;
+}
+
+// The switches, texts and lists of the command line into the options.
+void readValues(const QCommandLineParser &parser, const QList<QCommandLineOption> &opt, CliOptions &o)
+{
+    SearchRequest &r = o.request;
+    const struct
+    {
+        Option option;
+        int flag;
+    } flagOptions[] = {{OptIgnoreCase, SearchFlag::IgnoreCase},
+                       {OptWord, SearchFlag::WholeWord},
+                       {OptRegexp, SearchFlag::Regexp}};
+    r.flags = SearchFlag::None;
+    for (const auto &f : flagOptions)
+        if (parser.isSet(opt.at(f.option)))
+            r.flags |= f.flag;
+    o.hasKeyword2 = parser.isSet(opt.at(OptKeyword2));
+    r.keyword2 = parser.value(opt.at(OptKeyword2));
+    o.hasKeyword3 = parser.isSet(opt.at(OptExcludeKeyword));
+    r.keyword3 = parser.value(opt.at(OptExcludeKeyword));
+    r.namesOnly = parser.isSet(opt.at(OptNames));
+    r.subfolders = !parser.isSet(opt.at(OptNoSubdir));
+    o.summary = parser.isSet(opt.at(OptSummary));
+    o.warnings = parser.isSet(opt.at(OptWarnings));
+    r.settings.reportEncoding = parser.isSet(opt.at(OptShowEncoding));
+    r.settings.excusiondir = parser.values(opt.at(OptExcludeDir));
+    r.settings.excusionfile = parser.values(opt.at(OptExcludeFile));
+}
+
+// The numbers of the command line, each within its range.
+bool readNumbers(const QCommandLineParser &parser, const QList<QCommandLineOption> &opt, SearchRequest &r,
+                 QString *message)
+{
+    r.window = 10;
+    // The size limit goes up to 2047 MiB, as the stored setting does.
+    const struct
+    {
+        Option option;
+        int low, high;
+        int *out;
+    } numbers[] = {
+        {OptWithin, 0, 1000000000, &r.window},
+        {OptMaxSize, 0, 2047, &r.settings.bigsize},
+        {OptCheckSize, 1, 1 << 30, &r.settings.codechksize},
+        {OptTab, 1, 1000, &r.settings.tabcolm},
+    };
+    for (const auto &n : numbers)
+        if (!readNumber(parser, opt.at(n.option), n.low, n.high, n.out, message))
+            return false;
+    return true;
+}
+
+} // namespace
+
+CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, CliOptions *options,
+                                               QString *message)
+{
+    QCommandLineParser parser;
+    const QList<QCommandLineOption> opt = addOptions(parser);
+    if (!parser.parse(arguments)) {
+        *message = parser.errorText();
         return Error;
     }
-
+    if (parser.isSet(opt.at(OptHelp))) {
+        *message = parser.helpText();
+        return Help;
+    }
+    CliOptions &o = *options;
+    SearchRequest &r = o.request;
+    r.lineCount = parser.isSet(opt.at(OptCountLines));
+    if (!readPositional(parser, r, message))
+        return Error;
     r.mask = QStringLiteral("*.*");
-    if (parser.isSet(mask)) {
-        r.mask = parser.value(mask);
+    if (parser.isSet(opt.at(OptMask))) {
+        r.mask = parser.value(opt.at(OptMask));
         if (r.mask.isEmpty()) {
             *message = QStringLiteral("the mask is empty");
             return Error;
         }
     }
-    r.flags = (parser.isSet(ignoreCase) ? SearchFlag::IgnoreCase : SearchFlag::None)
-              | (parser.isSet(word) ? SearchFlag::WholeWord : SearchFlag::None)
-              | (parser.isSet(regexp) ? SearchFlag::Regexp : SearchFlag::None);
-    o.hasKeyword2 = parser.isSet(keyword2);
-    r.keyword2 = parser.value(keyword2);
-    o.hasKeyword3 = parser.isSet(excludeKeyword);
-    r.keyword3 = parser.value(excludeKeyword);
-    r.namesOnly = parser.isSet(names);
-    r.subfolders = !parser.isSet(noSubdir);
-    o.summary = parser.isSet(summary);
-    o.warnings = parser.isSet(warnings);
-    r.settings.reportEncoding = parser.isSet(showEncoding);
-    r.settings.excusiondir = parser.values(excludeDir);
-    r.settings.excusionfile = parser.values(excludeFile);
-
-    // The probe compares sizes against bigsize MiB; beyond 2047 MiB that
-    // product no longer fits the settings' int.
-    r.window = 10;
-    if (!readNumber(parser, within, 0, 1000000000, &r.window, message)
-        || !readNumber(parser, maxSize, 0, 2047, &r.settings.bigsize, message)
-        || !readNumber(parser, checkSize, 1, 1 << 30, &r.settings.codechksize, message)
-        || !readNumber(parser, tab, 1, 1000, &r.settings.tabcolm, message))
+    readValues(parser, opt, o);
+    if (!readNumbers(parser, opt, r, message))
         return Error;
 
     QStringList faults = missingPaths(r.paths);

@@ -44,18 +44,18 @@ private:
     void writeBlocks();
     void finish(int status);
 
-    CliOptions m_options;
-    OutputWriter m_out;
-    OutputWriter m_err;
-    SearchSession m_session;
-    QTimer *m_drainTimer = nullptr;
-    QTimer *m_progressTimer = nullptr;
-    QSocketNotifier *m_interruptNotifier = nullptr;
-    QVector<QString> m_drained;
-    LineCountGroups m_groups;
-    QElapsedTimer m_clock;
-    bool m_progressShown = false;
-    bool m_interrupted = false;
+    CliOptions options;
+    OutputWriter out;
+    OutputWriter err;
+    SearchSession session;
+    QTimer *drainTimer = nullptr;
+    QTimer *progressTimer = nullptr;
+    QSocketNotifier *interruptNotifier = nullptr;
+    QVector<QString> drained;
+    LineCountGroups groups;
+    QElapsedTimer clock;
+    bool progressShown = false;
+    bool wasInterrupted = false;
 };
 
 #endif

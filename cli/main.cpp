@@ -1,3 +1,5 @@
+// morfind-grep's start: the command line, the heap setting for searches,
+// and the runner on the event loop.
 #include "clioptions.h"
 #include "greprunner.h"
 

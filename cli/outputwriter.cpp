@@ -1,3 +1,4 @@
+// Buffered UTF-8 output to a file descriptor, with write errors kept.
 #include "outputwriter.h"
 
 #include <cerrno>
@@ -8,10 +9,10 @@ constexpr int kFlushAt = 1 << 20;
 }
 
 OutputWriter::OutputWriter(int fd)
-    : m_fd(fd)
-    , m_terminal(::isatty(fd) == 1)
+    : fd(fd)
+    , terminal(::isatty(fd) == 1)
 {
-    m_buffer.reserve(kFlushAt + 64 * 1024);
+    buffer.reserve(kFlushAt + 64 * 1024);
 }
 
 OutputWriter::~OutputWriter()
@@ -25,9 +26,9 @@ OutputWriter::~OutputWriter()
 void OutputWriter::line(const QString &text)
 {
     const int len = text.size();
-    const int at = m_buffer.size();
-    m_buffer.resize(at + 3 * len + 1);
-    uchar *dst = reinterpret_cast<uchar *>(m_buffer.data()) + at;
+    const int at = buffer.size();
+    buffer.resize(at + 3 * len + 1);
+    uchar *dst = reinterpret_cast<uchar *>(buffer.data()) + at;
     const ushort *src = text.utf16();
     const ushort *const end = src + len;
     while (src < end) {
@@ -52,26 +53,26 @@ void OutputWriter::line(const QString &text)
         }
     }
     *dst++ = '\n';
-    m_buffer.resize(int(dst - reinterpret_cast<uchar *>(m_buffer.data())));
-    if (m_buffer.size() >= kFlushAt)
+    buffer.resize(int(dst - reinterpret_cast<uchar *>(buffer.data())));
+    if (buffer.size() >= kFlushAt)
         flush();
 }
 
 void OutputWriter::flush()
 {
-    const char *p = m_buffer.constData();
-    qint64 left = m_buffer.size();
-    while (m_ok && left > 0) {
-        const ssize_t n = ::write(m_fd, p, static_cast<size_t>(left));
+    const char *p = buffer.constData();
+    qint64 left = buffer.size();
+    while (good && left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            m_ok = false;
-            m_error = errno;
+            good = false;
+            errorNumber = errno;
             break;
         }
         p += n;
         left -= n;
     }
-    m_buffer.resize(0); // keeps the reserved capacity
+    buffer.resize(0); // keeps the reserved capacity
 }

@@ -14,18 +14,18 @@ public:
 
     void line(const QString &text);
     void flush();
-    bool isTerminal() const { return m_terminal; }
+    bool isTerminal() const { return terminal; }
     // False once a write has failed (a closed pipe, a full disk); error()
     // is then the failed write's errno.
-    bool ok() const { return m_ok; }
-    int error() const { return m_error; }
+    bool ok() const { return good; }
+    int error() const { return errorNumber; }
 
 private:
-    int m_fd;
-    bool m_terminal;
-    bool m_ok = true;
-    int m_error = 0;
-    QByteArray m_buffer;
+    int fd;
+    bool terminal;
+    bool good = true;
+    int errorNumber = 0;
+    QByteArray buffer;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "filedialog.h"
 #include "ui_filedialog.h"
 
+#include <QDir>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QScreen>
@@ -58,6 +59,7 @@ fileDialog::fileDialog(const QString &startFolder, QWidget *parent)
         ui->treeView->setCurrentIndex(start);
         ui->treeView->expand(start);
         ui->treeView->scrollTo(start);
+        followStartFolder(QDir::cleanPath(dirModel->filePath(start)));
     }
 
     fileModel->setFilter(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -100,6 +102,22 @@ QString fileDialog::previewText(const QString &path)
     QString text = decoder->toUnicode(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text.left(previewLength);
+}
+
+// The model lists the folders in the background: the start folder's row is
+// there at once, but where it lies is known only as each folder above it is
+// listed, and the scroll made at the start leaves it out of sight. Each
+// listing of a folder on its way scrolls it into view again, until the user
+// clicks in the tree.
+void fileDialog::followStartFolder(const QString &startPath)
+{
+    auto scroll = connect(
+        dirModel, &QFileSystemModel::directoryLoaded, this, [this, startPath](const QString &loaded) {
+            const QString folder = QDir::cleanPath(loaded);
+            if (folder == startPath || startPath.startsWith(folder == "/" ? folder : folder + '/'))
+                ui->treeView->scrollTo(dirModel->index(startPath));
+        });
+    connect(ui->treeView, &QAbstractItemView::pressed, this, [this, scroll]() { disconnect(scroll); });
 }
 
 void fileDialog::currentChanged(const QModelIndex &current, const QModelIndex &)

@@ -41,6 +41,7 @@ private slots:
 
 private:
     void showFolder(const QString &folderPath);
+    void followStartFolder(const QString &startPath);
     void readSettings();
     void writeSettings();
     // The available size of the dialog's screen, which bounds what it restores.

@@ -14,6 +14,7 @@
 
 #include "dialogs/inputtablemodel.h"
 #include "dialogs/userassist.h"
+#include "platform/inicopy.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 
@@ -105,7 +106,8 @@ InputFolderDialog::~InputFolderDialog()
 
 void InputFolderDialog::readSettings()
 {
-    QSettings ini(folder + "input" + name + ".ini", QSettings::IniFormat);
+    const IniCopy copy(folder + "input" + name + ".ini");
+    QSettings ini(copy.path(), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     resize(ini.value("size", QSize(300, 300)).toSize());
     cursorLast = ini.value("cursorLast", true).toBool();
@@ -130,12 +132,16 @@ void InputFolderDialog::readSettings()
 void InputFolderDialog::writeSettings()
 {
     cursorLast = ui->chkCursorLast->isChecked();
-    QSettings ini(folder + "input" + name + ".ini", QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    ini.setValue("size", size());
-    ini.setValue("cursorLast", cursorLast);
-    ini.setValue("history/list", history);
-    ini.setValue("history/learn", historyLearn);
+    IniCopy copy(folder + "input" + name + ".ini");
+    {
+        QSettings ini(copy.path(), QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        ini.setValue("size", size());
+        ini.setValue("cursorLast", cursorLast);
+        ini.setValue("history/list", history);
+        ini.setValue("history/learn", historyLearn);
+    }
+    copy.commit();
 }
 
 void InputFolderDialog::postKey(QObject *receiver, int key, Qt::KeyboardModifiers modifiers)

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 #include "settings/configstore.h"
+#include "views/textcontrast.h"
 
 namespace {
 
@@ -74,11 +75,8 @@ optionDialog::optionDialog(QWidget *parent)
         previous = button;
     }
     // The form's sizes leave the texts too little room with larger fonts
-    // than the ones it was drawn with. The two narrow captions wrap onto as
-    // many lines as they need, and the dialog opens large enough for all.
-    for (QLabel *caption : {ui->label_6, ui->label_101})
-        caption->setMinimumHeight(caption->heightForWidth(caption->maximumWidth()));
-    // The two narrow spin boxes widen as far as their largest value needs.
+    // than the ones it was drawn with: the two narrow spin boxes widen as far
+    // as their largest value needs, and the dialog opens large enough for all.
     for (QSpinBox *spin : {ui->codechksize, ui->bigsize})
         spin->setMaximumWidth(qMax(spin->maximumWidth(), spin->sizeHint().width()));
     resize(size().expandedTo(sizeHint()));
@@ -187,8 +185,10 @@ void optionDialog::showPalettePreview()
     QPalette palette;
     for (const PaletteLink &link : paletteColours)
         palette.setColor(link.role, this->*link.copy);
-    palette.setColor(QPalette::Disabled, QPalette::Text, Qt::darkGreen);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::darkGreen);
+    const QColor disabled
+        = TextContrast::readableShade(Qt::darkGreen, {paletteBase, paletteWindow, paletteButton});
+    palette.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
     setPalette(palette);
     for (QWidget *child : findChildren<QWidget *>())
         child->setPalette(palette);

@@ -251,6 +251,7 @@ void UserAssistWindow::resizeEvent(QResizeEvent *event)
 
 // The place is kept as the offset from the target, so the balloon opens
 // beside its widget wherever the dialog is.
+//
 // What is written is bounded as a read bounds it (placeFor), so the file
 // never holds a place the next opening would have to correct.
 void UserAssistWindow::WidgetNameParaWirte()

@@ -1,3 +1,5 @@
+// The byte search of the prefilter: exact, or with ASCII letters compared
+// without case, over the raw bytes of a file.
 #include "bytefinder.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Which code points a keyword character may match when case is ignored,
+// taken from every case folding, lower and upper case at once.
 #include "caseclasses.h"
 
 #include <QChar>

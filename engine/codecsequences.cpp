@@ -1,3 +1,5 @@
+// The byte sequences of a multi-byte codec that decode to each character,
+// learnt from the codec itself.
 #include "codecsequences.h"
 
 #include <QTextCodec>

@@ -175,62 +175,31 @@ int lineBreakFromCounts(quint64 cr, quint64 lf)
     return BreakCrLf;
 }
 
-// The detector's rules. The line break it writes is counted on bytes, which
-// is right for the byte-wide encodings it decides between with it;
-// autoDetectCode counts it again for the wide ones.
-int detectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize)
+// A sample with zero bytes: the wide form whose characters it reads as, or 0.
+int wideCode(const uchar *sample, uint length)
 {
-    *lineBreak = BreakCrLf;
-    if (length < 5)
-        return ShiftJis;
+    const qint64 halfLength = length / 2;
+    const qint64 quarterLength = length / 4;
+    qint64 result = 0;
+    if (scoreUtf16(sample, length / 2, false, &result) && result > halfLength)
+        return Utf16Le;
+    if (scoreUtf16(sample, length / 2, true, &result) && result > halfLength)
+        return Utf16Be;
+    if (scoreUtf32(sample, length / 4, false, &result) && result > quarterLength)
+        return Utf32Le;
+    if (scoreUtf32(sample, length / 4, true, &result) && result > quarterLength)
+        return Utf32Be;
+    return 0;
+}
 
-    uint count[256];
-    std::memset(count, 0, sizeof count);
-    uint highBits = 0;
-    for (uint i = 0; i < length; ++i) {
-        const uchar b = sample[i];
-        ++count[b];
-        highBits |= b;
-    }
-    const bool hasHighBytes = (highBits & 0x80) != 0;
-
-    const quint64 cr = count[0x0D];
-    const quint64 lf = count[0x0A];
-    *lineBreak = lineBreakFromCounts(cr, lf);
-
-    const int markCode = EncodingTraits::byMark(sample, length);
-    if (markCode != Default) {
-        *bom = true;
-        return markCode;
-    }
-    *bom = false;
-
-    if (!hasHighBytes && count[0x1B] >= 1)
-        return Iso2022Jp;
-
-    if (count[0x00] > 0) {
-        const qint64 halfLength = length / 2;
-        const qint64 quarterLength = length / 4;
-        qint64 result = 0;
-        if (scoreUtf16(sample, length / 2, false, &result) && result > halfLength)
-            return Utf16Le;
-        if (scoreUtf16(sample, length / 2, true, &result) && result > halfLength)
-            return Utf16Be;
-        if (scoreUtf32(sample, length / 4, false, &result) && result > quarterLength)
-            return Utf32Le;
-        if (scoreUtf32(sample, length / 4, true, &result) && result > quarterLength)
-            return Utf32Be;
-    }
-
-    // Without a mark or wide characters only the line break is left to tell
-    // a Unix-born file (UTF-8) from a Windows-born one (Shift-JIS).
-    const int byLineBreak = *lineBreak == BreakLf ? Utf8 : ShiftJis;
-    if (!hasHighBytes)
-        return byLineBreak;
-
+// A sample with bytes above 0x7F, without a mark or wide characters:
+// Shift-JIS, EUC-JP or UTF-8, byLineBreak where the bytes leave it open.
+int highByteCode(const uchar *sample, uint length, const uint *count, int lineBreak, int byLineBreak,
+                 int detectsize)
+{
     // A short Windows-born sample without the bytes Shift-JIS never uses is
     // taken for Shift-JIS; a negative detectsize disables the rule.
-    if (detectsize >= 0 && length <= uint(detectsize) && *lineBreak != BreakLf && count[0x80] == 0
+    if (detectsize >= 0 && length <= uint(detectsize) && lineBreak != BreakLf && count[0x80] == 0
         && count[0xFD] == 0 && count[0xFE] == 0 && count[0xFF] == 0)
         return ShiftJis;
 
@@ -252,6 +221,47 @@ int detectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int 
     if (byLineBreak == Utf8 && isValidShiftJis(sample, length))
         return ShiftJis;
     return byLineBreak;
+}
+
+// The detector's rules. The line break it writes is counted on bytes, which
+// is right for the byte-wide encodings it decides between with it;
+// autoDetectCode counts it again for the wide ones.
+int detectCode(const uchar *sample, uint length, int *lineBreak, bool *bom, int detectsize)
+{
+    *lineBreak = BreakCrLf;
+    if (length < 5)
+        return ShiftJis;
+
+    uint count[256];
+    std::memset(count, 0, sizeof count);
+    uint highBits = 0;
+    for (uint i = 0; i < length; ++i) {
+        const uchar b = sample[i];
+        ++count[b];
+        highBits |= b;
+    }
+    const bool hasHighBytes = (highBits & 0x80) != 0;
+    *lineBreak = lineBreakFromCounts(count[0x0D], count[0x0A]);
+
+    const int markCode = EncodingTraits::byMark(sample, length);
+    *bom = markCode != Default;
+    if (markCode != Default)
+        return markCode;
+
+    if (!hasHighBytes && count[0x1B] >= 1)
+        return Iso2022Jp;
+    if (count[0x00] > 0) {
+        const int wide = wideCode(sample, length);
+        if (wide != 0)
+            return wide;
+    }
+
+    // Without a mark or wide characters only the line break is left to tell
+    // a Unix-born file (UTF-8) from a Windows-born one (Shift-JIS).
+    const int byLineBreak = *lineBreak == BreakLf ? Utf8 : ShiftJis;
+    if (!hasHighBytes)
+        return byLineBreak;
+    return highByteCode(sample, length, count, *lineBreak, byLineBreak, detectsize);
 }
 
 // The line break of UTF-16 or UTF-32 text, counted on whole code units from

@@ -2,6 +2,7 @@
 #define ENCODINGTRAITS_H
 
 #include <QByteArray>
+#include <QVector>
 #include <QtGlobal>
 
 #include "engine/searchtypes.h"
@@ -22,6 +23,8 @@ struct EncodingTraits
     const char *markBytes;  // the byte-order mark; empty for an encoding that has none
     int markSize;           //
     bool linesCutInBytes;   // every 0x0A and 0x0D byte is a break of its own (see TextDecoder)
+    int menuPosition;       // place among the encodings a user can choose; -1: not offered
+    bool markOptional;      // offered with and without its mark (UTF-8; a wide file keeps its own)
 
     QByteArray mark() const { return QByteArray::fromRawData(markBytes, markSize); }
     // A mark can be written: the Unicode encodings.
@@ -32,6 +35,8 @@ struct EncodingTraits
     static const EncodingTraits &of(int codeSet);
     // True for CodeSet::ShiftJis to the last row: the code sets a file can be in.
     static bool isFileCodeSet(int codeSet) { return codeSet > CodeSet::Default && codeSet < CodeSet::Count; }
+    // The code sets a user can choose, in menu order.
+    static QVector<int> choosable();
     // The first row of form (the Default row for Generic).
     static const EncodingTraits &ofForm(TextDecoder::Form form);
     // The code set whose byte-order mark starts data (the longest that

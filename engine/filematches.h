@@ -32,5 +32,6 @@ struct FileMatches
         return lines;
     }
 };
+Q_DECLARE_TYPEINFO(FileMatches, Q_MOVABLE_TYPE);
 
 #endif

@@ -1,3 +1,5 @@
+// The probe of a file's start: the size limit, the binary test and the
+// encoding, as the loaders judge them.
 #include "fileprobe.h"
 
 #include <QFile>

@@ -25,6 +25,17 @@ QString absolutePrefix(const QString &dir)
     return path;
 }
 
+// The read-error text for a listed entry that is not searched although its
+// name was selected.
+QString unsearchedEntryMessage(DirLister::Kind kind, bool isLink, int error, const QString &path)
+{
+    if (kind == DirLister::Other)
+        return QStringLiteral("Error Not a regular file:") + path;
+    if (isLink && error == ENOENT)
+        return QStringLiteral("Error Dangling link:") + path;
+    return QStringLiteral("Error Open:") + path;
+}
+
 } // namespace
 
 FolderWalk::FolderWalk(const SearchPlan &plan, FolderQueue &folders, FileQueue &files,
@@ -174,17 +185,6 @@ DirAncestor::Ptr FolderWalk::list(const FolderQueue::Taken &taken)
     }
     listed += entries.size();
     return std::make_shared<DirAncestor>(lister.device(), lister.inode(), taken.above);
-}
-
-// The read-error text for a listed entry that is not searched although its
-// name was selected.
-static QString unsearchedEntryMessage(DirLister::Kind kind, bool isLink, int error, const QString &path)
-{
-    if (kind == DirLister::Other)
-        return QStringLiteral("Error Not a regular file:") + path;
-    if (isLink && error == ENOENT)
-        return QStringLiteral("Error Dangling link:") + path;
-    return QStringLiteral("Error Open:") + path;
 }
 
 // The entries of the folder in hand through the exclusions and the mask.

@@ -1,3 +1,5 @@
+// ISO-2022-JP of ASCII and JIS X 0208 decoded by a table learnt from the
+// codec, handing over to the codec at anything else.
 #include "iso2022decoder.h"
 
 #include <QVector>
@@ -88,61 +90,14 @@ bool Iso2022Decoder::decode(const char *data, qsizetype size, bool final, QStrin
     qsizetype i = 0;
     bool stopped = units.isEmpty();
     while (i < size && !stopped) {
-        const uchar b = p[i];
-        if (b == 0x1B) {
-            // A sequence cut off by the end of the bytes waits for the rest,
-            // or at the file's end goes to the codec.
-            if (size - i < 3) {
-                stopped = final;
-                if (!final) {
-                    held = QByteArray(data + i, int(size - i));
-                    i = size;
-                }
-                break;
-            }
-            if (afterEscape)
-                stopped = true;
-            else if (p[i + 1] == '(' && p[i + 2] == 'B')
-                kanji = false;
-            else if (p[i + 1] == '$' && p[i + 2] == 'B')
-                kanji = true;
-            else
-                stopped = true;
-            if (!stopped) {
-                i += 3;
-                afterEscape = true;
-            }
-        } else if (!kanji) {
-            if (b >= 0x80 || b == 0x0E || b == 0x0F) {
-                stopped = true;
-            } else {
-                *out++ = b;
-                ++i;
-                afterEscape = false;
-            }
-        } else if (b == '\n' || b == '\r') {
-            *out++ = b;
-            kanji = false;
-            ++i;
-            afterEscape = false;
-        } else if (b >= 0x21 && b <= 0x7E) {
-            if (i + 1 == size) {
-                stopped = final;
-                if (!final) {
-                    held = QByteArray(data + i, 1);
-                    i = size;
-                }
-                break;
-            }
-            const uchar c = p[i + 1];
-            const ushort u = (c >= 0x21 && c <= 0x7E) ? units.at((b - 0x21) * 94 + (c - 0x21)) : ushort(0);
-            if (u == 0) {
-                stopped = true;
-            } else {
-                *out++ = u;
-                i += 2;
-                afterEscape = false;
-            }
+        const qsizetype n = readOne(p, i, size, units, &out);
+        if (n > 0) {
+            i += n;
+        } else if (n < 0 && !final) {
+            // A sequence cut off by the end of the bytes waits for the rest;
+            // at the file's end it goes to the codec.
+            held = QByteArray(data + i, int(size - i));
+            i = size;
         } else {
             stopped = true;
         }
@@ -151,6 +106,53 @@ bool Iso2022Decoder::decode(const char *data, qsizetype size, bool final, QStrin
     if (stopped)
         held = QByteArray(data + i, int(size - i));
     return !stopped;
+}
+
+// Loader thread: the character or escape sequence at p[i] into *out; the
+// bytes it took, 0 where the codec must read on, -1 for a sequence cut off
+// by the end of the bytes.
+qsizetype Iso2022Decoder::readOne(const uchar *p, qsizetype i, qsizetype size, const QVector<ushort> &units,
+                                  ushort **out)
+{
+    const uchar b = p[i];
+    if (b == 0x1B) {
+        if (size - i < 3)
+            return -1;
+        if (afterEscape)
+            return 0;
+        if (p[i + 1] == '(' && p[i + 2] == 'B')
+            kanji = false;
+        else if (p[i + 1] == '$' && p[i + 2] == 'B')
+            kanji = true;
+        else
+            return 0;
+        afterEscape = true;
+        return 3;
+    }
+    if (!kanji) {
+        if (b >= 0x80 || b == 0x0E || b == 0x0F)
+            return 0;
+        *(*out)++ = b;
+        afterEscape = false;
+        return 1;
+    }
+    if (b == '\n' || b == '\r') {
+        *(*out)++ = b;
+        kanji = false;
+        afterEscape = false;
+        return 1;
+    }
+    if (b < 0x21 || b > 0x7E)
+        return 0;
+    if (i + 1 == size)
+        return -1;
+    const uchar c = p[i + 1];
+    const ushort u = (c >= 0x21 && c <= 0x7E) ? units.at((b - 0x21) * 94 + (c - 0x21)) : ushort(0);
+    if (u == 0)
+        return 0;
+    *(*out)++ = u;
+    afterEscape = false;
+    return 2;
 }
 
 QByteArray Iso2022Decoder::handOver(QTextCodec::ConverterState *state)

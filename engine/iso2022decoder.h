@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTextCodec>
+#include <QVector>
 
 // Decodes ISO-2022-JP text as its codec does, without the codec, for the
 // text most files hold: ASCII and JIS X 0208 (ESC ( B, ESC $ B) with line
@@ -31,6 +32,9 @@ public:
     QByteArray handOver(QTextCodec::ConverterState *state);
 
 private:
+    qsizetype readOne(const uchar *p, qsizetype i, qsizetype size, const QVector<ushort> &units,
+                      ushort **out);
+
     QTextCodec *codec;
     bool kanji = false; // JIS X 0208 designated, else ASCII
     // The last bytes read were an escape sequence: the codec takes a second

@@ -1,3 +1,5 @@
+// The text every match of keyword 1 contains, and its byte forms in each
+// encoding, so that lines without it are never decoded.
 #include "keywordprefilter.h"
 
 #include <QVector>
@@ -147,95 +149,130 @@ bool KeywordPrefilter::isPlainPattern(const QString &pattern)
     return true;
 }
 
-QString KeywordPrefilter::regexpLiteral(const QString &pattern)
+namespace {
+
+bool isHexDigit(QChar c)
 {
-    if (pattern.contains(QLatin1Char('|')))
-        return QString();
-    static const QString operators = QStringLiteral("\\^$.*+?()[]{}|");
-    auto isHex = [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-               || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-               || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-    };
-    QString best, run;
-    auto endRun = [&] {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+           || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// The last position of the escape that starts at i. An escape is no plain
+// character; a code or a back reference takes the digits after it as well.
+int escapeEnd(const QString &pattern, int i)
+{
+    const int n = pattern.size();
+    if (++i < n) {
+        const QChar e = pattern.at(i);
+        if (e == QLatin1Char('x') || e.isDigit())
+            while (i + 1 < n && isHexDigit(pattern.at(i + 1)))
+                ++i;
+    }
+    return i;
+}
+
+// The position of the "]" that closes the class opened at i, or -1; a "]"
+// right after the opening (or after "^") belongs to the class.
+int classEnd(const QString &pattern, int i)
+{
+    const int n = pattern.size();
+    int j = i + 1;
+    if (j < n && pattern.at(j) == QLatin1Char('^'))
+        ++j;
+    if (j < n && pattern.at(j) == QLatin1Char(']'))
+        ++j;
+    while (j < n && pattern.at(j) != QLatin1Char(']')) {
+        if (pattern.at(j) == QLatin1Char('\\'))
+            ++j;
+        ++j;
+    }
+    return j < n ? j : -1;
+}
+
+// The longest run of plain characters a pattern's matches all contain, as
+// regexpLiteral reads it: one step per character or construct.
+class LiteralRuns
+{
+public:
+    explicit LiteralRuns(const QString &pattern)
+        : pattern(pattern)
+    {
+    }
+
+    // The longest run, or empty when the pattern is malformed.
+    QString longest()
+    {
+        for (int i = 0; i < pattern.size(); ++i) {
+            i = step(i);
+            if (i < 0)
+                return QString();
+        }
+        if (depth != 0)
+            return QString();
+        endRun();
+        return best;
+    }
+
+private:
+    void endRun()
+    {
         if (run.size() > best.size())
             best = run;
         run.clear();
-    };
-    int depth = 0;
-    const int n = pattern.size();
-    for (int i = 0; i < n; ++i) {
+    }
+
+    // Reads the character or construct at i; the last position it took,
+    // or -1 for a malformed pattern.
+    int step(int i)
+    {
+        static const QString operators = QStringLiteral("\\^$.*+?()[]{}|");
         const QChar c = pattern.at(i);
-        if (c == QLatin1Char('\\')) {
-            // An escape is no plain character; a code or a back reference
-            // takes the digits after it as well.
-            endRun();
-            if (++i < n) {
-                const QChar e = pattern.at(i);
-                if (e == QLatin1Char('x') || e.isDigit())
-                    while (i + 1 < n && isHex(pattern.at(i + 1)))
-                        ++i;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('[')) {
-            // A class up to its closing bracket; a "]" right after the
-            // opening (or after "^") belongs to the class.
-            endRun();
-            int j = i + 1;
-            if (j < n && pattern.at(j) == QLatin1Char('^'))
-                ++j;
-            if (j < n && pattern.at(j) == QLatin1Char(']'))
-                ++j;
-            while (j < n && pattern.at(j) != QLatin1Char(']')) {
-                if (pattern.at(j) == QLatin1Char('\\'))
-                    ++j;
-                ++j;
-            }
-            if (j >= n)
-                return QString();
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('{')) {
-            // A quantifier's bounds are no text.
-            endRun();
-            const int close = pattern.indexOf(QLatin1Char('}'), i + 1);
-            if (close < 0)
-                return QString();
-            i = close;
-            continue;
-        }
-        if (c == QLatin1Char('(')) {
-            endRun();
-            ++depth;
-            continue;
-        }
-        if (c == QLatin1Char(')')) {
-            endRun();
-            if (--depth < 0)
-                return QString();
-            continue;
-        }
         if (depth > 0 || operators.contains(c)) {
             endRun();
-            continue;
+            return construct(c, i);
         }
-        const QChar next = i + 1 < n ? pattern.at(i + 1) : QChar();
+        const QChar next = i + 1 < pattern.size() ? pattern.at(i + 1) : QChar();
         if (next == QLatin1Char('*') || next == QLatin1Char('?') || next == QLatin1Char('{')) {
             // The character may be absent.
             endRun();
-            continue;
+            return i;
         }
         run += c;
         if (next == QLatin1Char('+'))
             endRun();
+        return i;
     }
-    if (depth != 0)
+
+    // An escape, a class, a quantifier's bounds (no text), a group (nothing
+    // inside counts) or another operator.
+    int construct(QChar c, int i)
+    {
+        if (c == QLatin1Char('\\'))
+            return escapeEnd(pattern, i);
+        if (c == QLatin1Char('['))
+            return classEnd(pattern, i);
+        if (c == QLatin1Char('{'))
+            return pattern.indexOf(QLatin1Char('}'), i + 1);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            return -1;
+        return i;
+    }
+
+    const QString &pattern;
+    QString best, run;
+    int depth = 0;
+};
+
+} // namespace
+
+QString KeywordPrefilter::regexpLiteral(const QString &pattern)
+{
+    if (pattern.contains(QLatin1Char('|')))
         return QString();
-    endRun();
-    return best;
+    return LiteralRuns(pattern).longest();
 }
 
 QString KeywordPrefilter::requiredLiteral(const QString &keyword1, bool useRegexp)

@@ -7,20 +7,50 @@
 #include "engine/resultline.h"
 
 // One hit of a search: where keyword 1 was found, in the decoded line the
-// matcher read. The result text's hit line is rendered from it; marks,
-// replace and export read its fields. Plain value; any thread.
-struct LineMatch
+// matcher read. Its hit line of the result text is rendered from it when it
+// is made (on the loader that found it, so the front end only moves lines)
+// and holds the line's text, which text() gives back. Marks, replace and
+// export read the fields. Value type; any thread.
+class LineMatch
 {
-    QString file;       // the file's path in shown form (NativePath)
-    int line = 0;       // 1-based line number
-    int start = 0;      // keyword 1's first character in text
-    int length = 0;     // and its length in characters
-    qint64 column = 0;  // 1-based column of start in the result line's count
-    QString text;       // the decoded line; of a line too long to be held, the window that holds the hit
-    QStringList groups; // a regular expression's captured groups (1 on), empty for a plain keyword
+public:
+    LineMatch() = default;
+    // text: the decoded line; of a line too long to be held, the window that
+    // holds the hit. column: the 1-based column of start in the result
+    // line's count. groups: a regular expression's captured groups (1 on).
+    LineMatch(int line, int start, int length, qint64 column, const QString &text, QStringList groups = {})
+        : lineNo(line)
+        , at(start)
+        , size(length)
+        , col(column)
+        , rendered(ResultLine::hitLine(line, column, text))
+        , textAt(rendered.size() - text.size())
+        , captured(std::move(groups))
+    {
+    }
 
+    // The file's path in shown form (NativePath), set by the scan.
+    const QString &file() const { return path; }
+    void setFile(const QString &shown) { path = shown; }
+    int line() const { return lineNo; }   // 1-based line number
+    int start() const { return at; }      // keyword 1's first character in text()
+    int length() const { return size; }   // its length in characters
+    qint64 column() const { return col; } // 1-based, as the result line shows it
+    QString text() const { return rendered.mid(textAt); }
+    const QStringList &groups() const { return captured; } // empty for a plain keyword
     // "  line:column:text", as the result text shows it.
-    QString resultLine() const { return ResultLine::hitLine(line, column, text); }
+    const QString &resultLine() const { return rendered; }
+
+private:
+    QString path;
+    int lineNo = 0;
+    int at = 0;
+    int size = 0;
+    qint64 col = 0;
+    QString rendered;
+    int textAt = 0; // where text() begins in rendered
+    QStringList captured;
 };
+Q_DECLARE_TYPEINFO(LineMatch, Q_MOVABLE_TYPE);
 
 #endif

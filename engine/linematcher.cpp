@@ -1,3 +1,5 @@
+// The keyword rules on the lines of one file: candidate lines found in text
+// or raw bytes, keyword 2's window, keyword 3, and each hit as a value.
 #include "linematcher.h"
 
 #include <QTextCodec>
@@ -210,14 +212,8 @@ bool LineMatcher::matchLine(const QString &line, qint64 column, bool mayHit)
     if (pos >= 0 && cfg.hasKeyword3 && holdsKeyword3(pending)) {
         pending.clear();
     } else if (report && !pending.isEmpty()) {
-        LineMatch hit;
-        hit.line = hitLineNo;
-        hit.start = hitPos;
-        hit.length = hitLength;
-        hit.column = twoPerNonAsciiColumns(hitColumn, pending.constData(), hitPos, cfg.tabcolm) + 1;
-        hit.text = pending;
-        hit.groups = hitGroups;
-        hits.append(std::move(hit));
+        const qint64 at = twoPerNonAsciiColumns(hitColumn, pending.constData(), hitPos, cfg.tabcolm) + 1;
+        hits.append(LineMatch(hitLineNo, hitPos, hitLength, at, pending, hitGroups));
         hitLineNo = -1;
         hitPos = -1;
         pending.clear();

@@ -201,19 +201,13 @@ ScanOutcome OneFileScan::scanOpened(const QString &path, FileOpen &source, bool 
     ScanOutcome failed;
     if (!probe(path, source, p, &failed))
         return failed;
-    if (plan.linecount) {
-        ScanOutcome counted = count(p);
-        if (counted.kind == ScanOutcome::Error)
-            counted.text = overSize(path);
-        else
-            counted.text = path;
-        return counted;
-    }
+    if (plan.linecount)
+        return count(path, p);
     return search(path, source, p, report);
 }
 
 // The line count: breaks plus one, the reason for none as an error.
-ScanOutcome OneFileScan::count(Probe &p) const
+ScanOutcome OneFileScan::count(const QString &path, Probe &p) const
 {
     qint64 breaks = 0;
     if (p.atEnd) {
@@ -223,10 +217,11 @@ ScanOutcome OneFileScan::count(Probe &p) const
         while (p.reader->next(block))
             breaks += block.breaks;
         if (p.reader->overLimit())
-            return error(QString());
+            return error(overSize(path));
     }
     ScanOutcome counted;
     counted.kind = ScanOutcome::LineCount;
+    counted.text = path;
     counted.lines = int(qMin<qint64>(breaks + 1, INT_MAX));
     return counted;
 }
@@ -293,7 +288,7 @@ ScanOutcome OneFileScan::search(const QString &path, FileOpen &source, Probe &p,
     if (matches.isEmpty() && !plan.fnameflg)
         return outcome;
     for (LineMatch &m : matches)
-        m.file = path;
+        m.setFile(path);
     outcome.kind = ScanOutcome::Found;
     outcome.file = new FileMatches;
     outcome.file->record = FileRecord::ofOpen(source);

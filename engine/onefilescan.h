@@ -40,7 +40,7 @@ public:
 private:
     struct Probe;
     bool probe(const QString &path, FileOpen &source, Probe &p, ScanOutcome *failed) const;
-    ScanOutcome count(Probe &p) const;
+    ScanOutcome count(const QString &path, Probe &p) const;
     ScanOutcome search(const QString &path, FileOpen &source, Probe &p, bool report);
     bool match(Probe &p);
     void matchBlock(QTextCodec *codec, const ByteFinder *finder, const char *data, qsizetype size,

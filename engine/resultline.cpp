@@ -1,3 +1,4 @@
+// The two line formats of the result text, written and read back.
 #include "resultline.h"
 
 #include <climits>

@@ -40,18 +40,39 @@ QString SearchLog::pathListValue(const QStringList &paths)
     for (QString path : qAsConst(unique)) {
         if (path.isEmpty())
             continue;
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (!path.endsWith(QLatin1Char('/')))
             path += QLatin1Char('/');
+        path.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+        path.replace(QLatin1String(", "), QLatin1String("\\, "));
         parts << path;
     }
     return parts.join(QStringLiteral(", "));
 }
 
+QStringList SearchLog::pathListEntries(const QString &value)
+{
+    QStringList entries;
+    QString entry;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            entry += value.at(++i);
+        } else if (c == QLatin1Char(',') && i + 1 < value.size() && value.at(i + 1) == QLatin1Char(' ')) {
+            entries << entry;
+            entry.clear();
+            ++i;
+        } else {
+            entry += c;
+        }
+    }
+    entries << entry;
+    return entries;
+}
+
 QStringList SearchLog::pathFieldLines(const QString &value)
 {
     QStringList lines;
-    for (QString entry : value.split(QStringLiteral(", "))) {
+    for (QString entry : pathListEntries(value)) {
         const bool fileList = entry.startsWith(QLatin1Char('@'));
         if (fileList && entry.endsWith(QLatin1Char('/')))
             entry.chop(1);
@@ -99,7 +120,7 @@ QByteArray SearchLog::toBytes() const
 
 QString SearchLog::menuText() const
 {
-    const QString firstPath = pathList.section(QStringLiteral(", "), 0, 0);
+    const QString firstPath = pathListEntries(pathList).constFirst();
     return keyword1 + QString::fromUtf8("\u3000---\u3000") + firstPath + mask;
 }
 

@@ -34,9 +34,15 @@ struct SearchLog
     static const int headerLines = 15;
 
     // The "pathlist:" value of a list of search paths: duplicates dropped,
-    // then every non-empty path with "\" turned into "/" and a "/" appended
-    // unless it ends with one, joined with ", ".
+    // then every non-empty path with a "/" appended unless it ends with one,
+    // joined with ", ". "\" is a character of a name here: it is kept,
+    // written "\\", and a ", " inside a name is written "\, ", so that every
+    // name comes back as it was (pathListEntries).
     static QString pathListValue(const QStringList &paths);
+    // The paths of a "pathlist:" value, split at each ", " (empty parts
+    // kept) and the escapes undone. Logs written before names kept their
+    // "\" hold none, and read as they always did.
+    static QStringList pathListEntries(const QString &pathListValue);
     // The lines of the path field for a "pathlist:" value: a file list
     // ("@" + path) loses its final "/" and ends the list.
     static QStringList pathFieldLines(const QString &pathListValue);
@@ -49,7 +55,7 @@ struct SearchLog
     // in text mode writes the platform's).
     QByteArray toBytes() const;
     // The back menu's entry: keyword 1, a separator, the first search path
-    // followed directly by the mask.
+    // (as pathListEntries gives it) followed directly by the mask.
     QString menuText() const;
 
     // Takes header line index (0 to 14, without its line end): a value is

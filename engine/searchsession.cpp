@@ -1,3 +1,5 @@
+// The one search driver: a spool and its thread per search, the portions
+// and progress handed to the front end, abort and bounded shutdown.
 #include "searchsession.h"
 
 #include <QThread>

@@ -1,3 +1,5 @@
+// The spool between the engine and a front end: the engine's signals
+// buffered on the spool's thread, read through locked accessors.
 #include "signalspool.h"
 
 #include <QThread>

@@ -75,15 +75,25 @@ signals:
     void engineAbortQueued(QPrivateSignal);
 
 private slots:
-    // Spool thread: the engine's signals, queued.
+    // Spool thread: the engine's signals, queued; each keeps what it heard
+    // for the accessors above.
+    // A worker's running count of entries listed or files taken, by thread.
     void slotThreadCount(int threadid, int cnt);
+    // The search's end: passed on as finished(), then the engine is stopped
+    // and deleted (its count of scanned files kept).
     void onfinished(bool sw);
+    // The entry a worker is at, shown as the current file.
     void progressFileReport(QString filename);
+    // A found file's matches: the spool owns and keeps them (under
+    // resultMutex) until they are taken as text or as values.
     void onFoundFile(FileMatches *file);
+    // The latest lengths of the file and folder queues.
     void onFileSemaphoreCount(int cnt);
     void onDirSemaphoreCount(int cnt);
+    // A file or folder not read, and one skipped on purpose.
     void onErrorMsg(QString errmsg);
     void onWarningMsg(QString errmsg);
+    // A file's line count, kept until the session takes it.
     void onLinecntAt(QString filename, int linecnt);
 
 private:

@@ -1,3 +1,5 @@
+// A pool task that re-emits its start on every run and may spread itself
+// over the free threads of its pool.
 #include "threadpooltask.h"
 
 #include <QThreadPool>

@@ -14,7 +14,8 @@ EncodingStatus::EncodingStatus(QStatusBar *bar)
 
 void EncodingStatus::show(const TextFileState &file)
 {
-    field->setText(TextFile::statusText(file));
+    facts = TextFile::statusText(file);
+    render();
     QString tip;
     if (file.shown) {
         tip = file.codeSetChosen ? QStringLiteral("指定した文字コードで読み込んでいます。")
@@ -27,8 +28,21 @@ void EncodingStatus::show(const TextFileState &file)
     field->setToolTip(tip);
 }
 
+void EncodingStatus::setEdited(bool isEdited)
+{
+    edited = isEdited;
+    render();
+}
+
 void EncodingStatus::clear()
 {
+    facts.clear();
+    edited = false;
     field->clear();
     field->setToolTip(QString());
+}
+
+void EncodingStatus::render()
+{
+    field->setText(facts.isEmpty() || !edited ? facts : facts + QStringLiteral(" · 編集中"));
 }

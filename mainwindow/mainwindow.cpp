@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTextCursor>
 #include <QtDebug>
 
 #include "dialogs/verupdialog.h"
@@ -27,6 +26,7 @@
 #include "mainwindow/resultfinder.h"
 #include "mainwindow/resulthistory.h"
 #include "mainwindow/searchcontroller.h"
+#include "mainwindow/searchform.h"
 #include "mainwindow/searchpathadder.h"
 #include "mainwindow/searchtoggles.h"
 #include "mainwindow/startupsteps.h"
@@ -51,6 +51,18 @@ MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, 
 
 MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
                        Prompter *givenPrompter, QWidget *parent)
+    : MainWindow(startPaths, startMask, keyword, givenPrompter, false, parent)
+{
+}
+
+MainWindow::MainWindow(const StartInputs &start, QWidget *parent)
+    : MainWindow(start.handOff.pathlist, start.handOff.mask, start.handOff.findword, nullptr,
+                 start.searchAtOnce, parent)
+{
+}
+
+MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, const QString &keyword,
+                       Prompter *givenPrompter, bool searchAtOnce, QWidget *parent)
     : QMainWindow(parent)
     , version(QStringLiteral(MORFIND_VERSION))
     , ownPrompter(givenPrompter ? nullptr : new MessageBoxPrompter(this))
@@ -75,11 +87,11 @@ MainWindow::MainWindow(const QStringList &startPaths, const QString &startMask, 
 
     ui = new Ui::MainWindow;
     ui->setupUi(this);
-    buildForm(startPaths, startMask);
+    buildForm(startPaths, startMask, searchAtOnce);
 }
 
 // The form and its parts, in the order the window is built.
-void MainWindow::buildForm(const QStringList &startPaths, const QString &startMask)
+void MainWindow::buildForm(const QStringList &startPaths, const QString &startMask, bool searchAtOnce)
 {
     ConfigStore &store = ConfigStore::instance();
     status.reset(new StatusNotice(statusBar()));
@@ -89,6 +101,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     connect(ui->btn_case, SIGNAL(clicked()), this, SLOT(onClick_btn_case()));
     connect(ui->btn_word, SIGNAL(clicked()), this, SLOT(onClick_btn_word()));
     connect(ui->btn_regexp, SIGNAL(clicked()), this, SLOT(onClick_btn_regexp()));
+    form.reset(new SearchForm(ui, toggles.get()));
     setWindowTitle(tr("morfind64"));
 
     StartupSteps::applyUnicodeMap();
@@ -126,10 +139,10 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     chrome.reset(new WindowChrome(this));
     progress.reset(new ProgressDisplay(this, ui->progressLayout, ui->lblThreadCnt));
     previewer.reset(new PreviewController(views.get(), prompter, status.get(), statusBar()));
-    search.reset(new SearchController({this, ui, views.get(), progress.get(), histories.get(),
-                                       previewer.get(), toggles.get(), prompter, status.get(), appDir},
+    search.reset(new SearchController({this, ui, form.get(), views.get(), progress.get(), histories.get(),
+                                       previewer.get(), prompter, status.get(), appDir},
                                       startPaths, startMask));
-    history.reset(new ResultHistory({this, ui, views.get(), chrome.get(), search.get(), toggles.get(),
+    history.reset(new ResultHistory({this, form.get(), views.get(), chrome.get(), search.get(),
                                      previewer.get(), status.get(), AppDirs::dataFolder(), logDir, version}));
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     options.reset(new OptionsController(this, search.get(), status.get(), appDir));
@@ -143,37 +156,20 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     makeBackMenu();
     keys->watchInputs();
     keys->watchPopup(histories->keyword2Completer());
-    if (history->loadLog(AppDirs::dataFolder() + "morfind.log", true))
-        markResultView();
-
-    ui->pltePath->clear();
-    if (!startPaths.isEmpty()) {
-        ui->pltePath->setFont(store.inputFont);
-        for (QString path : startPaths) {
-            const bool fileList = path.startsWith('@');
-            if (fileList && path.endsWith('/'))
-                path.chop(1);
-            if (!path.isEmpty())
-                ui->pltePath->appendPlainText(path);
-            if (fileList)
-                break;
-        }
-        ui->pltePath->moveCursor(QTextCursor::Start);
-    }
-
-    if (!startMask.isEmpty() && startMask != "*.*")
-        ui->le_mask->setEditText(startMask);
-
-    statusBar()->addPermanentWidget(new QLabel(this));
-    statusBar()->addPermanentWidget(new QLabel(this));
-
-    ui->le_keyword1->lineEdit()->selectAll();
-    if (!startKeyword.isEmpty())
-        ui->le_keyword1->setEditText(startKeyword);
-    ui->le_keyword1->setFocus();
-
+    // The last search's results come with its inputs, toggles and title; a
+    // start that searches at once takes only its keyword 1.
     ui->groupBox->hide();
     ui->grpExclusive->hide();
+    if (history->loadLog(AppDirs::dataFolder() + "morfind.log", searchAtOnce))
+        markResultView();
+
+    if (!startPaths.isEmpty())
+        ui->pltePath->setFont(store.inputFont);
+    form->showStart(startPaths, startMask, startKeyword);
+    statusBar()->addPermanentWidget(new QLabel(this));
+    statusBar()->addPermanentWidget(new QLabel(this));
+    ui->le_keyword1->setFocus();
+
     formLayout.reset(new FormLayout(ui));
     history->takeStartSnapshot();
     WindowPlacement::fit(this);
@@ -271,12 +267,12 @@ void MainWindow::rebuildViews()
 
 void MainWindow::setKeyword1Text(const QString &text)
 {
-    ui->le_keyword1->setEditText(text);
+    form->setKeyword1(text);
 }
 
 void MainWindow::setKeyword2Text(const QString &text)
 {
-    ui->le_keyword2->setEditText(text);
+    form->setKeyword2(text);
 }
 
 void MainWindow::refreshFindMarks()
@@ -302,15 +298,12 @@ void MainWindow::markPreview()
     markView(views->preview());
 }
 
-// Keyword 2 is marked only while its condition is switched on; the search
-// keywords follow what is marked.
+// The words as the form shows them: keyword 2 only while its condition is
+// switched on. The search that ran keeps its own.
 void MainWindow::markView(GrepEditor *view)
 {
-    const QString t1 = ui->le_keyword1->currentText();
-    const QString t2 = ui->le_keyword2->currentText();
-    const bool second = ui->btnKeyword2->isChecked() && ui->groupBox->isChecked() && !t2.isEmpty();
-    search->setMarkedKeywords(t1, second ? t2 : QString());
-    views->markView(view, t1, second ? t2 : QString(), toggles->flags());
+    const SearchForm::Marks marks = form->marks();
+    views->markView(view, marks.keyword1, marks.keyword2, marks.flags);
 }
 
 // ---------------------------------------------------------------- forwards
@@ -480,7 +473,8 @@ void MainWindow::findDialogPopup()
 
 void MainWindow::about()
 {
-    verupdialog dialog("morfind", version, QPixmap(":icon/morfind.png"), this);
+    // The dialog shows the icon at 64 x 64: the drawing of that size.
+    verupdialog dialog("morfind", version, QPixmap(":icon/morfind@2x.png"), this);
     dialog.exec();
 }
 

@@ -18,12 +18,14 @@ class OptionsController;
 class PreviewController;
 class ProgressDisplay;
 class Prompter;
+struct StartInputs;
 class QAction;
 class QComboBox;
 class QCompleter;
 class ResultHistory;
 class ResultFinder;
 class SearchController;
+class SearchForm;
 class SearchToggles;
 class StatusNotice;
 class ViewHost;
@@ -48,6 +50,10 @@ public:
     // which must outlive the window.
     MainWindow(const QStringList &startPaths, const QString &startMask, const QString &startKeyword,
                Prompter *prompter, QWidget *parent = nullptr);
+    // The program's start: a start that searches at once (searchNow() to
+    // follow) takes only keyword 1 from the last search's log, not its
+    // toggles and conditions.
+    explicit MainWindow(const StartInputs &start, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // What the views ask for: a picked word, the marks again, the first
@@ -121,7 +127,9 @@ private slots:
     void on_btnPlus_clicked();
 
 private:
-    void buildForm(const QStringList &startPaths, const QString &startMask);
+    MainWindow(const QStringList &startPaths, const QString &startMask, const QString &startKeyword,
+               Prompter *prompter, bool searchAtOnce, QWidget *parent);
+    void buildForm(const QStringList &startPaths, const QString &startMask, bool searchAtOnce);
     void connectParts();
     void markView(GrepEditor *view);
 
@@ -138,6 +146,7 @@ private:
     Prompter *prompter;
     std::unique_ptr<StatusNotice> status;
     std::unique_ptr<SearchToggles> toggles;
+    std::unique_ptr<SearchForm> form;
     std::unique_ptr<InputHistories> histories;
     std::unique_ptr<ViewHost> views;
     std::unique_ptr<WindowChrome> chrome;

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "engine/resultline.h"
 #include "mainwindow/encodingstatus.h"
@@ -16,6 +18,7 @@
 #include "mainwindow/prompter.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
+#include "platform/appdirs.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 #include "views/highlighter.h"
@@ -61,11 +64,22 @@ PreviewController::PreviewController(ViewHost *views, Prompter *prompter, const 
     , prompter(prompter)
     , status(status)
     , encodingField(new EncodingStatus(bar))
+    , watcher(new QFileSystemWatcher(this))
+    , changeDelay(new QTimer(this))
+    , journal(AppDirs::dataFolder())
 {
-    // Each new preview offers the encodings in its context menu.
+    // Each new preview offers the encodings in its context menu and shows
+    // in the field whether it is edited.
     connect(views, &ViewHost::built, this, [this](GrepEditor *, GrepEditor *preview) {
         connect(preview, &GrepEditor::contextMenuAboutToShow, this, &PreviewController::addEncodingMenu);
+        connect(preview->document(), &QTextDocument::modificationChanged, this,
+                [this](bool edited) { encodingField->setEdited(edited); });
     });
+    changeDelay->setSingleShot(true);
+    changeDelay->setInterval(100);
+    connect(changeDelay, &QTimer::timeout, this, &PreviewController::onWatchedChange);
+    connect(watcher, &QFileSystemWatcher::fileChanged, changeDelay, qOverload<>(&QTimer::start));
+    QTimer::singleShot(0, this, [this] { reportInterruptedSaves(); });
 }
 
 PreviewController::~PreviewController() = default;
@@ -86,6 +100,8 @@ void PreviewController::clearForNewSearch()
     preview->document()->setModified(false);
     preview->setHitLocation(QString(), 0, 0);
     current.file = TextFileState();
+    encodingField->clear();
+    watch(QString());
 }
 
 void PreviewController::installSaveKey(QWidget *window)
@@ -136,34 +152,58 @@ void PreviewController::previewFile()
     current.line = hit.kind == ResultLine::Hit ? hit.line : 1;
     current.column = hit.kind == ResultLine::Hit ? hit.column : 1;
     const QString path = hit.kind == ResultLine::File ? hit.path : previewLine(results->fileLineText()).path;
-    status->show(path + QString("  ---- %1:%2").arg(current.line).arg(current.column));
 
-    if (path != current.path) {
+    const bool anotherFile = path != current.path;
+    if (anotherFile) {
         // A search start clears the path but leaves the old file in the
         // preview, so the edited document is what decides whether to ask.
         if (preview->document()->isModified() && !checkUnsaved()) {
-            // Cancel keeps the edited file in the preview; coming back to
-            // this line asks again.
+            // Cancel keeps the edited file in the preview, and the status
+            // bar goes on naming it; coming back to this line asks again.
             current.block = -1;
+            status->show(location);
             return;
         }
         current.path = path;
-        // The new text is highlighted where it is shown, the rest in the
-        // background, not all of it before the preview can be shown.
-        Highlighter *highlighter = preview->syntaxHighlighter();
-        highlighter->setDeferred(true);
         views->setPreviewLanguage(QFileInfo(path).suffix());
-        current.file = loadFile(path);
-        preview->setPlainText(current.file.displayText());
-        highlighter->setDeferred(false);
-        encodingField->show(current.file);
+        showFile(loadFile(path), current.line);
     }
+    location = path + QString("  ---- %1:%2").arg(current.line).arg(current.column);
+    status->show(location);
 
     results->setHitLocation(path, current.line, current.column);
     preview->setHitLocation(path, current.line, current.column);
     moveCursorToLine(current.line);
 
     emit previewed();
+    if (anotherFile)
+        reportInterruptedSaves(path);
+}
+
+void PreviewController::showFile(const TextFileState &file, int line)
+{
+    GrepEditor *preview = views->preview();
+    current.file = file;
+    // The new text is highlighted where it is shown, the rest in the
+    // background, not all of it before the preview can be shown.
+    Highlighter *highlighter = preview->syntaxHighlighter();
+    highlighter->setDeferred(true);
+    preview->setPlainText(current.file.displayText());
+    highlighter->setDeferred(false);
+    preview->document()->setModified(false);
+    encodingField->show(current.file);
+    encodingField->setEdited(false);
+    moveCursorToLine(line);
+    watch(current.file.shown ? current.file.path : QString());
+}
+
+void PreviewController::watch(const QString &path)
+{
+    if (!watcher->files().isEmpty())
+        watcher->removePaths(watcher->files());
+    changeDelay->stop();
+    if (!path.isEmpty())
+        watcher->addPath(path);
 }
 
 TextFileState PreviewController::loadFile(const QString &path) const
@@ -217,14 +257,7 @@ void PreviewController::reopenAs(const TextEncoding &encoding)
         return;
     chosenEncodings.insert(encodingKey(path), encoding);
     // The user stays on the line they were reading.
-    const int line = preview->textCursor().blockNumber() + 1;
-    current.file = TextFile::loadAs(path, encoding);
-    Highlighter *highlighter = preview->syntaxHighlighter();
-    highlighter->setDeferred(true);
-    preview->setPlainText(current.file.displayText());
-    highlighter->setDeferred(false);
-    encodingField->show(current.file);
-    moveCursorToLine(line);
+    showFile(TextFile::loadAs(path, encoding), preview->textCursor().blockNumber() + 1);
     emit previewed();
 }
 
@@ -245,15 +278,19 @@ bool PreviewController::checkUnsaved()
 bool PreviewController::save()
 {
     GrepEditor *preview = views->preview();
+    if (current.file.shown && TextFile::changedOnDisk(current.file) && !overwriteChangedFile())
+        return false;
     // current.file names the file whose text the preview holds: the path may
     // have been cleared by a search start while the old file is still shown.
     QString errorText;
     const TextFile::SaveResult result
-        = TextFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText);
+        = TextFile::save(current.file, PreviewFile::documentText(preview->document()), &errorText, &journal);
     switch (result) {
     case TextFile::Saved:
         preview->document()->setModified(false);
         encodingField->show(current.file);
+        // A file renamed into place is watched anew.
+        watch(current.file.path);
         status->show(tr("セーブしました"), 2000);
         return true;
     case TextFile::NoPath:
@@ -273,4 +310,88 @@ bool PreviewController::save()
         return false;
     }
     return false;
+}
+
+bool PreviewController::overwriteChangedFile()
+{
+    const QString &path = current.file.path;
+    const QMessageBox::StandardButton answer
+        = prompter->ask(QMessageBox::Warning,
+                        tr("%1\nは読み込んだ後に他のプログラムで変更されています。\n\n"
+                           "はい: プレビューの内容で上書きします（他のプログラムの変更は失われます）\n"
+                           "いいえ: ファイルを読み込み直します（プレビューでの編集は失われます）\n"
+                           "キャンセル: 保存しません")
+                            .arg(path),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        return true;
+    if (answer == QMessageBox::No
+        && prompter->ask(QMessageBox::Warning,
+                         tr("プレビューでの編集を破棄して\n%1\nを読み込み直しますか？").arg(path),
+                         QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
+               == QMessageBox::Yes) {
+        reload(tr("読み込み直しました: %1").arg(path));
+        return false;
+    }
+    status->refuse(tr("保存しませんでした: %1").arg(path));
+    return false;
+}
+
+void PreviewController::reload(const QString &message)
+{
+    GrepEditor *preview = views->preview();
+    // In the encoding chosen for the file, if one was.
+    showFile(loadFile(current.file.path), preview->textCursor().blockNumber() + 1);
+    status->show(message, StatusNotice::refusalTimeout);
+    emit previewed();
+}
+
+// An unedited preview simply follows the file; an edited one is left as it
+// is, and its save asks.
+void PreviewController::onWatchedChange()
+{
+    const QString path = current.file.path;
+    if (path.isEmpty() || !current.file.shown)
+        return;
+    // A writer that renames a new file into place ends the watch on the old one.
+    watch(path);
+    if (!TextFile::changedOnDisk(current.file))
+        return;
+    if (views->preview()->document()->isModified()) {
+        status->show(tr("他のプログラムで変更されました（保存するときに確認します）: %1").arg(path),
+                     StatusNotice::refusalTimeout);
+        return;
+    }
+    reload(tr("他のプログラムで変更されたので読み込み直しました: %1").arg(path));
+}
+
+void PreviewController::reportInterruptedSaves(const QString &path)
+{
+    for (const SaveJournal::Interrupted &save : journal.interrupted()) {
+        if (!path.isEmpty() && save.path != path)
+            continue;
+        journal.forget(save);
+        if (!save.touched || !QFileInfo::exists(save.backup)) {
+            status->show(
+                tr("前回のセーブは中断されました（ファイルは変更されていません）: %1").arg(save.path),
+                StatusNotice::refusalTimeout);
+            continue;
+        }
+        const QMessageBox::StandardButton answer
+            = prompter->ask(QMessageBox::Warning,
+                            tr("%1\nのセーブが中断されました。\n元の内容は %2 に残っています。\n"
+                               "バックアップの内容に戻しますか？")
+                                .arg(save.path, save.backup),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            continue;
+        if (!TextFile::restoreBackup(save.path, save.backup)) {
+            status->refuse(tr("バックアップから戻せませんでした: %1").arg(save.path));
+            continue;
+        }
+        if (save.path == current.file.path && !views->preview()->document()->isModified())
+            reload(tr("バックアップから戻しました: %1").arg(save.path));
+        else
+            status->show(tr("バックアップから戻しました: %1").arg(save.path), StatusNotice::refusalTimeout);
+    }
 }

@@ -6,10 +6,13 @@
 #include <QString>
 #include <memory>
 
+#include "textfile/savejournal.h"
 #include "textfile/textfile.h"
 
 class EncodingStatus;
+class QFileSystemWatcher;
 class QMenu;
+class QTimer;
 class QStatusBar;
 class Prompter;
 class QWidget;
@@ -28,14 +31,20 @@ struct PreviewState
 };
 
 // The preview of the hit under the result view's cursor, the question about
-// unsaved edits and the save of an edited preview; the previewed file's
-// encoding in a permanent field of the status bar, and the encoding the user
-// chooses for a file in the preview's context menu. Main thread only.
+// unsaved edits and the save of an edited preview, which first asks when the
+// file changed on disk since it was loaded; a watch on the previewed file,
+// which reloads an unedited preview when another program changes it; the
+// report of saves a crash interrupted; the previewed file's encoding (and
+// whether the preview is edited) in a permanent field of the status bar, and
+// the encoding the user chooses for a file in the preview's context menu.
+// Main thread only.
 class PreviewController : public QObject
 {
     Q_OBJECT
 public:
-    // bar receives the encoding field.
+    // bar receives the encoding field. The markers of saves go in the
+    // program's data folder (AppDirs); the saves that a crash interrupted are reported
+    // once the event loop runs.
     PreviewController(ViewHost *views, Prompter *prompter, const StatusNotice *status, QStatusBar *bar);
     ~PreviewController() override;
 
@@ -45,8 +54,14 @@ public:
     // The question about an edited preview: true means go on.
     bool checkUnsaved();
     // Writes the preview back to its file; false when nothing was written.
-    // A refusal says in the status bar which file was not saved.
+    // A refusal says in the status bar which file was not saved. When the
+    // file changed on disk since it was loaded, asks first: overwrite it,
+    // reload it (after a second question, losing the edit) or cancel.
     bool save();
+    // Reports the saves a crash interrupted (of path only, unless it is
+    // empty) and offers to put back the ".bak" of one that was changing the
+    // file.
+    void reportInterruptedSaves(const QString &path = QString());
     // Reads the previewed file again in encoding, which from now on holds
     // for that file until the window closes: further previews of it and a
     // save use it. An edited preview is asked about first; Cancel keeps it.
@@ -81,12 +96,25 @@ private:
     // The file read in the encoding chosen for it, else in the detected one.
     TextFileState loadFile(const QString &path) const;
     void moveCursorToLine(int line);
+    // Puts the file into the preview and watches it; the cursor goes to line.
+    void showFile(const TextFileState &file, int line);
+    // The question before a save over a file changed on disk: true to
+    // overwrite it. A reload chosen here reloads the preview.
+    bool overwriteChangedFile();
+    void reload(const QString &message);
+    // The watch's report, a short while after the last change.
+    void onWatchedChange();
+    void watch(const QString &path);
 
     ViewHost *views;
     Prompter *prompter;
     const StatusNotice *status;
     std::unique_ptr<EncodingStatus> encodingField;
     PreviewState current;
+    QString location; // the status text naming the previewed file and line
+    QFileSystemWatcher *watcher;
+    QTimer *changeDelay; // coalesces a writer's bursts of changes
+    SaveJournal journal;
     // The encodings the user chose, by the file's absolute clean path.
     QHash<QString, TextEncoding> chosenEncodings;
 };

@@ -1,5 +1,4 @@
 #include "resulthistory.h"
-#include "ui_mainwindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -23,7 +22,7 @@
 #include "mainwindow/previewcontroller.h"
 #include "mainwindow/resultappender.h"
 #include "mainwindow/searchcontroller.h"
-#include "mainwindow/searchtoggles.h"
+#include "mainwindow/searchform.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
 #include "mainwindow/windowchrome.h"
@@ -39,18 +38,6 @@ const int portionLines = 800;
 const int savedTimeout = 2000;
 // Time the result text is taken for in one turn of the event loop.
 const int captureSliceMs = 20;
-
-int togglesOf(const SearchLog &log)
-{
-    int flags = SearchFlag::None;
-    if (log.ignoreCase)
-        flags |= SearchFlag::IgnoreCase;
-    if (log.wholeWord)
-        flags |= SearchFlag::WholeWord;
-    if (log.regexp)
-        flags |= SearchFlag::Regexp;
-    return flags;
-}
 
 // The blocks' text as the view's plain text: line separators and frame
 // marks become line feeds, no-break spaces spaces. Runs on the writer thread.
@@ -94,9 +81,10 @@ ResultHistory::~ResultHistory()
 
 void ResultHistory::takeStartSnapshot()
 {
-    startPathText = parts.ui->pltePath->toPlainText();
-    startMask = parts.ui->le_mask->currentText();
-    startKeyword1 = parts.ui->le_keyword1->currentText();
+    startPathText = parts.form->pathText();
+    startMask = parts.form->mask();
+    startKeyword1 = parts.form->keyword1();
+    startFlags = parts.form->toggleFlags();
 }
 
 // ---------------------------------------------------------------- writing
@@ -104,23 +92,10 @@ void ResultHistory::takeStartSnapshot()
 void ResultHistory::saveSearchLogs()
 {
     finishCapture();
-    Ui::MainWindow *ui = parts.ui;
-    const ConfigStore &store = ConfigStore::instance();
-    capture = SearchLog();
+    // The inputs of the search as it ran, whatever the form shows now.
+    capture = parts.search->lastRun().header;
     capture.version = parts.version;
-    capture.keyword1 = parts.search->searchKeyword1();
-    capture.ignoreCase = store.caseinsensitive;
-    capture.wholeWord = store.wordFlag;
-    capture.regexp = store.regexp;
-    capture.subdir = ui->chk_subdir->isChecked();
-    capture.keyword2Condition = ui->groupBox->isChecked();
-    capture.keyword2 = parts.search->searchKeyword2();
-    capture.plusline = ui->spinBox->value();
-    capture.pathList = SearchLog::pathListValue(parts.search->searchPaths());
-    capture.mask = parts.search->currentMask();
     capture.ext = SearchLog::maskSuffix(capture.mask);
-    capture.exclusive = ui->grpExclusive->isChecked();
-    capture.keyword3 = parts.search->searchKeyword3();
     maskSuffix = capture.ext;
     captureFinished = parts.search->finishTime();
     statusAtSave = parts.window->statusBar()->currentMessage();
@@ -323,15 +298,14 @@ void ResultHistory::arrowForward()
 // Past the newest log: the inputs the window was built with and no results.
 void ResultHistory::forwardReset()
 {
-    Ui::MainWindow *ui = parts.ui;
-    ui->pltePath->setPlainText(startPathText);
-    parts.search->setCurrentMask(startMask);
-    ui->le_mask->setEditText(startMask);
-    ui->le_keyword1->setEditText(startKeyword1);
+    parts.form->setPathText(startPathText);
+    parts.form->setMask(startMask);
+    parts.form->setKeyword1(startKeyword1);
     stopLoading();
     finishCapture();
     parts.views->results()->clear();
-    parts.toggles->setFlags(parts.toggles->startFlags());
+    parts.form->setToggleFlags(startFlags);
+    parts.window->setWindowTitle(tr("morfind64"));
     position = -1;
 }
 
@@ -369,12 +343,11 @@ void ResultHistory::historyBackMenuPopup()
 
 // ---------------------------------------------------------------- loading
 
-bool ResultHistory::loadLog(const QString &path, bool atStartUp)
+bool ResultHistory::loadLog(const QString &path, bool keyword1Only)
 {
     if (path.isEmpty())
         return false;
-    Ui::MainWindow *ui = parts.ui;
-    ui->btnKeyword2->setChecked(false);
+    parts.form->clearKeyword2Button();
     parts.preview->forgetPath();
     auto opened = std::make_unique<SearchLogReader>(ConfigStore::instance().newfile_detectsize);
     if (!opened->open(path))
@@ -383,33 +356,12 @@ bool ResultHistory::loadLog(const QString &path, bool atStartUp)
     finishCapture();
 
     const SearchLog &log = opened->header();
-    ui->le_keyword1->setEditText(log.keyword1);
-    if (!atStartUp) {
-        parts.toggles->setFlags(togglesOf(log));
-        ui->chk_subdir->setChecked(log.subdir);
-        if (log.keyword2Condition)
-            ui->groupBox->setChecked(true);
-        if (!log.keyword2.isEmpty()) {
-            ui->btnKeyword2->setChecked(true);
-            ui->le_keyword2->setEditText(log.keyword2);
-        }
-        ui->spinBox->setValue(log.plusline);
-        // The standing log is reloaded after the views were rebuilt: the
-        // paths being edited stay.
-        if (!path.contains("morfind.log")) {
-            ui->pltePath->clear();
-            for (const QString &line : SearchLog::pathFieldLines(log.pathList))
-                ui->pltePath->appendPlainText(line);
-        }
-        parts.search->setCurrentMask(log.mask);
-        ui->le_mask->setEditText(log.mask);
+    // The standing log is reloaded after the views were rebuilt: the paths
+    // being edited stay.
+    parts.form->show(log, keyword1Only, path.contains("morfind.log"));
+    if (!keyword1Only)
         maskSuffix = log.ext.isEmpty() ? SearchLog::maskSuffix(log.mask) : log.ext;
-        if (log.exclusive) {
-            ui->grpExclusive->setChecked(true);
-            ui->btnKeyword2->setChecked(true);
-        }
-        ui->le_keyword3->setEditText(log.keyword3);
-    }
+    parts.window->setWindowTitle(SearchController::titleFor(log.keyword1));
 
     GrepEditor *results = parts.views->results();
     results->clear();
@@ -419,12 +371,6 @@ bool ResultHistory::loadLog(const QString &path, bool atStartUp)
     if (reader)
         portionTimer.start();
     parts.preview->restart();
-
-    if (!atStartUp) {
-        const bool conditions = ui->btnKeyword2->isChecked();
-        ui->groupBox->setVisible(conditions);
-        ui->grpExclusive->setVisible(conditions);
-    }
     return true;
 }
 

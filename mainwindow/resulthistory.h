@@ -18,15 +18,11 @@ class QMainWindow;
 class QTextDocument;
 class QThread;
 class SearchController;
+class SearchForm;
 class SearchLogReader;
-class SearchToggles;
 class StatusNotice;
 class ViewHost;
 class WindowChrome;
-
-namespace Ui {
-class MainWindow;
-}
 
 // The logs of finished searches and the steps through them: after each
 // search the standing log (shown again at the next start) and a history log
@@ -43,11 +39,10 @@ public:
     struct Parts
     {
         QMainWindow *window;
-        Ui::MainWindow *ui;
+        SearchForm *form;
         ViewHost *views;
         WindowChrome *chrome;
         SearchController *search;
-        SearchToggles *toggles;
         PreviewController *preview;
         const StatusNotice *status;
         QString dataDir; // the logs' folder, with a trailing "/"
@@ -60,8 +55,8 @@ public:
     // taken is dropped: finishCapture() first, while the views exist.
     ~ResultHistory() override;
 
-    // Remembers the path text, mask and keyword 1 as the window shows them
-    // now: the forward reset gives them back.
+    // Remembers the path text, mask, keyword 1 and the toggles as the window
+    // shows them now: the forward reset gives them back.
     void takeStartSnapshot();
 
     // Writes both logs of the search that has just ended, then rebuilds the
@@ -71,11 +66,12 @@ public:
     // The result view is about to change: the text of a log being taken is
     // taken to its end first.
     void finishCapture();
-    // Loads a log into the inputs and the result view; false when it cannot
-    // be read. At start-up only keyword 1 and the results are taken. The
+    // Loads a log into the inputs and the result view, and names its search
+    // in the title; false when it cannot be read. With keyword1Only (a start
+    // that searches at once) only keyword 1 and the results are taken. The
     // first portion of the results is shown before this returns, the rest
     // follows from the event loop.
-    bool loadLog(const QString &path, bool atStartUp);
+    bool loadLog(const QString &path, bool keyword1Only);
     // The standing log again, after the views were rebuilt.
     void reloadStandingLog();
     // Lists the history logs newest first into the history and the back
@@ -131,6 +127,7 @@ private:
     QString startPathText;
     QString startMask;
     QString startKeyword1;
+    int startFlags = 0;
 
     std::unique_ptr<SearchLogReader> reader; // the log being shown; null when none
     QTimer portionTimer;

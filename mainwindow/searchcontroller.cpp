@@ -20,7 +20,6 @@
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/prompter.h"
 #include "mainwindow/resultappender.h"
-#include "mainwindow/searchtoggles.h"
 #include "mainwindow/startupsteps.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
@@ -62,9 +61,9 @@ SearchController::SearchController(const Parts &parts, const QStringList &startP
                                    const QString &startMask)
     : parts(parts)
     , session(new SearchSession(this))
-    , paths(startPaths)
-    , mask(startMask)
 {
+    ran.request.paths = startPaths;
+    ran.request.mask = startMask;
     searchClock.start();
     progressTimer.setInterval(progressInterval);
     connect(&progressTimer, &QTimer::timeout, this, &SearchController::onTick);
@@ -78,39 +77,34 @@ SearchController::~SearchController()
     shutdown();
 }
 
-void SearchController::setMarkedKeywords(const QString &marked1, const QString &marked2)
+QString SearchController::titleFor(const QString &keyword1)
 {
-    keyword1 = marked1;
-    keyword2 = marked2;
+    return keyword1 + " -- " + "morfind";
 }
 
 void SearchController::requestSearch()
 {
-    Ui::MainWindow *ui = parts.ui;
     if (searching) {
         stop();
         return;
     }
     if (busy)
         return;
-    keyword1 = ui->le_keyword1->currentText();
-    if (keyword1.isEmpty()) {
+    const SearchForm::Reading reading = parts.form->read();
+    const SearchRequest &request = reading.request;
+    if (request.keyword1.isEmpty()) {
         parts.status->refuse(tr("キーワード１を指定してください"));
         return;
     }
-    if (!takePathAndMask())
+    if (!checkPathAndMask(request))
         return;
-    keyword2.clear();
-    if (ui->groupBox->isChecked() && !ui->le_keyword2->currentText().isEmpty())
-        keyword2 = ui->le_keyword2->currentText();
-    const bool regexp = parts.toggles->flags() & SearchFlag::Regexp;
-    if ((regexp && !checkPattern(keyword1, tr("キーワード１")))
-        || (ui->groupBox->isChecked() && ui->btnKeyword2->isChecked()
-            && !checkPattern(keyword2, tr("キーワード２")))
-        || (ui->grpExclusive->isChecked()
-            && !checkPattern(ui->le_keyword3->currentText(), tr("キーワード３"))))
+    // Keywords 2 and 3 are empty while their conditions are off.
+    const bool regexp = request.flags & SearchFlag::Regexp;
+    if ((regexp && !checkPattern(request.keyword1, tr("キーワード１")))
+        || !checkPattern(request.keyword2, tr("キーワード２"))
+        || !checkPattern(request.keyword3, tr("キーワード３")))
         return;
-    if (mask == "*.*"
+    if (request.mask == "*.*"
         && parts.prompter->ask(QMessageBox::Question,
                                tr("マスクが(*.*)で指定されると、テキストファイル以外も対象になります。"
                                   "\nよろしいですか？。"),
@@ -118,7 +112,7 @@ void SearchController::requestSearch()
                != QMessageBox::Yes)
         return;
     parts.preview->clearForNewSearch();
-    start();
+    start(reading);
     parts.views->results()->setFocus();
 }
 
@@ -126,30 +120,29 @@ void SearchController::requestLineCount()
 {
     if (searching || busy)
         return;
-    if (!takePathAndMask())
+    const SearchForm::Reading reading = parts.form->read();
+    if (!checkPathAndMask(reading.request))
         return;
     parts.preview->clearForNewSearch();
     lineCountMode = true;
     lineCounts.clear();
-    start();
+    start(reading);
 }
 
 // Both requests need search paths that exist and a mask; anything else is
 // refused before the search starts.
-bool SearchController::takePathAndMask()
+bool SearchController::checkPathAndMask(const SearchRequest &request)
 {
-    pathText = parts.ui->pltePath->toPlainText();
     // Only empty lines count as no path at all.
-    if (SearchReport::pathList(pathText).isEmpty()) {
+    if (request.paths.isEmpty()) {
         parts.status->refuse(tr("検索パスを指定してください"));
         return false;
     }
-    mask = parts.ui->le_mask->currentText();
-    if (mask.isEmpty()) {
+    if (request.mask.isEmpty()) {
         parts.status->refuse(tr("マスクを指定してください"));
         return false;
     }
-    return checkSearchPaths(SearchReport::pathList(pathText));
+    return checkSearchPaths(request.paths);
 }
 
 bool SearchController::checkSearchPaths(const QStringList &list)
@@ -181,19 +174,24 @@ bool SearchController::checkPattern(const QString &keyword, const QString &which
     return false;
 }
 
-void SearchController::start()
+// The search runs what the form held at the request; it is kept as it ran
+// for the summary and the log.
+void SearchController::start(const SearchForm::Reading &reading)
 {
-    Ui::MainWindow *ui = parts.ui;
     GrepEditor *results = parts.views->results();
     emit aboutToStart();
     drained.clear();
     searchClock.restart();
+    ran = reading;
+    SearchRequest &request = ran.request;
+    request.lineCount = lineCountMode;
+    request.settings = ConfigStore::instance().scanSettings();
 
-    parts.window->setWindowTitle(keyword1 + " -- " + "morfind");
+    parts.window->setWindowTitle(titleFor(request.keyword1));
     results->clear();
     results->setFocus();
 
-    ui->pushButton->setText(tr("中止"));
+    parts.ui->pushButton->setText(tr("中止"));
     parts.preview->restart();
     searching = true;
     busy = true;
@@ -202,36 +200,11 @@ void SearchController::start()
     shownFiles = 0;
     parts.progress->begin();
 
-    const QStringList list = SearchReport::pathList(pathText);
-    if (list != paths)
-        paths = list;
-    StartupSteps::writeHandOff(parts.appDir, HandOff{paths, mask, keyword1});
-
-    if (!(ui->groupBox->isChecked() && ui->btnKeyword2->isChecked()))
-        keyword2.clear();
-    keyword3 = ui->grpExclusive->isChecked() ? ui->le_keyword3->currentText() : QString();
-
-    SearchRequest request;
-    request.flags = parts.toggles->flags();
-    parts.histories->recordSearchStart(keyword1, request.flags, keyword2);
-
-    // The marks rebuild keyword 2 from the fields; the search keeps the
-    // keyword it checked above.
-    const QString checked2 = keyword2;
+    StartupSteps::writeHandOff(parts.appDir, HandOff{request.paths, request.mask, request.keyword1});
+    parts.histories->recordSearchStart(request.keyword1, request.flags, request.keyword2);
     emit marksWanted();
-    keyword2 = checked2;
     emit started();
 
-    request.paths = paths;
-    request.mask = mask;
-    request.keyword1 = keyword1;
-    request.keyword2 = keyword2;
-    request.keyword3 = keyword3;
-    request.window = ui->spinBox->value();
-    request.namesOnly = ui->chk_fname->isChecked();
-    request.subfolders = ui->chk_subdir->isChecked();
-    request.lineCount = lineCountMode;
-    request.settings = ConfigStore::instance().scanSettings();
     session->start(request);
     progressTimer.start();
 }
@@ -355,11 +328,11 @@ void SearchController::onSearchFinished(bool aborted)
     const SearchProgress counts = session->progress();
     SearchSummary summary;
     summary.aborted = aborted || !complete;
-    summary.showKeyword2 = ui->btnKeyword2->isChecked() && ui->groupBox->isChecked();
-    summary.keyword2 = keyword2;
-    summary.plusline = ui->spinBox->value();
-    summary.showKeyword3 = ui->grpExclusive->isChecked();
-    summary.keyword3 = keyword3;
+    summary.showKeyword2 = ran.keyword2Shown;
+    summary.keyword2 = ran.request.keyword2;
+    summary.plusline = ran.request.window;
+    summary.showKeyword3 = ran.keyword3Shown;
+    summary.keyword3 = ran.request.keyword3;
     summary.hitFiles = counts.hitFiles;
     summary.filesScanned = counts.filesScanned;
     summary.hitLines = counts.hitLines;
@@ -372,13 +345,13 @@ void SearchController::onSearchFinished(bool aborted)
     summary.binaryFiles = SearchReport::binaryFileCount(skipped);
 
     QStringList closing = SearchReport::summaryLines(summary);
-    if (ui->chk_warningmsg->isChecked())
+    if (parts.form->warningsShown())
         closing += SearchReport::skippedBlock(skipped);
     closing += SearchReport::readErrorBlock(session->errors());
     parts.progress->showThreadCounts(session->threadCounts());
 
     finished = QDateTime::currentDateTime();
-    parts.histories->recordSearchEnd(mask);
+    parts.histories->recordSearchEnd(ran.request.mask);
     finish(closing);
     emit searchEnded();
     // After the logs' start, so that their "saved" message does not hide it.
@@ -387,6 +360,7 @@ void SearchController::onSearchFinished(bool aborted)
 
 void SearchController::hintAtMask(int filesSelected)
 {
+    const QString &mask = ran.request.mask;
     const QString hint = SearchReport::maskHint(mask, filesSelected);
     if (!hint.isEmpty())
         parts.status->refuse(tr("%1: %2").arg(hint, mask));

@@ -11,6 +11,7 @@
 
 #include "engine/linecountgroups.h"
 #include "engine/searchrequest.h"
+#include "mainwindow/searchform.h"
 
 class InputHistories;
 class PreviewController;
@@ -18,7 +19,6 @@ class ProgressDisplay;
 class Prompter;
 class QMainWindow;
 class SearchSession;
-class SearchToggles;
 class StatusNotice;
 class ViewHost;
 
@@ -26,8 +26,8 @@ namespace Ui {
 class MainWindow;
 }
 
-// The window's side of a search and a line count: checks the inputs, turns
-// the form into a SearchRequest, runs it on a SearchSession, polls it every
+// The window's side of a search and a line count: checks the inputs the
+// form reads, keeps the search it runs, runs it on a SearchSession, polls it every
 // 150 ms into the result view and the progress display, stops it, and at the
 // end writes the rest of the lines and the closing block. Main thread only;
 // the session's signals arrive here queued.
@@ -39,12 +39,12 @@ public:
     struct Parts
     {
         QMainWindow *window;
-        Ui::MainWindow *ui;
+        Ui::MainWindow *ui; // the search button
+        const SearchForm *form;
         ViewHost *views;
         ProgressDisplay *progress;
         InputHistories *histories;
         PreviewController *preview;
-        const SearchToggles *toggles;
         Prompter *prompter;
         const StatusNotice *status;
         QString appDir;
@@ -73,17 +73,14 @@ public:
     // From a start until the end has been written: a request is ignored.
     bool isBusy() const { return busy; }
 
-    const QStringList &searchPaths() const { return paths; }
-    const QString &currentMask() const { return mask; }
+    // The search last started as it ran, whatever the form shows since: its
+    // request and the header its log records. Before the first search, the
+    // start paths and mask.
+    const SearchForm::Reading &lastRun() const { return ran; }
+    const QStringList &searchPaths() const { return ran.request.paths; }
     const QDateTime &finishTime() const { return finished; }
-    // The keywords of the search last run (its log records them).
-    const QString &searchKeyword1() const { return keyword1; }
-    const QString &searchKeyword2() const { return keyword2; }
-    const QString &searchKeyword3() const { return keyword3; }
-    // A loaded log's mask, or the mask the window started with.
-    void setCurrentMask(const QString &value) { mask = value; }
-    // The keywords the search-word marks were last built from.
-    void setMarkedKeywords(const QString &keyword1, const QString &keyword2);
+    // The window's title while a search's results are shown.
+    static QString titleFor(const QString &keyword1);
 
     // The session's reports, forwarded by the window's slots of the same
     // meaning.
@@ -106,10 +103,10 @@ signals:
     void searchEnded();
 
 private:
-    bool takePathAndMask();
+    bool checkPathAndMask(const SearchRequest &request);
     bool checkSearchPaths(const QStringList &list);
     bool checkPattern(const QString &keyword, const QString &which);
-    void start();
+    void start(const SearchForm::Reading &reading);
     // Appends lines to the result view without triggering the preview.
     void appendLines(const QVector<QString> &lines, int from, int to);
     void appendLines(const QStringList &lines);
@@ -134,12 +131,7 @@ private:
     QElapsedTimer searchClock;
     QDateTime finished;
 
-    QString keyword1;
-    QString keyword2;
-    QString keyword3;
-    QString pathText;
-    QStringList paths;
-    QString mask;
+    SearchForm::Reading ran;
     bool searching = false;
     bool busy = false;
     bool lineCountMode = false;

@@ -12,7 +12,6 @@ SearchToggles::SearchToggles(QPushButton *caseButton, QPushButton *wordButton, Q
     : caseButton(caseButton)
     , wordButton(wordButton)
     , regexpButton(regexpButton)
-    , initialFlags(flags())
 {
     caseButton->setIconSize(QSize(24, 16));
     wordButton->setIconSize(QSize(32, 16));

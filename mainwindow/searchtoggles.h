@@ -11,7 +11,7 @@ class SearchToggles
 {
 public:
     // Sets the buttons' icon sizes, icons and shortcuts; the window connects
-    // their clicks. Remembers the store's flags as they are now.
+    // their clicks.
     SearchToggles(QPushButton *caseButton, QPushButton *wordButton, QPushButton *regexpButton);
 
     void flipCase();
@@ -23,9 +23,6 @@ public:
     // Sets the store's toggles from SearchFlag values (a loaded log, the
     // state at start) and shows them.
     void setFlags(int flags);
-    // The flags the store held when the window was built (the log header
-    // records them).
-    int startFlags() const { return initialFlags; }
 
 private:
     // Icons and tooltips from the store's state.
@@ -34,7 +31,6 @@ private:
     QPushButton *caseButton;
     QPushButton *wordButton;
     QPushButton *regexpButton;
-    int initialFlags;
 };
 
 #endif

@@ -1,39 +1,27 @@
 #include "startupsteps.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
 
-#include <algorithm>
-#include <cmath>
-
+#include "platform/inicopy.h"
+#include "platform/ownfileread.h"
 #include "settings/configstore.h"
+#include "views/textcontrast.h"
 
 namespace {
 const char handOffName[] = "morfindpara.ini";
 const char styleSheetName[] = "morify.qss";
-const double readableContrast = 4.5;
-
-// Relative luminance of an sRGB colour, 0 for black to 1 for white.
-double luminance(const QColor &colour)
-{
-    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
-           + 0.0722 * linear(colour.blueF());
-}
 } // namespace
 
 double StartupSteps::contrastRatio(const QColor &a, const QColor &b)
 {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return TextContrast::ratio(a, b);
 }
 
 QColor StartupSteps::readableTextColour(const QColor &text, const QColor &base)
 {
-    if (contrastRatio(text, base) >= readableContrast)
+    if (contrastRatio(text, base) >= TextContrast::readable)
         return text;
     const QColor black(Qt::black);
     const QColor white(Qt::white);
@@ -64,8 +52,11 @@ QPalette StartupSteps::buildPalette(const ConfigStore &store)
     QPalette palette;
     for (const auto &r : roles)
         palette.setBrush(QPalette::All, r.role, QBrush(r.colour, Qt::SolidPattern));
-    palette.setBrush(QPalette::Disabled, QPalette::Text, QBrush(Qt::darkGreen, Qt::SolidPattern));
-    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, QBrush(Qt::darkGreen, Qt::SolidPattern));
+    // Disabled text is green, in a shade that can be read where it is drawn.
+    const QColor disabled = TextContrast::readableShade(
+        Qt::darkGreen, {store.paletteBase, store.paletteWindow, store.paletteButton});
+    palette.setBrush(QPalette::Disabled, QPalette::Text, QBrush(disabled, Qt::SolidPattern));
+    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, QBrush(disabled, Qt::SolidPattern));
     return palette;
 }
 
@@ -79,15 +70,16 @@ QString StartupSteps::rewriteStyleSheet(const QByteArray &bytes, const QString &
 
 void StartupSteps::installStyleSheet(const QString &appDir)
 {
-    QFile file(appDir + styleSheetName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (OwnFileRead::readAll(appDir + styleSheetName, &bytes) != OwnFileRead::Read)
         return;
-    qApp->setStyleSheet(rewriteStyleSheet(file.readAll(), appDir));
+    qApp->setStyleSheet(rewriteStyleSheet(bytes, appDir));
 }
 
 HandOff StartupSteps::readHandOff(const QString &appDir)
 {
-    QSettings ini(appDir + handOffName, QSettings::IniFormat);
+    const IniCopy copy(appDir + handOffName);
+    QSettings ini(copy.path(), QSettings::IniFormat);
     HandOff h;
     h.pathlist = ini.value("pathlist").toStringList();
     h.mask = ini.value("mask").toString();
@@ -97,10 +89,14 @@ HandOff StartupSteps::readHandOff(const QString &appDir)
 
 void StartupSteps::writeHandOff(const QString &appDir, const HandOff &handOff)
 {
-    QSettings ini(appDir + handOffName, QSettings::IniFormat);
-    ini.setValue("pathlist", handOff.pathlist);
-    ini.setValue("mask", handOff.mask);
-    ini.setValue("findword", handOff.findword);
+    IniCopy copy(appDir + handOffName);
+    {
+        QSettings ini(copy.path(), QSettings::IniFormat);
+        ini.setValue("pathlist", handOff.pathlist);
+        ini.setValue("mask", handOff.mask);
+        ini.setValue("findword", handOff.findword);
+    }
+    copy.commit();
 }
 
 StartInputs StartupSteps::startInputs(const HandOff &handOff, const QStringList &arguments, bool regexp)

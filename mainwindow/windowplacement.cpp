@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -32,6 +33,21 @@ Span fittedSpan(Span window, int leading, int trailing, int minimum, Span area)
     return {start + leading, window.length};
 }
 
+// The frame around the window: as the window system reports it once the
+// window is shown, before that a title bar and borders of the style's sizes,
+// so that a fit made before the first show leaves room for them.
+QMargins frameOf(const QWidget *window)
+{
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    if (outer != inner)
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    const int border = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QMargins(border, title + border, border, border);
+}
+
 } // namespace
 
 QSize WindowPlacement::correctedSize(const QSize &stored)
@@ -60,13 +76,12 @@ void WindowPlacement::fit(QWidget *window)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect frame = window->frameGeometry();
-    const QMargins margins(stored.left() - frame.left(), stored.top() - frame.top(),
-                           frame.right() - stored.right(), frame.bottom() - stored.bottom());
+    const QMargins margins = frameOf(window);
     const QRect placed = fitted(stored, margins, window->minimumSizeHint().expandedTo(window->minimumSize()),
                                 screen->availableGeometry());
     if (placed == stored)
         return;
     window->resize(placed.size());
+    // A window is moved by its frame's corner.
     window->move(placed.topLeft() - QPoint(margins.left(), margins.top()));
 }

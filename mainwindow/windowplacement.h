@@ -24,8 +24,10 @@ public:
     // (to the area's top left corner where it cannot fit).
     static QRect fitted(const QRect &stored, const QMargins &frame, const QSize &minimum,
                         const QRect &available);
-    // Fits the window into the available area of the screen under its
-    // centre (the primary screen when none is there).
+    // Fits the window and its frame into the available area of the screen
+    // under its centre (the primary screen when none is there). Before the
+    // first show the frame is not known yet: the style's title bar and
+    // borders stand in for it.
     static void fit(QWidget *window);
 };
 

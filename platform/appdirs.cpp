@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include "platform/ownfileread.h"
 
 namespace {
 const char portableMarker[] = "portable";
@@ -80,15 +81,18 @@ QStringList AppDirs::seed(const Folders &folders, QStringList *failed)
     for (const QString &name : defaultFiles(folders.program)) {
         const QString source = folders.program + name;
         const QString target = folders.config + name;
-        if (!QFileInfo::exists(source) || QFileInfo::exists(target))
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue;
-        // The installed file may be read-only; the user's copy is written.
-        if (QFile::copy(source, target)) {
-            QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
+        // Read as the program reads its own files; the copy is a new file
+        // of the user's, writable whatever the installed file's mode.
+        QByteArray bytes;
+        const OwnFileRead::Status read = OwnFileRead::readAll(source, &bytes);
+        if (read == OwnFileRead::Missing)
+            continue;
+        if (read == OwnFileRead::Read && OwnFileRead::saveFile(target, bytes))
             copied << name;
-        } else if (failed) {
+        else if (failed)
             *failed << target;
-        }
     }
     return copied;
 }

@@ -99,22 +99,7 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// Writes bytes to the descriptor and closes it; true when both succeeded.
-bool writeAndClose(int fd, const QByteArray &bytes)
-{
-    const bool written = writeAll(fd, bytes);
-    return ::close(fd) == 0 && written;
-}
-
 } // namespace
-
-NativeFile::Type NativeFile::type(const QByteArray &path)
-{
-    struct stat st;
-    if (path.isEmpty() || !statAt(path, &st, 0))
-        return Missing;
-    return S_ISREG(st.st_mode) ? Regular : Other;
-}
 
 bool NativeFile::isSymLink(const QByteArray &path)
 {
@@ -146,25 +131,6 @@ bool NativeFile::read(const QByteArray &path, QByteArray *bytes)
         return false;
     *bytes = opened.file().readAll();
     return opened.file().error() == QFileDevice::NoError;
-}
-
-bool NativeFile::writeInPlace(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd
-        = FileOpen::openNative(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    return fd >= 0 && writeAndClose(fd, bytes);
-}
-
-bool NativeFile::writeNew(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd
-        = FileOpen::openNative(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    if (writeAndClose(fd, bytes))
-        return true;
-    remove(path); // this call made it: no one else's file
-    return false;
 }
 
 QByteArray NativeFile::temporaryBeside(const QByteArray &path)

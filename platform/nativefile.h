@@ -14,14 +14,6 @@
 class NativeFile
 {
 public:
-    enum Type {
-        Missing, // nothing there, or it cannot be examined
-        Regular,
-        Other, // a folder, fifo, socket or device
-    };
-
-    // What path names, links followed.
-    static Type type(const QByteArray &path);
     // True for a symbolic link itself, also one that points at nothing.
     static bool isSymLink(const QByteArray &path);
 
@@ -33,17 +25,6 @@ public:
     // Reads a regular file whole without ever blocking (FileOpen); false for
     // anything else or when it cannot be read.
     static bool read(const QByteArray &path, QByteArray *bytes);
-
-    // Writes bytes to the file path opens (through a link, its target),
-    // truncating it but keeping its inode, or creating it (permissions 0666
-    // less the umask). The open does not block, so a fifo without a reader
-    // fails at once. True when all bytes reached the file and it closed
-    // without error.
-    static bool writeInPlace(const QByteArray &path, const QByteArray &bytes);
-    // Writes bytes to a new file at path; false, touching nothing, when
-    // anything (also a dangling link) is already there. A file this call
-    // made but could not fill is removed again.
-    static bool writeNew(const QByteArray &path, const QByteArray &bytes);
 
     // Writes bytes to a new hidden file beside path (".name.XXXXXX"), reads
     // them back and removes it again: the file system took them.

@@ -1,38 +1,17 @@
 #include "appfolder.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include "configstore.h"
 #include "inibytes.h"
 #include "platform/appdirs.h"
+#include "platform/inicopy.h"
+#include "platform/ownfileread.h"
 
 namespace {
 const char settingsFileName[] = "morfind.ini";
 const char utf8Bom[] = "\xEF\xBB\xBF";
-
-bool readAll(const QString &path, QByteArray *bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
-bool saveAll(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
-}
 } // namespace
 
 QString appFolder()
@@ -62,18 +41,19 @@ QStringList prepareAppFolders(const AppDirs::Folders &folders)
 
 int mergeDefaultSettings(const QString &userIni, const QString &defaultIni)
 {
-    QSettings defaults(defaultIni, QSettings::IniFormat);
-    defaults.setIniCodec("UTF-8");
     QByteArray old;
     const QTemporaryDir scratch;
-    if (!scratch.isValid() || !QFile::exists(userIni) || !readAll(userIni, &old))
+    if (!scratch.isValid() || OwnFileRead::readAll(userIni, &old) != OwnFileRead::Read)
         return 0;
     const QString copy = scratch.filePath(QLatin1String(settingsFileName));
-    if (!saveAll(copy, IniBytes::escapeFile(old)))
+    if (!OwnFileRead::saveFile(copy, IniBytes::escapeFile(old)))
         return 0;
 
     int added = 0;
     {
+        const IniCopy defaultsCopy(defaultIni);
+        QSettings defaults(defaultsCopy.path(), QSettings::IniFormat);
+        defaults.setIniCodec("UTF-8");
         QSettings user(copy, QSettings::IniFormat);
         user.setIniCodec("UTF-8");
         for (const QString &key : defaults.allKeys()) {
@@ -84,12 +64,12 @@ int mergeDefaultSettings(const QString &userIni, const QString &defaultIni)
         }
     }
     QByteArray merged;
-    if (added == 0 || !readAll(copy, &merged))
+    if (added == 0 || OwnFileRead::readAll(copy, &merged) != OwnFileRead::Read)
         return 0;
     ConfigStore::backupSettingsFile(userIni);
     // Written as the store writes it: UTF-8 with a byte-order mark.
     QByteArray bytes = IniBytes::restoreFile(merged);
     if (!bytes.startsWith(utf8Bom))
         bytes.prepend(utf8Bom);
-    return saveAll(userIni, bytes) ? added : 0;
+    return OwnFileRead::saveFile(userIni, bytes) ? added : 0;
 }

@@ -222,7 +222,7 @@ const ColorKey colorKeys[] = {
     {"color/lnumbackcolor", &ConfigStore::lnumbackcolor, "#535353", Stored::ReadWrite},
     {"color/valuecolor", &ConfigStore::valuecolor, "#ffff00", Stored::ReadWrite},
     {"color/boxcolor", &ConfigStore::boxcolor, "#8c0000", Stored::ReadWrite},
-    {"color/classcolor", &ConfigStore::classcolor, nullptr, Stored::ReadWrite},
+    {"color/classcolor", &ConfigStore::classcolor, "#ff88ff", Stored::ReadWrite},
     {"color/ctrlcolor", &ConfigStore::ctrlcolor, "#7efff5", Stored::ReadWrite},
     {"color/commentcolor", &ConfigStore::commentcolor, "#7777bb", Stored::ReadWrite},
     {"color/fnamecolor", &ConfigStore::fnamecolor, "yellow", Stored::ReadWrite},
@@ -440,8 +440,8 @@ void ConfigStore::writeSettings(const QString &folder)
         for (const ColorKey &k : colorKeys) {
             if (k.stored != Stored::ReadWrite)
                 continue;
-            // An invalid colour (classcolor's default) is written empty so
-            // that it reads back invalid instead of as black.
+            // An invalid colour (a stored name that names none) is written
+            // empty so that it reads back invalid instead of as black.
             const QColor &colour = this->*k.field;
             s.setValue(QLatin1String(k.key), colour.isValid() ? colour.name() : QString());
         }

@@ -285,11 +285,13 @@ TextFileState TextFile::loadAs(const QString &path, TextEncoding encoding)
 
 QVector<TextEncoding> TextFile::encodingChoices()
 {
-    return {
-        {CodeSet::ShiftJis, false}, {CodeSet::EucJp, false},   {CodeSet::Iso2022Jp, false},
-        {CodeSet::Utf8, false},     {CodeSet::Utf8, true},     {CodeSet::Utf16Le, false},
-        {CodeSet::Utf16Be, false},  {CodeSet::Utf32Le, false}, {CodeSet::Utf32Be, false},
-    };
+    QVector<TextEncoding> choices;
+    for (const int codeSet : EncodingTraits::choosable()) {
+        choices.append({codeSet, false});
+        if (EncodingTraits::of(codeSet).markOptional)
+            choices.append({codeSet, true});
+    }
+    return choices;
 }
 
 TextFile::SaveResult TextFile::save(TextFileState &state, const QString &text, QString *errorText,
@@ -359,6 +361,16 @@ TextFile::SaveResult TextFile::save(TextFileState &state, const QString &text, Q
         state.digest = digestOf(bytes);
     }
     return Saved;
+}
+
+bool TextFile::restoreBackup(const QString &path, const QString &backup)
+{
+    QByteArray bytes;
+    if (!NativeFile::read(NativePath::toNative(backup), &bytes))
+        return false;
+    FileReplace::Plan plan = FileReplace::plan(NativePath::toNative(path));
+    plan.backup.clear();
+    return FileReplace::replace(plan, bytes, InvalidFileAttributes, nullptr) == FileReplace::Replaced;
 }
 
 bool TextFile::changedOnDisk(const TextFileState &state)

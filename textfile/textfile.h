@@ -100,6 +100,11 @@ public:
     static SaveResult save(TextFileState &state, const QString &text, QString *errorText,
                            SaveJournal *journal = nullptr);
 
+    // Puts the bytes of backup (the ".bak" of an interrupted save) back into
+    // the file at path, as a save would, without making a ".bak" of what is
+    // there now. Both paths in shown form.
+    static bool restoreBackup(const QString &path, const QString &backup);
+
     // True when the file is no longer what state was read from: another
     // file in its place, another size or time, or (when those agree)
     // other bytes. False for a file that was not read.

@@ -13,6 +13,10 @@ pkgs=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
 if [ "${1:-}" = "--bench" ]; then
   pkgs+=(ripgrep ugrep hyperfine grep coreutils python3 manpages-ja manpages-ja-dev skkdic)
 fi
+# The fuzz harnesses (tests/fuzz, -DMORFIND_FUZZ=ON): clang and its libFuzzer.
+if [ "${1:-}" = "--fuzz" ]; then
+  pkgs+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

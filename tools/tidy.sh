@@ -12,7 +12,7 @@ command -v run-clang-tidy >/dev/null || { echo "tidy.sh: clang-tidy is not insta
 cmake --build "$dir" -j"$(nproc)" >/dev/null
 # Sources under the project's folders only: moc, uic and rcc output lies in
 # the build folder and is left out.
-files="^$root/(platform|engine|settings|views|dialogs|mainwindow|app|cli|tests|bench)/.*\.cpp$"
+files="^$root/(platform|engine|textfile|settings|views|dialogs|mainwindow|app|cli|tests|bench)/.*\.cpp$"
 log="$dir/clang-tidy.log"
 if run-clang-tidy -quiet -j"$(nproc)" -p "$dir" "$files" >"$log" 2>&1; then
   echo "clang-tidy: no findings ($(grep -c '"file"' "$dir/compile_commands.json") compile commands)"

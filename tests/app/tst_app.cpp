@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QTranslator>
@@ -11,6 +12,7 @@
 #include "mainwindow/startupsteps.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "views/textcontrast.h"
 
 // The start-up steps main() and the window's constructor run before any search.
 class tst_App : public QObject
@@ -28,12 +30,15 @@ private slots:
     void handOffRoundTrip();
     void handOffMissingGivesEmptyValues();
     void paletteFromDefaultSettings();
+    void readableShadeKeepsTheHue_data();
+    void readableShadeKeepsTheHue();
     void unreadableToolTipColours_data();
     void unreadableToolTipColours();
     void defaultToolTipIsReadable();
     void startArguments_data();
     void startArguments();
     void standardButtonsSpeakJapanese();
+    void windowMatchesItsLauncher();
 };
 
 void tst_App::unicodeMap_data()
@@ -184,9 +189,52 @@ void tst_App::paletteFromDefaultSettings()
         QCOMPARE(palette.color(QPalette::Active, e.role).name(), QString(e.colour));
         QCOMPARE(palette.color(QPalette::Inactive, e.role).name(), QString(e.colour));
     }
-    QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor(Qt::darkGreen));
-    QCOMPARE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::darkGreen));
+    // Disabled text (the switched-off conditions of the form) is a green
+    // light enough to be read on the window, its base and its buttons.
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text).name(), QString("#5dae5d"));
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::ButtonText).name(), QString("#5dae5d"));
+    for (QPalette::ColorRole background : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        const double ratio = StartupSteps::contrastRatio(palette.color(QPalette::Disabled, QPalette::Text),
+                                                         palette.color(QPalette::Disabled, background));
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+    }
     QCOMPARE(palette.color(QPalette::Disabled, QPalette::Window).name(), QString("#353535"));
+}
+
+void tst_App::readableShadeKeepsTheHue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("backgrounds");
+    QTest::addColumn<QString>("shade"); // empty: lighter or darker, same hue, just readable
+    QTest::newRow("readable already") << "#5dae5d" << QStringList{"#191919", "#353535"} << "#5dae5d";
+    QTest::newRow("dark green on dark greys") << "#008000" << QStringList{"#191919", "#353535"} << "";
+    QTest::newRow("light green on white") << "#90ee90" << QStringList{"#ffffff"} << "";
+    QTest::newRow("dark green on two mid greys") << "#008000" << QStringList{"#444444", "#555555"} << "";
+    QTest::newRow("light blue on light greys") << "#8080ff" << QStringList{"#dddddd", "#eeeeee"} << "";
+    // Neither white nor black reads on both: the one that reads better.
+    QTest::newRow("a light and a dark background")
+        << "#008000" << QStringList{"#dddddd", "#000000"} << "#ffffff";
+}
+
+void tst_App::readableShadeKeepsTheHue()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, backgrounds);
+    QFETCH(QString, shade);
+    QVector<QColor> colours;
+    for (const QString &name : backgrounds)
+        colours << QColor(name);
+    const QColor shown = TextContrast::readableShade(QColor(text), colours);
+    if (!shade.isEmpty()) {
+        QCOMPARE(shown.name(), shade);
+        return;
+    }
+    QCOMPARE(shown.hue(), QColor(text).hue());
+    double least = 21;
+    for (const QColor &background : colours)
+        least = qMin(least, TextContrast::ratio(shown, background));
+    // Readable, and no further from the colour than it needs to be.
+    QVERIFY2(least >= 4.5 && least < 4.6, qPrintable(QString("%1: %2").arg(shown.name()).arg(least)));
 }
 
 void tst_App::standardButtonsSpeakJapanese()
@@ -204,6 +252,26 @@ void tst_App::standardButtonsSpeakJapanese()
     QCOMPARE(buttonTexts(), (QStringList{QString::fromUtf8("はい(&Y)"), QString::fromUtf8("いいえ(&N)"),
                                          QString::fromUtf8("キャンセル")}));
 
+    for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
+// The desktop finds the launcher (and its icon) of the window by the desktop
+// file name; the launcher starts the program as it takes its arguments.
+void tst_App::windowMatchesItsLauncher()
+{
+    AppStartup::prepare(*qApp);
+    const QString name = QGuiApplication::desktopFileName();
+    QCOMPARE(name, QString("morfind"));
+    QSettings entry(qEnvironmentVariable("MORFIND_SOURCE_DIR") + "/data/" + name + ".desktop",
+                    QSettings::IniFormat);
+    entry.setIniCodec("UTF-8");
+    entry.beginGroup("Desktop Entry");
+    QCOMPARE(entry.value("Exec").toString(), QString("morfind %f"));
+    QCOMPARE(entry.value("Icon").toString(), name);
+    QCOMPARE(entry.value("TryExec").toString(), QString("morfind"));
     for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
         QCoreApplication::removeTranslator(translator);
         delete translator;

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 
 #include "platform/appdirs.h"
 #include "settings/appfolder.h"
@@ -25,6 +26,7 @@ private slots:
     void firstStartCopiesTheDefaults();
     void secondStartKeepsWhatTheFirstWrote();
     void upgradeAddsOnlyMissingKeys();
+    void unreadableSettingsAreLeftAlone_data();
     void unreadableSettingsAreLeftAlone();
     void foldersThatCannotBeMadeAreReported();
 
@@ -171,13 +173,30 @@ void tst_AppDirs::upgradeAddsOnlyMissingKeys()
     QCOMPARE(mergeDefaultSettings(f.config + "morfind.ini", program + "morfind.ini"), 0);
 }
 
+void tst_AppDirs::unreadableSettingsAreLeftAlone_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("a folder in its place") << false;
+    QTest::newRow("a fifo in its place") << true;
+}
+
+// Neither read (a fifo would stop the start-up) nor replaced, and no
+// backup made of it.
 void tst_AppDirs::unreadableSettingsAreLeftAlone()
 {
+    QFETCH(bool, fifo);
     const AppDirs::Folders f = installed();
-    QDir().mkpath(f.config + "morfind.ini"); // a folder where the file should be
-    QCOMPARE(mergeDefaultSettings(f.config + "morfind.ini", program + "morfind.ini"), 0);
-    QVERIFY(QFileInfo(f.config + "morfind.ini").isDir());
-    QVERIFY(!QFile::exists(f.config + "morfind.ini.bak1"));
+    const QString path = f.config + "morfind.ini";
+    QVERIFY(QDir().mkpath(f.config));
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(path));
+    QCOMPARE(prepareAppFolders(f), QStringList());
+    QCOMPARE(mergeDefaultSettings(path, program + "morfind.ini"), 0);
+    // Still the folder or the fifo, not a settings file.
+    QVERIFY(QFileInfo::exists(path) && !QFileInfo(path).isFile());
+    QVERIFY(!QFile::exists(path + ".bak1"));
 }
 
 void tst_AppDirs::foldersThatCannotBeMadeAreReported()

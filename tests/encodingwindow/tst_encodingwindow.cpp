@@ -414,7 +414,7 @@ void tst_EncodingWindow::reopeningAnEditedPreviewAsksFirst_data()
     QTest::addColumn<QByteArray>("fileAfter");
 
     QTest::newRow("Cancel keeps the edit") << int(QMessageBox::Cancel) << QString("Xabc 1")
-                                           << QString("UTF-8 · LF") << QByteArray("abc 1\nabc 2\n");
+                                           << QString("UTF-8 · LF · 編集中") << QByteArray("abc 1\nabc 2\n");
     QTest::newRow("No drops it") << int(QMessageBox::No) << QString("abc 1")
                                  << QString("Shift-JIS (指定) · LF") << QByteArray("abc 1\nabc 2\n");
     QTest::newRow("Yes saves it first") << int(QMessageBox::Yes) << QString("Xabc 1")

@@ -18,6 +18,7 @@
 #include "dialogs/filedialog.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/dialogtest.h"
 #include "tests/hangguard.h"
 
 namespace {
@@ -28,15 +29,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     file.write(bytes);
-}
-
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(name);
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
 }
 
 QFileSystemModel *modelOf(QTreeView *view)
@@ -109,6 +101,8 @@ private slots:
     void cleanup();
 
     void firstUseAndRestoredSplitters();
+    void startFolderIsScrolledIntoView();
+    void everyTextFitsAtTheDefaultSize();
     void doubleClickOnAFileAccepts();
     void doubleClickOnAFolderDescends();
     void okWithoutACurrentFileGivesAnEmptyPath();
@@ -178,6 +172,46 @@ void tst_FileDialog::firstUseAndRestoredSplitters()
         restoredH = child<QSplitter>(d, "splitterH")->sizes();
     });
     QCOMPARE(restoredV + restoredH, moved);
+}
+
+void tst_FileDialog::startFolderIsScrolledIntoView()
+{
+    // Forty folders above the start folder at each of two levels put it
+    // below the tree's first screen whatever the rest of the file system
+    // holds.
+    QString start = appDir->path();
+    for (int level = 0; level < 2; ++level) {
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(QDir().mkpath(QString("%1/a%2").arg(start).arg(i, 2, 10, QChar('0'))));
+        start += "/z";
+        QVERIFY(QDir().mkpath(start));
+    }
+    QString current;
+    bool inSight = false;
+    runChooser(start, [&](QDialog *d) {
+        auto *tree = child<QTreeView>(d, "treeView");
+        QFileSystemModel *model = modelOf(tree);
+        current = model->filePath(tree->currentIndex());
+        // Once the folders above it are listed, the rows above it are all
+        // there: the start folder stays in sight after that.
+        const QModelIndex parent = model->index(QFileInfo(start).path());
+        const QModelIndex top = model->index(QFileInfo(QFileInfo(start).path()).path());
+        QVERIFY(
+            QTest::qWaitFor([&]() { return model->rowCount(parent) == 41 && model->rowCount(top) >= 41; }));
+        QTest::qWait(100);
+        const QRect row = tree->visualRect(tree->currentIndex());
+        inSight = !row.isEmpty() && tree->viewport()->rect().contains(row);
+    });
+    QCOMPARE(current, start);
+    QVERIFY(inSight);
+}
+
+void tst_FileDialog::everyTextFitsAtTheDefaultSize()
+{
+    const DesktopLook look;
+    QString cut = "not shown";
+    runChooser(logDir, [&cut](QDialog *d) { cut = clippedTexts(d); });
+    QCOMPARE(cut, QString());
 }
 
 void tst_FileDialog::doubleClickOnAFileAccepts()

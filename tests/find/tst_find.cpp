@@ -18,6 +18,7 @@
 #include "mainwindow/resultfinder.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/dialogtest.h"
 #include "views/grepeditor.h"
 
 namespace {
@@ -133,6 +134,7 @@ private slots:
     void longResultIsSearchedInSlices();
     void replacedResultStopsARunningFind();
     void findButtonsGoneAfterTheViewsWereRebuilt();
+    void everyTextFitsAtTheDefaultSize();
 
 private:
     void makeWindow();
@@ -448,6 +450,16 @@ void tst_Find::findButtonsGoneAfterTheViewsWereRebuilt()
     view->moveCursor(QTextCursor::Start);
     press(QKeySequence("Ctrl+Down"));
     QCOMPARE(selection(view), QString("1:16 cat"));
+}
+
+// The label before the field reads "キーワード" whole.
+void tst_Find::everyTextFitsAtTheDefaultSize()
+{
+    const DesktopLook look;
+    findDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(clippedTexts(&dialog), QString());
 }
 
 QTEST_MAIN(tst_Find)

@@ -19,6 +19,7 @@
 #include "dialogs/userassistwindow.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
+#include "tests/dialogtest.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ private slots:
     void helpKeyTogglesTheBalloons();
     void resizingTheDialogClosesTheBalloons();
     void shippedHelpFileOpensABalloonForEachWidget();
+    void everyTextFitsAtTheDefaultSize();
 
 private:
     // Runs getInput with `text`; script drives the open dialog and closes
@@ -792,6 +794,18 @@ void tst_InputDialog::shippedHelpFileOpensABalloonForEachWidget()
         }
         d.key(Qt::Key_Escape);
     });
+}
+
+void tst_InputDialog::everyTextFitsAtTheDefaultSize()
+{
+    const DesktopLook look;
+    QString text;
+    QString cut = "not shown";
+    run(text, [&cut](Dialog &d) {
+        cut = clippedTexts(d.dialog);
+        d.dialog->reject();
+    });
+    QCOMPARE(cut, QString());
 }
 
 QTEST_MAIN(tst_InputDialog)

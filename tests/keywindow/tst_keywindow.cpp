@@ -165,7 +165,8 @@ void tst_KeyWindow::returnInKeyword2CompletionPopupSearches()
         search(*first, "foo", root, "*.txt");
     }
     auto w = makeWindow();
-    useKeyword2(*w);
+    // The first search's inputs are back, keyword 2 on: a new word goes in.
+    child<QComboBox>(*w, "le_keyword2")->setEditText(QString());
     child<QComboBox>(*w, "le_keyword1")->setEditText("foo");
     child<QPlainTextEdit>(*w, "pltePath")->setPlainText(root);
     child<QComboBox>(*w, "le_mask")->setEditText("*.txt");

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "tests/dialogtest.h"
 #include "tests/windowtest.h"
 
 namespace {
@@ -61,6 +62,8 @@ private slots:
     void viewsStayInPlaceDuringASearch();
     void pathFieldIsAsTallAsItsPathsUpToSix_data();
     void pathFieldIsAsTallAsItsPathsUpToSix();
+    void formFitsTheNarrowestWindow_data();
+    void formFitsTheNarrowestWindow();
 };
 
 void tst_LayoutWindow::rebuildingTheChromeLeavesOneSetOfMenus()
@@ -220,6 +223,44 @@ void tst_LayoutWindow::pathFieldIsAsTallAsItsPathsUpToSix()
              qPrintable(QString("%1 px for lines of %2 px").arg(room).arg(lineSpacing)));
     // Up to six paths show without scrolling.
     QCOMPARE(field->verticalScrollBar()->maximum() > 0, paths > shown);
+}
+
+void tst_LayoutWindow::formFitsTheNarrowestWindow_data()
+{
+    QTest::addColumn<bool>("conditions"); // the two condition boxes shown
+    QTest::newRow("inputs only") << false;
+    QTest::newRow("with the conditions") << true;
+}
+
+void tst_LayoutWindow::formFitsTheNarrowestWindow()
+{
+    // Asked for 700 px, the window keeps the width its form needs: every
+    // text whole, and no two of the form's buttons, check boxes and labels
+    // on top of each other.
+    QFETCH(bool, conditions);
+    const DesktopLook look;
+    auto w = makeWindow();
+    if (conditions)
+        QTest::mouseClick(child<QPushButton>(*w, "btnKeyword2"), Qt::LeftButton);
+    w->resize(700, 800);
+    QCoreApplication::processEvents();
+    QWidget *form = w->centralWidget();
+    QCOMPARE(clippedTexts(form), QString());
+    QList<QWidget *> shown;
+    for (QWidget *widget : form->findChildren<QWidget *>()) {
+        if (widget->isVisible() && !widget->objectName().startsWith("qt_")
+            && (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLabel *>(widget)))
+            shown << widget;
+    }
+    QStringList overlaps;
+    for (int i = 0; i < shown.size(); ++i) {
+        for (int j = i + 1; j < shown.size(); ++j) {
+            if (placeIn(shown.at(i), form).intersects(placeIn(shown.at(j), form)))
+                overlaps << shown.at(i)->objectName() + " over " + shown.at(j)->objectName();
+        }
+    }
+    overlaps.sort();
+    QCOMPARE(overlaps.join('\n'), QString());
 }
 
 QTEST_MAIN(tst_LayoutWindow)

@@ -107,22 +107,23 @@ private slots:
         QTest::addColumn<int>("flg");
         QTest::addColumn<QString>("values");
         QTest::newRow("plain") << "a\nint foo = 1;\n"
-                               << "foo" << 0 << "2 4+3 col 5 []\n";
+                               << "foo" << 0 << "2 4+3 col 5 [] int foo = 1;\n";
         QTest::newRow("ignore case keeps the keyword's length")
             << "xFOOy\n"
-            << "foo" << int(SearchFlag::IgnoreCase) << "1 1+3 col 2 []\n";
+            << "foo" << int(SearchFlag::IgnoreCase) << "1 1+3 col 2 [] xFOOy\n";
         QTest::newRow("a tab moves the column, not the start") << "\tfoo\n"
-                                                               << "foo" << 0 << "1 1+3 col 5 []\n";
-        QTest::newRow("wide characters take two columns")
-            << QString::fromUtf8("日本語foo\n") << "foo" << 0 << "1 3+3 col 7 []\n";
+                                                               << "foo" << 0 << "1 1+3 col 5 [] \tfoo\n";
+        QTest::newRow("wide characters take two columns") << QString::fromUtf8("日本語foo\n") << "foo" << 0
+                                                          << QString::fromUtf8("1 3+3 col 7 [] 日本語foo\n");
         QTest::newRow("regexp length and groups")
             << "skip\n  key=42;\n"
-            << "(\\w+)=(\\d+)" << int(SearchFlag::Regexp) << "2 2+6 col 3 [key|42]\n";
+            << "(\\w+)=(\\d+)" << int(SearchFlag::Regexp) << "2 2+6 col 3 [key|42]   key=42;\n";
         QTest::newRow("whole-word regexp: the word, without groups")
             << "foobar foo\n"
-            << "foo" << int(SearchFlag::Regexp | SearchFlag::WholeWord) << "1 7+3 col 8 []\n";
-        QTest::newRow("regexp of variable length") << "ab aaab\n"
-                                                   << "a+b" << int(SearchFlag::Regexp) << "1 0+2 col 1 []\n";
+            << "foo" << int(SearchFlag::Regexp | SearchFlag::WholeWord) << "1 7+3 col 8 [] foobar foo\n";
+        QTest::newRow("regexp of variable length")
+            << "ab aaab\n"
+            << "a+b" << int(SearchFlag::Regexp) << "1 0+2 col 1 [] ab aaab\n";
     }
     void matchValues()
     {
@@ -135,13 +136,15 @@ private slots:
         QCOMPARE(outcome.kind, ScanOutcome::Found);
         QString shown;
         for (const LineMatch &m : outcome.file->matches) {
-            QCOMPARE(m.file, root + "x.txt");
-            shown += QStringLiteral("%1 %2+%3 col %4 [%5]\n")
-                         .arg(m.line)
-                         .arg(m.start)
-                         .arg(m.length)
-                         .arg(m.column)
-                         .arg(m.groups.join('|'));
+            QCOMPARE(m.file(), root + "x.txt");
+            shown += QStringLiteral("%1 %2+%3 col %4 [%5] %6\n")
+                         .arg(m.line())
+                         .arg(m.start())
+                         .arg(m.length())
+                         .arg(m.column())
+                         .arg(m.groups().join('|'))
+                         .arg(m.text());
+            QCOMPARE(m.resultLine(), ResultLine::hitLine(m.line(), m.column(), m.text()));
         }
         QCOMPARE(shown, values);
         delete outcome.file;

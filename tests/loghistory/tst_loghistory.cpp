@@ -23,6 +23,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "engine/searchlogreader.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/prompter.h"
 #include "mainwindow/startupsteps.h"
@@ -136,6 +137,7 @@ private slots:
     void rebuiltViewsShowTheStandingLogAgain();
     void logIsTakenToItsEndBeforeTheViewChanges_data();
     void logIsTakenToItsEndBeforeTheViewChanges();
+    void standingLogWithAHugeLineIsShownCut();
 
 private:
     std::unique_ptr<MainWindow> makeWindow();
@@ -257,25 +259,30 @@ void tst_LogHistory::searchLogsRoundTrip()
         QVERIFY(!w->results()->document()->isModified());
     }
 
-    // A fresh window shows the standing log: keyword 1 and the results only.
+    // A fresh window shows the standing log with the inputs of its search.
     auto w = makeWindow();
     QCOMPARE(w->results()->toPlainText(), firstBody);
     QCOMPARE(inputs(*w), QString("keyword1=foo\n"
                                  "toggles=101\n"
                                  "subdir=1\n"
-                                 "keyword2 button=0\n"
-                                 "groupBox=0,0\n"
-                                 "keyword2=\n"
-                                 "plusline=10\n"
+                                 "keyword2 button=1\n"
+                                 "groupBox=1,1\n"
+                                 "keyword2=bar\n"
+                                 "plusline=2\n"
                                  "paths=%1/\n"
                                  "mask=*.txt\n"
-                                 "grpExclusive=0,0\n"
-                                 "keyword3=")
+                                 "grpExclusive=1,1\n"
+                                 "keyword3=baz")
                              .arg(root));
-    QCOMPARE(marksAt(w->results(), "      1:"), QString("foo=1"));
+    QCOMPARE(marksAt(w->results(), "      1:"), QString("foo=1 bar=2"));
     QCOMPARE(buttons(*w), QString("back=0 forward=0"));
 
     // Second search: other toggles, no conditions, no sub-folders.
+    child<QPushButton>(*w, "btnKeyword2")->click();
+    child<QGroupBox>(*w, "groupBox")->setChecked(false);
+    child<QGroupBox>(*w, "grpExclusive")->setChecked(false);
+    child<QComboBox>(*w, "le_keyword2")->setEditText(QString());
+    child<QSpinBox>(*w, "spinBox")->setValue(10);
     w->findChild<QPushButton *>("btn_case")->click();
     w->findChild<QPushButton *>("btn_word")->click();
     child<QCheckBox>(*w, "chk_subdir")->setChecked(false);
@@ -691,6 +698,21 @@ void tst_LogHistory::logIsTakenToItsEndBeforeTheViewChanges()
         QVERIFY(body.startsWith(first.section('\n', 15).left(1000)));
     else
         QCOMPARE(first.section('\n', 15), body);
+}
+
+// A standing log of one line of megabytes (a damaged or foreign file): the
+// window comes up with the line cut and the lines after it whole.
+void tst_LogHistory::standingLogWithAHugeLineIsShownCut()
+{
+    const int length = 3 * 1024 * 1024;
+    writeFile(appFolder() + "morfind.log",
+              logBytes("foo", "101000", "", "::/x\n" + QString(length, 'z') + "\n      2:    1:foo\n"));
+    std::unique_ptr<MainWindow> w = makeWindow();
+    QCOMPARE(w->results()->toPlainText(),
+             "::/x\n" + QString(SearchLogReader::lineLimit, 'z')
+                 + QString::fromUtf8("…（以下省略: %1 文字）")
+                       .arg(QLocale().toString(length - SearchLogReader::lineLimit))
+                 + "\n      2:    1:foo\n");
 }
 
 QTEST_MAIN(tst_LogHistory)

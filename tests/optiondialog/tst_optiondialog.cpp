@@ -22,6 +22,7 @@
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "tests/dialogtest.h"
+#include "views/textcontrast.h"
 
 namespace {
 
@@ -323,7 +324,7 @@ void tst_OptionDialog::okWithoutChangesKeepsTheStore()
     QCOMPARE(fontText(store.resultFont), QString("IPAゴシック 11pt weight 75"));
     QCOMPARE(fontText(store.textFont), QString("Noto Sans Mono 24pt weight 75"));
     QCOMPARE(fontText(store.inputFont), QString("MS UI Gothic 9pt weight 50"));
-    QCOMPARE(colourText(store.classcolor), QString("invalid"));
+    QCOMPARE(colourText(store.classcolor), QString("#ff88ff"));
 }
 
 void tst_OptionDialog::boldFollowsTheWeightThreshold_data()
@@ -482,8 +483,11 @@ void tst_OptionDialog::cancelAfterDefaultLeavesTheStoreAndTheApplicationPalette(
             for (QWidget *w : widgets) {
                 if (w->objectName().startsWith("lbl_") && w->objectName() != "lbl_window")
                     continue;
+                // Disabled text stays green, readable on the new window colour.
+                const QColor disabled = w->palette().color(QPalette::Disabled, QPalette::Text);
                 others += w->palette().color(QPalette::Window) != QColor(65, 65, 65)
-                          || w->palette().color(QPalette::Disabled, QPalette::Text) != Qt::darkGreen;
+                          || disabled.hue() != QColor(Qt::darkGreen).hue()
+                          || TextContrast::ratio(disabled, QColor(65, 65, 65)) < 4.5;
             }
             preview = QString("%1 widgets, %2 without the preview; %3")
                           .arg(widgets.size() > 80 ? "all" : "few")
@@ -585,7 +589,7 @@ void tst_OptionDialog::colourButtonsEditTheirCopies_data()
                             << "valuecolor #01020d";
     QTest::newRow("pb_c13") << "pb_c13"
                             << "#01020e"
-                            << "#000000"
+                            << "#ff88ff"
                             << "classcolor #01020e";
     QTest::newRow("pb_c14") << "pb_c14"
                             << "#01020f"
@@ -702,7 +706,7 @@ void tst_OptionDialog::editorBackgroundRepaintsEverySampleOnIt()
                              "lbl_find #0a1b34 / #ff0000\n"
                              "lbl_filename #0a1b34 / #ffff00\n"
                              "lbl_reserve #0a1b34 / #00ffff\n"
-                             "lbl_class #0a1b34 / #000000\n"
+                             "lbl_class #0a1b34 / #ff88ff\n"
                              "lbl_reteral #0a1b34 / #ffff7f\n"
                              "lbl_ctrl #0a1b34 / #7efff5"));
     QCOMPARE(after, QString("lbl_fore #102030 / #ffffff\n"
@@ -714,7 +718,7 @@ void tst_OptionDialog::editorBackgroundRepaintsEverySampleOnIt()
                             "lbl_find #102030 / #ff0000\n"
                             "lbl_filename #102030 / #ffff00\n"
                             "lbl_reserve #102030 / #00ffff\n"
-                            "lbl_class #102030 / #000000\n"
+                            "lbl_class #102030 / #ff88ff\n"
                             "lbl_reteral #102030 / #ffff7f\n"
                             "lbl_ctrl #102030 / #7efff5"));
 }
@@ -860,31 +864,18 @@ void tst_OptionDialog::everyTextFitsAtTheDefaultSize()
     optionDialog d(nullptr);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
+    // The labels and buttons show their texts whole, a term never broken
+    // over two lines; a spin box shows its largest value whole.
     QStringList cut;
-    for (QWidget *w : d.findChildren<QWidget *>()) {
-        if (!w->isVisible() || w->objectName().startsWith("qt_"))
-            continue;
-        auto *label = qobject_cast<QLabel *>(w);
-        const bool spin = qobject_cast<QAbstractSpinBox *>(w);
-        if (!label && !spin && !qobject_cast<QAbstractButton *>(w))
-            continue;
-        // The fixed heights of the form are kept; a line of text must fit,
-        // a label that wraps must have room for all its lines, and a spin
-        // box must show its largest value whole.
-        const bool wraps = label && label->wordWrap();
-        const QSize needed(wraps  ? 0
-                           : spin ? w->sizeHint().width()
-                                  : w->minimumSizeHint().width(),
-                           wraps ? label->heightForWidth(w->width()) : w->fontMetrics().height());
-        if (w->width() < needed.width() || w->height() < needed.height())
-            cut << QString("%1 %2x%3 < %4x%5")
-                       .arg(w->objectName())
-                       .arg(w->width())
-                       .arg(w->height())
-                       .arg(needed.width())
-                       .arg(needed.height());
+    for (QAbstractSpinBox *spin : d.findChildren<QAbstractSpinBox *>()) {
+        if (spin->isVisible() && spin->width() < spin->sizeHint().width())
+            cut << QString("%1 %2 < %3")
+                       .arg(spin->objectName())
+                       .arg(spin->width())
+                       .arg(spin->sizeHint().width());
     }
     QCOMPARE(cut.join("\n"), QString());
+    QCOMPARE(clippedTexts(&d), QString());
 }
 
 QTEST_MAIN(tst_OptionDialog)

@@ -127,11 +127,7 @@ std::unique_ptr<MainWindow> tst_OptionWindow::makeWindow()
 
 void tst_OptionWindow::startSearch(MainWindow &w, const QString &keyword)
 {
-    auto *k1 = child<QComboBox>(&w, "le_keyword1");
-    k1->setEditText(keyword);
-    child<QPlainTextEdit>(&w, "pltePath")->setPlainText(root);
-    child<QComboBox>(&w, "le_mask")->setEditText("*.txt");
-    QTest::keyClick(k1, Qt::Key_Return);
+    ::startSearch(w, keyword, root, "*.txt");
 }
 
 void tst_OptionWindow::search(MainWindow &w, const QString &keyword)
@@ -142,7 +138,7 @@ void tst_OptionWindow::search(MainWindow &w, const QString &keyword)
 
 void tst_OptionWindow::waitForEnd(MainWindow &w)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isSearching() && !w.isBusy(), 60000);
+    ::waitForEnd(w, 60000);
 }
 
 void tst_OptionWindow::runOptions(MainWindow &w, const std::function<void(optionDialog *)> &steps,

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dialogs/inputfolderdialog.h"
 #include "dialogs/userassist.h"
 #include "engine/searchlogreader.h"
 #include "platform/inicopy.h"
@@ -95,6 +96,11 @@ QList<Reader> readers()
          [](const QString &folder) { ConfigStore::instance().readSettings(folder); }},
         {"settings write", "morfind.ini",
          [](const QString &folder) { ConfigStore::instance().writeSettings(folder); }},
+        {"upgrade's merge of the defaults", "morfind.ini",
+         [](const QString &folder) {
+             QVERIFY(OwnFileRead::saveFile(folder + "list/defaults.ini", "[General]\ntabcolm=4\n"));
+             QCOMPARE(mergeDefaultSettings(folder + "morfind.ini", folder + "list/defaults.ini"), 0);
+         }},
         {"sibling editor's colours", "moredit.ini",
          [](const QString &folder) { ConfigStore::instance().readSettings(folder); }},
         {"language definition", "list/cpp.lst",
@@ -105,6 +111,8 @@ QList<Reader> readers()
              UserAssist assist(folder + "input_x.help", &owner);
              QVERIFY(owner.findChildren<QDialog *>().isEmpty());
          }},
+        {"path history dialog", "inputpath.ini",
+         [](const QString &folder) { InputFolderDialog dialog("path", folder); }},
         {"search log", "morfind.log",
          [](const QString &folder) {
              SearchLogReader reader(2048);

@@ -64,9 +64,13 @@ void tst_OwnFilesWindow::startsWithSpecialFilesAndSaysSo()
 {
     QVERIFY(HangGuard::makeFifo(own("morfind.ini")));
     QVERIFY(HangGuard::makeFifo(own("keywordhistory.ini")));
+    QVERIFY(HangGuard::makeFifo(own("morfindpara.ini")));
+    QVERIFY(HangGuard::makeFifo(own("morify.qss")));
     QVERIFY(symlink("/dev/zero", own("morfind.log").constData()) == 0);
-    const HangGuard guard({own("morfind.ini"), own("keywordhistory.ini")});
+    const HangGuard guard(
+        {own("morfind.ini"), own("keywordhistory.ini"), own("morfindpara.ini"), own("morify.qss")});
 
+    StartupSteps::installStyleSheet(appFolder());
     std::unique_ptr<MainWindow> w = makeWindow();
     QVERIFY(!guard.rescued());
     auto *keyword1 = w->findChild<QComboBox *>("le_keyword1");

@@ -264,7 +264,8 @@ void tst_SaveWindow::refusedSaveNamesThePreviewedFile()
     search(*w, "bar", root, "*.txt");
     w->answers << QMessageBox::Cancel;
     clickResultLine(*w, "::" + root + "/b.txt");
-    QCOMPARE(w->statusBar()->currentMessage(), root + "/b.txt  ---- 1:1");
+    // The cancelled question leaves the status bar naming the edited file.
+    QCOMPARE(w->statusBar()->currentMessage(), a + "  ---- 1:1");
     QCOMPARE(w->preview()->currentHitPath(), a);
 
     QTest::keyClick(w->preview(), Qt::Key_S, Qt::ControlModifier);

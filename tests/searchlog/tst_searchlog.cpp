@@ -41,7 +41,7 @@ SearchLog sampleLog()
     log.keyword2Condition = true;
     log.keyword2 = "バー";
     log.plusline = 3;
-    log.pathList = SearchLog::pathListValue({"c:\\src", "d:/lib/"});
+    log.pathList = SearchLog::pathListValue({"c:/src", "d:/lib/"});
     log.mask = "*.cpp *.h";
     log.ext = SearchLog::maskSuffix(log.mask);
     log.exclusive = false;
@@ -113,6 +113,10 @@ private slots:
     void writtenFileHasTheHeaderAndTheBody();
     void pathListValue_data();
     void pathListValue();
+    void pathListEntries_data();
+    void pathListEntries();
+    void oldPathListsReadAsBefore_data();
+    void oldPathListsReadAsBefore();
     void pathFieldLines_data();
     void pathFieldLines();
     void maskSuffix_data();
@@ -175,7 +179,11 @@ void tst_SearchLog::pathListValue_data()
 {
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<QString>("value");
-    QTest::newRow("backslash and slash") << QStringList{"c:\\src", "d:/lib/"} << "c:/src/, d:/lib/";
+    QTest::newRow("two folders") << QStringList{"c:/src", "d:/lib/"} << "c:/src/, d:/lib/";
+    QTest::newRow("backslash kept, written twice")
+        << QStringList{"/t/a\\b", "/t/c\\"} << "/t/a\\\\b/, /t/c\\\\/";
+    QTest::newRow("comma and space inside a name") << QStringList{"/t/a, b"} << "/t/a\\, b/";
+    QTest::newRow("comma without a space") << QStringList{"/t/a,b"} << "/t/a,b/";
     QTest::newRow("duplicates dropped") << QStringList{"/a/", "/b/", "/a/"} << "/a/, /b/";
     QTest::newRow("empty entries skipped") << QStringList{"", "/a", ""} << "/a/";
     QTest::newRow("file list gets a slash") << QStringList{"@/lists/files.ini"} << "@/lists/files.ini/";
@@ -189,6 +197,45 @@ void tst_SearchLog::pathListValue()
     QCOMPARE(SearchLog::pathListValue(paths), value);
 }
 
+// Whatever a name holds, its path comes back from the value as the search
+// took it; a value written before names kept their "\\" splits as before.
+void tst_SearchLog::pathListEntries_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("plain") << QStringList{"/a/", "/b"} << QStringList{"/a/", "/b/"};
+    QTest::newRow("backslash") << QStringList{"/t/a\\b/"} << QStringList{"/t/a\\b/"};
+    QTest::newRow("trailing backslash") << QStringList{"/t/a\\"} << QStringList{"/t/a\\/"};
+    QTest::newRow("comma and space") << QStringList{"/t/a, b/", "/t/c"} << QStringList{"/t/a, b/", "/t/c/"};
+    QTest::newRow("backslash before a comma") << QStringList{"/t/a\\, b/"} << QStringList{"/t/a\\, b/"};
+    QTest::newRow("file list") << QStringList{"/a/", "@/l, m.ini"} << QStringList{"/a/", "@/l, m.ini/"};
+}
+
+void tst_SearchLog::pathListEntries()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, entries);
+    QCOMPARE(SearchLog::pathListEntries(SearchLog::pathListValue(paths)), entries);
+}
+
+void tst_SearchLog::oldPathListsReadAsBefore_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("two folders") << "c:/src/, d:/lib/" << QStringList{"c:/src/", "d:/lib/"};
+    QTest::newRow("empty parts kept") << "/a/, , /b/" << QStringList{"/a/", "", "/b/"};
+    QTest::newRow("comma without a space") << "/a,b/" << QStringList{"/a,b/"};
+    QTest::newRow("empty") << "" << QStringList{""};
+}
+
+void tst_SearchLog::oldPathListsReadAsBefore()
+{
+    QFETCH(QString, value);
+    QFETCH(QStringList, entries);
+    QCOMPARE(SearchLog::pathListEntries(value), entries);
+    QCOMPARE(SearchLog::pathListEntries(value), value.split(", "));
+}
+
 void tst_SearchLog::pathFieldLines_data()
 {
     QTest::addColumn<QString>("value");
@@ -198,6 +245,8 @@ void tst_SearchLog::pathFieldLines_data()
         << "/a/, @/lists/files.ini/, /b/" << QStringList{"/a/", "@/lists/files.ini"};
     QTest::newRow("empty parts kept") << "/a/, , /b/" << QStringList{"/a/", "", "/b/"};
     QTest::newRow("empty value") << "" << QStringList{""};
+    QTest::newRow("names with a comma and a backslash")
+        << "/t/a\\, b/, @/t/c\\\\d.ini/" << QStringList{"/t/a, b/", "@/t/c\\d.ini"};
 }
 
 void tst_SearchLog::pathFieldLines()

@@ -160,7 +160,10 @@ private slots:
             shown += f.resultLines().join('\n').replace(root, QString()) + '\n';
             QCOMPARE(f.record.size, QFileInfo(f.fileLine).size());
             for (const LineMatch &m : f.matches)
-                shown += QStringLiteral("%1 %2+%3\n").arg(m.file.mid(root.size())).arg(m.start).arg(m.length);
+                shown += QStringLiteral("%1 %2+%3\n")
+                             .arg(m.file().mid(root.size()))
+                             .arg(m.start())
+                             .arg(m.length());
         }
         QCOMPARE(shown, QString("::many.txt\n"
                                 "::none.txt\n"

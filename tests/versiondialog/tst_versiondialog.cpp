@@ -16,6 +16,7 @@
 #include "mainwindow/mainwindow.h"
 #include "morfindversion.h"
 #include "settings/appfolder.h"
+#include "tests/dialogtest.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void answerNextVersionDialog(Seen *seen, std::function<void(verupdialog *)> clos
         seen->folders = dialog->findChild<QLabel *>("lblFolders")->text();
         const QLabel *icon = dialog->findChild<QLabel *>("label");
         const QImage shown = icon->pixmap(Qt::ReturnByValue).toImage();
-        seen->iconShown = !shown.isNull() && shown == QPixmap(":icon/morfind.png").toImage();
+        seen->iconShown = !shown.isNull() && shown == QPixmap(":icon/morfind@2x.png").toImage();
         seen->contextHelp = dialog->windowFlags() & Qt::WindowContextHelpButtonHint;
         for (const char *name : {"lblNewver", "progressBar", "btnVerup"}) {
             if (dialog->findChild<QWidget *>(name)->isVisible())
@@ -78,6 +79,7 @@ private slots:
     void cleanup();
     void versionActionShowsTheBuildsText_data();
     void versionActionShowsTheBuildsText();
+    void everyTextFitsAtTheDefaultSize();
 
 private:
     std::unique_ptr<QTemporaryDir> appDir;
@@ -154,6 +156,17 @@ void tst_VersionDialog::versionActionShowsTheBuildsText()
     QVERIFY(!seen.contextHelp);
     QCOMPARE(seen.visibleExtras, QStringList());
     QVERIFY(window.isVisible());
+}
+
+// Both acknowledgement lines and the version line whole, as the window
+// opens the dialog.
+void tst_VersionDialog::everyTextFitsAtTheDefaultSize()
+{
+    const DesktopLook look;
+    verupdialog dialog("morfind", MORFIND_VERSION, QPixmap(":icon/morfind.png"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(clippedTexts(&dialog), QString());
 }
 
 QTEST_MAIN(tst_VersionDialog)

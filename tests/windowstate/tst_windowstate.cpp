@@ -1,9 +1,14 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -13,21 +18,68 @@
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "tests/windowtest.h"
+#include "views/grepeditor.h"
 
 namespace {
-
-template <typename T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(name);
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
 QString rectText(const QRect &r)
 {
     return QString("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+// The inputs and toggles the window shows, and its title.
+QString inputs(MainWindow &w)
+{
+    const ConfigStore &store = ConfigStore::instance();
+    auto *keyword2 = child<QGroupBox>(w, "groupBox");
+    return QStringList{
+        "title=" + w.windowTitle(),
+        "keyword1=" + child<QComboBox>(w, "le_keyword1")->currentText(),
+        QString("ignore case=%1 word=%2 regexp=%3")
+            .arg(store.caseinsensitive)
+            .arg(store.wordFlag)
+            .arg(store.regexp),
+        QString("subdir=%1").arg(child<QCheckBox>(w, "chk_subdir")->isChecked()),
+        QString("keyword2 button=%1 box=%2,%3")
+            .arg(child<QPushButton>(w, "btnKeyword2")->isChecked())
+            .arg(keyword2->isChecked())
+            .arg(keyword2->isVisible()),
+        "keyword2=" + child<QComboBox>(w, "le_keyword2")->currentText(),
+        "paths=" + child<QPlainTextEdit>(w, "pltePath")->toPlainText(),
+        "mask=" + child<QComboBox>(w, "le_mask")->currentText(),
+    }
+        .join('\n');
+}
+
+// The result text without the run time, which varies, and with the file
+// blocks in the order of their names (the threads' order varies).
+QString results(MainWindow &w)
+{
+    return normalised(w.results()->toPlainText());
+}
+
+// A log of a search made before the test, as the window writes it.
+QByteArray olderLog(const QString &keyword1, const QString &path)
+{
+    return QString("version :5.00\n"
+                   "keyword1:%1\n"
+                   "case    :1\n"
+                   "word    :0\n"
+                   "regexp  :1\n"
+                   "subdir  :1\n"
+                   "groupbox:0\n"
+                   "keyword2:\n"
+                   "plusline:0\n"
+                   "pathlist:%2\n"
+                   "mask    :*.c\n"
+                   "ext     :c\n"
+                   "exclsive:0\n"
+                   "keyword3:\n"
+                   "-----------------------\n"
+                   "::%2a.c\n"
+                   "      1:    1:older")
+        .arg(keyword1, path)
+        .toUtf8();
 }
 
 } // namespace
@@ -48,9 +100,18 @@ private slots:
     void storedSizeCorrected();
     void windowFitsTheScreenAtStart_data();
     void windowFitsTheScreenAtStart();
+    void foldersWithBackslashesAndCommasComeBack();
+    void restartShowsTheInputsOfTheResultsShown();
 
 private:
+    // The window as main() makes it, left at the size it gives itself.
     std::unique_ptr<MainWindow> makeWindow();
+    // Fills the inputs, presses Return in the first keyword field and
+    // waits until the search and its logs are done.
+    void search(MainWindow &w, const QString &keyword, const QString &paths, const QString &mask);
+    void waitForEnd(MainWindow &w);
+    void back(MainWindow &w);
+    void forward(MainWindow &w);
 
     TestPrompter prompter;
     std::unique_ptr<QTemporaryDir> appDir;
@@ -81,6 +142,34 @@ std::unique_ptr<MainWindow> tst_WindowState::makeWindow()
     if (!QTest::qWaitFor([&w]() { return !w->isHandlingLogs(); }, 30000))
         qWarning("standing log still loading");
     return w;
+}
+
+void tst_WindowState::search(MainWindow &w, const QString &keyword, const QString &paths, const QString &mask)
+{
+    auto *k1 = child<QComboBox>(w, "le_keyword1");
+    k1->setEditText(keyword);
+    child<QPlainTextEdit>(w, "pltePath")->setPlainText(paths);
+    child<QComboBox>(w, "le_mask")->setEditText(mask);
+    QTest::keyClick(k1, Qt::Key_Return);
+    waitForEnd(w);
+}
+
+void tst_WindowState::waitForEnd(MainWindow &w)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isSearching() && !w.isBusy(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isHandlingLogs(), 30000);
+}
+
+void tst_WindowState::back(MainWindow &w)
+{
+    QTest::mouseClick(child<QToolButton>(w, "arrowBackBtn"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isHandlingLogs(), 30000);
+}
+
+void tst_WindowState::forward(MainWindow &w)
+{
+    QTest::mouseClick(child<QToolButton>(w, "arrowForwardBtn"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isHandlingLogs(), 30000);
 }
 
 void tst_WindowState::placementInsideTheAvailableArea_data()
@@ -178,6 +267,86 @@ void tst_WindowState::windowFitsTheScreenAtStart()
     const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     QVERIFY2(barOnScreen.top() >= available.top() && barOnScreen.bottom() <= available.bottom(),
              qPrintable(rectText(barOnScreen)));
+}
+
+// "\\" is a character of a name here and ", " may be part of one: both
+// folders are given back by Back as they were searched, and searched again.
+void tst_WindowState::foldersWithBackslashesAndCommasComeBack()
+{
+    writeFile(root + "/a\\b/one.txt", "foo in a backslash folder\n");
+    writeFile(root + "/a, b/two.txt", "foo in a comma folder\n");
+    writeFile(root + "/c/three.txt", "bar\n");
+    auto w = makeWindow();
+    search(*w, "foo", root + "/a\\b\n" + root + "/a, b", "*.txt");
+    const QString first = results(*w);
+    QCOMPARE(first.section('\n', 0, 3), QString("::%1/a, b/two.txt\n"
+                                                "      1:    1:foo in a comma folder\n"
+                                                "::%1/a\\\\b/one.txt\n"
+                                                "      1:    1:foo in a backslash folder")
+                                            .arg(root));
+    QVERIFY(readFile(appFolder() + "morfind.log")
+                .contains(("pathlist:" + root + "/a\\\\b/, " + root + "/a\\, b/\n").toUtf8()));
+    search(*w, "bar", root + "/c", "*.txt");
+
+    back(*w);
+    QCOMPARE(child<QPlainTextEdit>(*w, "pltePath")->toPlainText(), root + "/a\\b/\n" + root + "/a, b/");
+    QCOMPARE(results(*w), first);
+    // The same search again, from the inputs Back gave back.
+    QTest::keyClick(child<QComboBox>(*w, "le_keyword1"), Qt::Key_Return);
+    waitForEnd(*w);
+    QCOMPARE(w->statusBar()->currentMessage(), QString("セーブしました"));
+    QCOMPARE(results(*w), first);
+}
+
+// The window that starts again shows the last search's results with that
+// search's inputs, toggles and title, whatever log was shown last: Return
+// on them finds the same lines.
+void tst_WindowState::restartShowsTheInputsOfTheResultsShown()
+{
+    writeFile(root + "/src/a.c", "memcpy (a);\nMEMCPY(b);\nmemcpy(c);\n");
+    const QString older = appFolder() + "morfindlog/20260101-120000.log";
+    writeFile(older, olderLog("mem.*", root + "/src/"));
+    {
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    QString shown;
+    {
+        auto w = makeWindow();
+        // "memcpy (" as plain text, then "MEMCPY" with case.
+        QTest::mouseClick(child<QPushButton>(*w, "btn_regexp"), Qt::LeftButton);
+        search(*w, "memcpy (", root + "/src", "*.c");
+        QTest::mouseClick(child<QPushButton>(*w, "btn_case"), Qt::LeftButton);
+        search(*w, "MEMCPY", root + "/src", "*.c");
+        shown = results(*w);
+        QVERIFY2(shown.startsWith("::" + root + "/src/a.c\n      2:    1:MEMCPY(b);\n"), qPrintable(shown));
+        back(*w);
+        back(*w);
+        QCOMPARE(inputs(*w).section('\n', 0, 2), QString("title=mem.* -- morfind\n"
+                                                         "keyword1=mem.*\n"
+                                                         "ignore case=1 word=0 regexp=1"));
+        forward(*w);
+        QCOMPARE(inputs(*w).section('\n', 0, 2), QString("title=memcpy ( -- morfind\n"
+                                                         "keyword1=memcpy (\n"
+                                                         "ignore case=1 word=0 regexp=0"));
+        w->close();
+    }
+    auto w = makeWindow();
+    QCOMPARE(results(*w), shown);
+    QCOMPARE(inputs(*w), QString("title=MEMCPY -- morfind\n"
+                                 "keyword1=MEMCPY\n"
+                                 "ignore case=0 word=0 regexp=0\n"
+                                 "subdir=1\n"
+                                 "keyword2 button=0 box=0,0\n"
+                                 "keyword2=\n"
+                                 "paths=%1/src/\n"
+                                 "mask=*.c")
+                             .arg(root));
+    QTest::keyClick(child<QComboBox>(*w, "le_keyword1"), Qt::Key_Return);
+    waitForEnd(*w);
+    QCOMPARE(results(*w), shown);
 }
 
 QTEST_MAIN(tst_WindowState)
