@@ -161,6 +161,9 @@ void TextGrepCore::sendPosted()
         case ScanOutcome::Error:
             emit ErrorMsg(out.text);
             break;
+        case ScanOutcome::Skipped:
+            emit WarningMsg(out.text);
+            break;
         case ScanOutcome::LineCount:
             emit linecntAt(out.text, out.lines);
             break;

@@ -40,6 +40,8 @@ QString renderOutcome(const ScanOutcome &outcome)
         return QStringLiteral("lines %1").arg(outcome.lines);
     case ScanOutcome::Error:
         return outcome.text;
+    case ScanOutcome::Skipped:
+        return QStringLiteral("skipped ") + outcome.text;
     case ScanOutcome::Nothing:
         break;
     }
@@ -214,7 +216,10 @@ private slots:
         QTest::addColumn<bool>("linecount");
         QTest::addColumn<QString>("outcome");
         QTest::newRow("no hit, listed by name") << QByteArray("nothing\n") << false << "";
-        QTest::newRow("binary") << QByteArray("foo\0\0\0\0bar", 11) << false << "Error Binary file:@";
+        QTest::newRow("binary")
+            << QByteArray("foo\0\0\0\0bar", 11) << false << "skipped Warning Binary file:@";
+        QTest::newRow("binary, counted")
+            << QByteArray("foo\0\0\0\0bar", 11) << true << "skipped Warning Binary file:@";
         QTest::newRow("over the size limit")
             << QByteArray(1048577, 'a') << false << "Error File size over 1 MByte:@";
         QTest::newRow("counted") << QByteArray("a\nb\r\nc") << true << "lines 3";
