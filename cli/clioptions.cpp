@@ -2,6 +2,7 @@
 #include "clioptions.h"
 
 #include "engine/searchreport.h"
+#include "platform/wholeword.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -265,9 +266,10 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
 
     QStringList faults = missingPaths(r.paths);
     if (r.flags & SearchFlag::Regexp)
-        faults += invalidExpressions({r.keyword1, r.keyword2, r.keyword3}, (r.flags & SearchFlag::IgnoreCase)
-                                                                               ? Qt::CaseInsensitive
-                                                                               : Qt::CaseSensitive);
+        faults += invalidExpressions(
+            {(r.flags & SearchFlag::WholeWord) ? WholeWord::wrap(r.keyword1) : r.keyword1, r.keyword2,
+             r.keyword3},
+            (r.flags & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive);
     if (!faults.isEmpty()) {
         *message = faults.join(QLatin1Char('\n'));
         return Refused;

@@ -235,6 +235,10 @@ bool TextGrepCore::watchQueues(bool *loadersStarted, int *lookUs)
     const int queuedFiles = files.size();
     const int active = pool->activeThreadCount();
     const bool walked = walk.queued == 0 && walk.busy == 0;
+    if (!*loadersStarted && walk.permits == 0 && walked && followLinks()) {
+        *lookUs = 100;
+        return true;
+    }
     if (!*loadersStarted && walk.permits == 0 && walked && queuedFiles >= 1) {
         qCDebug(lcEngine) << "doWalkDirs"
                           << "dsemcnt=" << 0 << "fcnt=" << queuedFiles << "thcnt=" << active;
@@ -243,6 +247,18 @@ bool TextGrepCore::watchQueues(bool *loadersStarted, int *lookUs)
         *lookUs = 100;
     }
     return !((walked && queuedFiles == 0) || active == 1);
+}
+
+// Walker thread, after a round of the walk: reports the links the round
+// met that are not followed and queues the others; true when it queued any.
+bool TextGrepCore::followLinks()
+{
+    const LinkRule::Round round = folders.linkRule().nextRound();
+    for (const QString &link : round.notFollowed)
+        emit WarningMsg(QStringLiteral("Warning link to a folder already searched:") + link);
+    for (const QString &link : round.follow)
+        folders.queue(link, nullptr);
+    return !round.follow.isEmpty();
 }
 
 // Walker thread: the idle sub-directory walkers end, then loaders fill the

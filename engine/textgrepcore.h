@@ -81,6 +81,7 @@ private:
     void startTasks();
     void sendPosted();
     bool watchQueues(bool *loadersStarted, int *lookUs);
+    bool followLinks();
     void startLoaders();
     void windDown();
     void waitForOthers(int budgetMs);

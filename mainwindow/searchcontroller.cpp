@@ -23,6 +23,7 @@
 #include "mainwindow/startupsteps.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
+#include "platform/wholeword.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
@@ -100,7 +101,10 @@ void SearchController::requestSearch()
         return;
     // Keywords 2 and 3 are empty while their conditions are off.
     const bool regexp = request.flags & SearchFlag::Regexp;
-    if ((regexp && !checkPattern(request.keyword1, tr("キーワード１")))
+    // The pattern the engine runs: a whole word wraps keyword 1.
+    const bool word = request.flags & SearchFlag::WholeWord;
+    if ((regexp
+         && !checkPattern(word ? WholeWord::wrap(request.keyword1) : request.keyword1, tr("キーワード１")))
         || !checkPattern(request.keyword2, tr("キーワード２"))
         || !checkPattern(request.keyword3, tr("キーワード３")))
         return;

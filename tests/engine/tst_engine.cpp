@@ -15,6 +15,7 @@
 #include "engine/linematcher.h"
 #include "engine/searchtypes.h"
 #include "matcherrows.h"
+#include "platform/wholeword.h"
 #include "searchharness.h"
 
 namespace {
@@ -54,7 +55,7 @@ QStringList referenceHits(const QString &path, const Search &s, const ScanSettin
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
     const Qt::CaseSensitivity cs = (s.flg & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool word = s.flg & SearchFlag::WholeWord, re = s.flg & SearchFlag::Regexp;
-    const QString k1 = (word && re) ? "\\b" + s.keyword1 + "\\b" : s.keyword1;
+    const QString k1 = (word && re) ? WholeWord::wrap(s.keyword1) : s.keyword1;
     QRegExp r1(k1, cs), r2(s.keyword2, cs), r3(s.keyword3, cs);
     auto holds = [&](QRegExp &rx, const QString &k, const QString &line) {
         return re ? rx.indexIn(line) >= 0 : line.indexOf(k, 0, cs) >= 0;
