@@ -146,17 +146,13 @@ std::unique_ptr<MainWindow> tst_WindowState::makeWindow()
 
 void tst_WindowState::search(MainWindow &w, const QString &keyword, const QString &paths, const QString &mask)
 {
-    auto *k1 = child<QComboBox>(w, "le_keyword1");
-    k1->setEditText(keyword);
-    child<QPlainTextEdit>(w, "pltePath")->setPlainText(paths);
-    child<QComboBox>(w, "le_mask")->setEditText(mask);
-    QTest::keyClick(k1, Qt::Key_Return);
+    startSearch(w, keyword, paths, mask);
     waitForEnd(w);
 }
 
 void tst_WindowState::waitForEnd(MainWindow &w)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isSearching() && !w.isBusy(), 30000);
+    ::waitForEnd(w);
     QTRY_VERIFY_WITH_TIMEOUT(!w.isHandlingLogs(), 30000);
 }
 
