@@ -118,7 +118,10 @@ const OptionSpec kOptions[OptionCount] = {
     {nullptr, "exclude-file", "Skip files whose name contains TEXT (repeatable).", "TEXT"},
     {nullptr, "tab", "Tab width for the column numbers (default 4).", "N"},
     {nullptr, "summary", "Append the end banner and the summary lines.", nullptr},
-    {nullptr, "warnings", "Append the list of skipped folders and files.", nullptr},
+    {nullptr, "warnings",
+     "Append the list of skipped folders and files, binary files included (standard error has only their "
+     "count).",
+     nullptr},
     {nullptr, "show-encoding",
      "Add to each file line, after a tab, the encoding the file was read in with its byte-order mark and "
      "line break: \"::\" + path + tab + \"EUC-JP \u00b7 LF\", \"UTF-16LE BOM \u00b7 CRLF\", ...",

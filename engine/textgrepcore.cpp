@@ -161,6 +161,9 @@ void TextGrepCore::sendPosted()
         case ScanOutcome::Error:
             emit ErrorMsg(out.text);
             break;
+        case ScanOutcome::Skipped:
+            emit WarningMsg(out.text);
+            break;
         case ScanOutcome::LineCount:
             emit linecntAt(out.text, out.lines);
             break;
@@ -313,7 +316,6 @@ void TextGrepCore::doLoadFile()
         *plan,
         [this](const QString &path, bool report) {
             scannedFiles.fetchAndAddOrdered(1);
-            emit progressSrchCount();
             if (report)
                 emit progressFileReport(path);
         },

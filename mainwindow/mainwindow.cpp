@@ -4,14 +4,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QUrl>
 #include <QtDebug>
 
 #include "dialogs/verupdialog.h"
@@ -452,13 +450,12 @@ void MainWindow::on_btnKeyword2_clicked(bool checked)
 
 void MainWindow::help()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(AppDirs::programFolder() + "doc/morfind/index.html"));
+    chrome->showHelp(AppDirs::programFolder() + "doc/morfind/index.html");
 }
 
 void MainWindow::regexphelp()
 {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(AppDirs::programFolder() + "doc/morfind/morfind_regexp.html"));
+    chrome->showHelp(AppDirs::programFolder() + "doc/morfind/morfind_regexp.html");
 }
 
 void MainWindow::findnext()

@@ -671,8 +671,8 @@ private slots:
         s.keyword1 = "hit";
         const Outcome out = runSpool(s, settings);
         QVERIFY(out.ended && !out.aborted);
-        QCOMPARE(sortedText(out.errors, d), QString("Error Binary file:bin.dat\n"
-                                                    "Error File size over 1 MByte:big.txt\n"));
+        QCOMPARE(sortedText(out.errors, d), QString("Error File size over 1 MByte:big.txt\n"));
+        QCOMPARE(sortedText(out.warnings, d), QString("Warning Binary file:bin.dat\n"));
         QCOMPARE(render(out.results, d), QString("::late.dat\n"
                                                  "      1:    1:hit\n"
                                                  "::limit.txt\n"
@@ -682,7 +682,8 @@ private slots:
         ScanSettings bigger = settings;
         bigger.bigsize = 3;
         const Outcome wide = runSpool(s, bigger);
-        QCOMPARE(sortedText(wide.errors, d), QString("Error Binary file:bin.dat\n"));
+        QCOMPARE(sortedText(wide.errors, d), QString());
+        QCOMPARE(sortedText(wide.warnings, d), QString("Warning Binary file:bin.dat\n"));
     }
 
     // "foo 1\rbar\rfoo 3\r" is four lines, in every encoding, whether the
@@ -727,7 +728,7 @@ private slots:
         QCOMPARE(counted.lineCounts.first().second, filler + 4);
     }
 
-    void binaryFilesAreReportedAsBinary()
+    void binaryFilesAreReportedAsSkipped()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -741,7 +742,8 @@ private slots:
             s.linecount = linecount;
             const Outcome out = runSpool(s, settings);
             QVERIFY(out.ended && !out.aborted);
-            QCOMPARE(sortedText(out.errors, d), QString("Error Binary file:small.bin\n"));
+            QCOMPARE(sortedText(out.errors, d), QString());
+            QCOMPARE(sortedText(out.warnings, d), QString("Warning Binary file:small.bin\n"));
             QVERIFY(out.results.isEmpty() && out.lineCounts.isEmpty());
         }
     }
