@@ -87,14 +87,18 @@ run_one() {
   sort "$o.old.err" > "$o.old.errsorted"
   sort "$o.new.err" > "$o.new.errsorted"
   local lines
-  lines=$(grep -c '^  ' "$o.new.sorted" || true)
+  if grep -q '^::' "$o.new.sorted"; then
+    lines="$(grep -c '^  ' "$o.new.sorted" || true) hit lines"
+  else
+    lines="$(wc -l < "$o.new.sorted") lines"
+  fi
   if [ "$rc_old" != "$rc_new" ] || ! cmp -s "$o.old.sorted" "$o.new.sorted" \
      || ! cmp -s "$o.old.errsorted" "$o.new.errsorted"; then
     printf 'DIFFERENT  %-8s %-28s exit %s/%s; outputs in %s.*\n' "$label" "$name" "$rc_old" "$rc_new" "$o" >&2
     failed=1
     exit 1
   fi
-  printf 'same       %-8s %-28s exit %s, %s hit lines, %s bytes\n' "$label" "$name" "$rc_new" "$lines" \
+  printf 'same       %-8s %-28s exit %s, %s, %s bytes\n' "$label" "$name" "$rc_new" "$lines" \
     "$(wc -c < "$o.new.out")"
 }
 

@@ -50,7 +50,8 @@ def commands(q, bin_, root):
 
 
 def count_ours(cmd, root):
-    """Hit lines per category from the result text; also the read errors."""
+    """Hit lines per category from the result text; also the read errors and
+    the number of binary files skipped (one line on stderr)."""
     per = collections.Counter()
     cat = None
     # stderr goes to a file: a tree with many refused files writes more
@@ -65,7 +66,12 @@ def count_ours(cmd, root):
         errfile.seek(0)
         err = errfile.read().decode("utf-8", "replace")
     errors = [l for l in err.splitlines() if l.startswith("Error ")]
-    return per, errors
+    binary = 0
+    for l in err.splitlines():
+        m = re.match(r"Skipped (\d+) binary files$", l)
+        if m:
+            binary = int(m.group(1))
+    return per, (errors, binary)
 
 
 def count_peer(tool, cmd, root):
@@ -248,15 +254,17 @@ def main():
         for cat in ["other", "zz_binary", "zz_big"]:
             print("| %s | %s | %d | %d | %d | %d |" % (q.name, cat, c["ours"][cat], c["rg"][cat],
                                                  c["grep"][cat], c["ugrep"][cat]))
-    print("morfind-grep refused %d files of the rare-literal run (read-error block on stderr), e.g. %s" % (
-        len(errors_seen[queries[0].name]), errors_seen[queries[0].name][:1]))
+    errors, binary = errors_seen[queries[0].name]
+    print("morfind-grep refused %d files of the rare-literal run (read-error block on stderr), e.g. %s;"
+          " skipped %d binary files" % (len(errors), errors[:1], binary))
     print()
 
     ja_breakdown("Generated corpus, Japanese word by encoding (expected: decoded, split at LF as the engine does):",
                  os.path.join(corpus, "ja"), JA_WORD, breakdowns[queries[-1].name])
     if real:
-        print("Real corpus: morfind-grep refused %d files of the rare-literal run, e.g. %s" % (
-            len(real_errors[real_queries[0].name]), real_errors[real_queries[0].name][:1]))
+        errors, binary = real_errors[real_queries[0].name]
+        print("Real corpus: morfind-grep refused %d files of the rare-literal run, e.g. %s;"
+              " skipped %d binary files" % (len(errors), errors[:1], binary))
         print()
         ja_breakdown("Real corpus, \"%s\" by encoding (expected: decoded, split at LF as the engine does):"
                      % REAL_JA_WORD, os.path.join(real, "ja"), REAL_JA_WORD, real_breakdowns[real_queries[-1].name])

@@ -2,6 +2,7 @@
 #include "clioptions.h"
 
 #include "engine/searchreport.h"
+#include "platform/wholeword.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -121,7 +122,10 @@ const OptionSpec kOptions[OptionCount] = {
     {nullptr, "exclude-file", "Skip files whose name contains TEXT (repeatable).", "TEXT"},
     {nullptr, "tab", "Tab width for the column numbers (default 4).", "N"},
     {nullptr, "summary", "Append the end banner and the summary lines.", nullptr},
-    {nullptr, "warnings", "Append the list of skipped folders and files.", nullptr},
+    {nullptr, "warnings",
+     "Append the list of skipped folders and files, binary files included (standard error has only their "
+     "count).",
+     nullptr},
     {nullptr, "show-encoding",
      "Add to each file line, after a tab, the encoding the file was read in with its byte-order mark and "
      "line break: \"::\" + path + tab + \"EUC-JP \u00b7 LF\", \"UTF-16LE BOM \u00b7 CRLF\", ...",
@@ -287,9 +291,10 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
 
     QStringList faults = missingPaths(r.paths);
     if (r.flags & SearchFlag::Regexp)
-        faults += invalidExpressions({r.keyword1, r.keyword2, r.keyword3}, (r.flags & SearchFlag::IgnoreCase)
-                                                                               ? Qt::CaseInsensitive
-                                                                               : Qt::CaseSensitive);
+        faults += invalidExpressions(
+            {(r.flags & SearchFlag::WholeWord) ? WholeWord::wrap(r.keyword1) : r.keyword1, r.keyword2,
+             r.keyword3},
+            (r.flags & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive);
     if (!faults.isEmpty()) {
         *message = faults.join(QLatin1Char('\n'));
         return Refused;

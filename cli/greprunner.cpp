@@ -140,6 +140,7 @@ void GrepRunner::searchFinished(bool aborted)
         s.filesScanned = p.filesScanned;
         s.hitLines = p.hitLines;
         s.elapsedMs = elapsed;
+        s.binaryFiles = SearchReport::binaryFileCount(session.warnings());
         for (const QString &line : SearchReport::summaryLines(s))
             out.line(line);
     }
@@ -177,16 +178,28 @@ void GrepRunner::linecntFinished(bool aborted)
     finish(status);
 }
 
+// Binary files are listed with the skipped entries (--warnings); standard
+// error carries what the user must know: the files that could not be read
+// and how many binary files were passed over.
 void GrepRunner::writeBlocks()
 {
+    const QVector<QString> skipped = session.warnings();
     if (options.warnings) {
-        for (const QString &line : SearchReport::skippedBlock(session.warnings()))
+        for (const QString &line : SearchReport::skippedBlock(skipped))
             out.line(line);
     }
     out.flush();
 
     for (const QString &line : SearchReport::readErrorBlock(session.errors()))
         err.line(line);
+    const int binaryFiles = SearchReport::binaryFileCount(skipped);
+    if (binaryFiles > 0)
+        err.line(QStringLiteral("Skipped %1 binary files").arg(binaryFiles));
+    const int selected
+        = options.request.lineCount ? groups.fileCount() : session.progress().filesScanned + binaryFiles;
+    const QString hint = SearchReport::maskHint(options.request.mask, selected);
+    if (!hint.isEmpty())
+        err.line(QStringLiteral("morfind-grep: --mask %1: %2").arg(options.request.mask, hint));
     err.flush();
 }
 

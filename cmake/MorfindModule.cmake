@@ -23,10 +23,10 @@ endfunction()
 # the rule it breaks). Returns the root in <out>.
 function(morfind_include_root folder out)
   set(root ${CMAKE_BINARY_DIR}/include/${folder})
-  if(NOT EXISTS ${root}/${folder})
-    file(MAKE_DIRECTORY ${root})
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
-  endif()
+  # Made again at every configure (a link is replaced), so a build folder
+  # of a tree that moved points into the tree it builds.
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
   set(${out} ${root} PARENT_SCOPE)
 endfunction()
 

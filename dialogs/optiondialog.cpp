@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMouseEvent>
 
 #include "settings/configstore.h"
 #include "views/textcontrast.h"
@@ -80,6 +81,10 @@ optionDialog::optionDialog(QWidget *parent)
         spin->setMaximumWidth(qMax(spin->maximumWidth(), spin->sizeHint().width()));
     resize(size().expandedTo(sizeHint()));
     loadColors();
+    // The macro help looks like a button: it answers a click as well.
+    ui->label_9->setToolTip(macroHelpText());
+    ui->label_9->setCursor(Qt::PointingHandCursor);
+    ui->label_9->installEventFilter(this);
 
     const ConfigStore &store = ConfigStore::instance();
     loadFont(store.inputFont, ui->font1, ui->fontsize1, ui->ckbox1);
@@ -103,6 +108,26 @@ optionDialog::optionDialog(QWidget *parent)
 optionDialog::~optionDialog()
 {
     delete ui;
+}
+
+QString optionDialog::macroHelpText()
+{
+    return tr("パラメータマクロ\n"
+              "%f  カレントファイル名（フルパス）に置換されます。\n"
+              "%l  (line) 行番号に置換されます。\n"
+              "%c  (column) 桁位置に置換されます（%b も同じ）。\n"
+              "\n"
+              "参考例 mortext.exe 「-j%l,%c %f」");
+}
+
+bool optionDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->label_9 && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        QMessageBox::information(this, ui->label_9->text(), macroHelpText());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString optionDialog::joinList(const QStringList &list)

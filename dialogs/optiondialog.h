@@ -38,6 +38,13 @@ public:
     // The entries of a list as the exclusion fields show them: ", " between
     // them, nothing after the last, empty text for an empty list.
     static QString joinList(const QStringList &list);
+    // What the editor parameters' macros stand for, as the macro help shows
+    // it on hover and on click.
+    static QString macroHelpText();
+
+protected:
+    // A click on the macro help shows its text.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_pb_dark_clicked();

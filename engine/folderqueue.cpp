@@ -1,4 +1,4 @@
-// The folder queue of a search and the record of the folders it listed.
+// The folder queue of a search and the links its walk met.
 #include "folderqueue.h"
 
 void drainPermits(QSemaphore &sem)
@@ -17,12 +17,13 @@ void FolderQueue::clear()
         busy = 0;
         drainPermits(permits);
     }
-    std::lock_guard<std::mutex> locker(listedMutex);
-    listed.clear();
+    links.reset();
 }
 
 void FolderQueue::queue(const QString &dir, const DirAncestor::Ptr &above)
 {
+    if (!above)
+        links.addRoot(dir);
     std::lock_guard<std::mutex> locker(mutex);
     dirs.append(dir);
     ancestors.append(above);
@@ -74,14 +75,4 @@ FolderQueue::State FolderQueue::state()
 void FolderQueue::drain()
 {
     drainPermits(permits);
-}
-
-bool FolderQueue::markListed(quint64 device, quint64 inode)
-{
-    std::lock_guard<std::mutex> locker(listedMutex);
-    const QPair<quint64, quint64> id(device, inode);
-    if (listed.contains(id))
-        return false;
-    listed.insert(id);
-    return true;
 }

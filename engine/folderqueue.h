@@ -9,10 +9,11 @@
 #include <mutex>
 
 #include "engine/dirancestor.h"
+#include "engine/linkrule.h"
 
 // The folders of one search waiting to be listed, breadth first, each with
 // the chain of folders above it; the walkers busy with a folder taken from
-// it; and every folder the search has listed, by device and inode. Shared by
+// it; and the links to folders the walk meets (LinkRule). Shared by
 // the walker and the sub-directory walkers (pool threads). One permit of
 // the semaphore per queued folder; the wind-down adds permits without
 // folders to wake the walkers that wait.
@@ -38,7 +39,9 @@ public:
 
     // Engine thread, while no worker runs.
     void clear();
-    // Any pool thread; the append and its permit go together.
+    // Any pool thread; the append and its permit go together. A folder
+    // without ancestors (a search path, a listed folder of a file list, a
+    // link followed) is searched under its own name.
     void queue(const QString &dir, const DirAncestor::Ptr &ancestors);
     // Sub-directory walker: the folders found in one listed folder (one
     // release for all), and the walker that listed it idle, in one step.
@@ -53,9 +56,8 @@ public:
     void wake(int n) { permits.release(n); }
     void drain();
 
-    // Remembers a folder as listed; false when this search had already
-    // listed it (or queued it through a link).
-    bool markListed(quint64 device, quint64 inode);
+    // Which links to folders are followed, a round of the walk at a time.
+    LinkRule &linkRule() { return links; }
 
 private:
     std::mutex mutex;                  // guards the three below and each release that goes with an append
@@ -63,8 +65,7 @@ private:
     QList<DirAncestor::Ptr> ancestors; // the folders above each entry of dirs
     int busy = 0;                      // walkers between their take and their queueListed
     QSemaphore permits;
-    std::mutex listedMutex;               // guards listed
-    QSet<QPair<quint64, quint64>> listed; // device and inode
+    LinkRule links; // its own mutex
 };
 
 // Takes every available permit, also while other threads acquire.

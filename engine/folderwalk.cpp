@@ -169,7 +169,6 @@ DirAncestor::Ptr FolderWalk::list(const FolderQueue::Taken &taken)
         // way (a bind mount): listing it again would never end.
         events.warning(QStringLiteral("Warning folder loop:") + taken.dir);
     } else {
-        folders.markListed(lister.device(), lister.inode());
         bool cut = false;
         while (lister.next()) {
             entries.append({lister.name(), lister.kind(), lister.isLink(), lister.targetDevice(),
@@ -229,8 +228,8 @@ void FolderWalk::selectFolder(const QString &dir, const Entry &entry)
         events.warning(QStringLiteral("Warning exclution folder:") + sub);
     else if (!plan.subdir)
         return;
-    else if (entry.isLink && !folders.markListed(entry.device, entry.inode))
-        events.warning(QStringLiteral("Warning link to a folder already searched:") + sub);
+    else if (entry.isLink)
+        folders.linkRule().defer(sub, entry.device, entry.inode);
     else
         newDirs.append(sub);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/caseclasses.h"
 #include "engine/codecsequences.h"
+#include "platform/wholeword.h"
 
 namespace {
 
@@ -270,6 +271,10 @@ private:
 
 QString KeywordPrefilter::regexpLiteral(const QString &pattern)
 {
+    // Every match of a whole-word pattern is a match of the pattern within.
+    const QString inner = WholeWord::unwrap(pattern);
+    if (!inner.isEmpty())
+        return regexpLiteral(inner);
     if (pattern.contains(QLatin1Char('|')))
         return QString();
     return LiteralRuns(pattern).longest();
@@ -281,12 +286,7 @@ QString KeywordPrefilter::requiredLiteral(const QString &keyword1, bool useRegex
         return keyword1;
     if (isPlainPattern(keyword1))
         return keyword1;
-    // The whole-word form of a plain word: "\b" + word + "\b".
-    const QString edge = QStringLiteral("\\b");
-    if (keyword1.size() > 4 && keyword1.startsWith(edge) && keyword1.endsWith(edge)) {
-        const QString inner = keyword1.mid(2, keyword1.size() - 4);
-        if (isPlainPattern(inner))
-            return inner;
-    }
-    return QString();
+    // The whole-word form of a plain word.
+    const QString inner = WholeWord::unwrap(keyword1);
+    return !inner.isEmpty() && isPlainPattern(inner) ? inner : QString();
 }

@@ -64,10 +64,15 @@ LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextC
     // to be read whole costs nothing.
     pendingBytes = head;
     // The rule of autoDetectCodePastAscii: a plain sample, and no deciding
-    // byte in the rest of head either.
+    // byte in the rest of head either. A deciding byte past the sample with
+    // fewer bytes after it in head than the rules look at was judged on a
+    // cut stretch (a lone lead byte at the head's end reads as another
+    // encoding's): it is judged again on the whole stretch.
     if (cutInBytes) {
         const uint sample = uint(qMin<qsizetype>(head.size(), sampleLength));
-        undecided = firstDeciding(head.constData(), head.size()) < 0 && !memchr(head.constData(), 0, sample);
+        const qsizetype at = firstDeciding(head.constData(), head.size());
+        const bool cutStretch = at >= qsizetype(sampleLength) && head.size() - at < qsizetype(sampleLength);
+        undecided = (at < 0 || cutStretch) && !memchr(head.constData(), 0, sample);
     }
 }
 

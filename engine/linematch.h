@@ -40,6 +40,9 @@ public:
     const QStringList &groups() const { return captured; } // empty for a plain keyword
     // "  line:column:text", as the result text shows it.
     const QString &resultLine() const { return rendered; }
+    // The same, moved out for a reader that takes the result as text: the
+    // match holds no text afterwards.
+    QString takeResultLine() { return std::move(rendered); }
 
 private:
     QString path;

@@ -9,6 +9,7 @@
 
 #include "engine/bytefinder.h"
 #include "engine/keywordprefilter.h"
+#include "engine/longlinematch.h"
 #include "engine/resultline.h"
 #include "engine/textdecoder.h"
 #include "platform/threadcalls.h"
@@ -128,6 +129,8 @@ struct ByteSource
 
 } // namespace
 
+LineMatcher::~LineMatcher() = default;
+
 LineMatcher::LineMatcher(const Config &config)
     : cfg(config)
     , rx1(config.keyword1, config.cs, QRegExp::RegExp)
@@ -195,9 +198,17 @@ bool LineMatcher::holdsKeyword3(const QString &line)
     return cfg.useRegexp ? rx3.indexIn(line) >= 0 : line.indexOf(cfg.keyword3, 0, cfg.cs) >= 0;
 }
 
-bool LineMatcher::matchLine(const QString &line, qint64 column, bool mayHit)
+void LineMatcher::matchLine(const QString &line)
 {
-    const int pos = mayHit ? keyword1Pos(line) : -1;
+    const int pos = keyword1Pos(line);
+    // Keyword 2 counts on the hit's line and the lines of its window.
+    const bool waiting = pos >= 0 || (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo);
+    settleLine(pos, line, 0, cfg.hasKeyword2 && waiting && holdsKeyword2(line),
+               cfg.hasKeyword3 && pos >= 0 && holdsKeyword3(line));
+}
+
+void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3)
+{
     if (pos >= 0) {
         hitPos = pos;
         hitLength = matchLength;
@@ -206,10 +217,10 @@ bool LineMatcher::matchLine(const QString &line, qint64 column, bool mayHit)
         hitColumn = column;
         pending = line;
     }
-    const bool report = cfg.hasKeyword2 ? (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo
-                                           && holdsKeyword2(line))
-                                        : hitLineNo > 0;
-    if (pos >= 0 && cfg.hasKeyword3 && holdsKeyword3(pending)) {
+    const bool report = cfg.hasKeyword2
+                            ? (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo && keyword2)
+                            : hitLineNo > 0;
+    if (pos >= 0 && keyword3) {
         pending.clear();
     } else if (report && !pending.isEmpty()) {
         const qint64 at = twoPerNonAsciiColumns(hitColumn, pending.constData(), hitPos, cfg.tabcolm) + 1;
@@ -218,7 +229,6 @@ bool LineMatcher::matchLine(const QString &line, qint64 column, bool mayHit)
         hitPos = -1;
         pending.clear();
     }
-    return pos >= 0;
 }
 
 template <class Source>
@@ -251,7 +261,7 @@ void LineMatcher::run(Source &source, bool last)
         const qsizetype end = source.lineEnd(start);
         const QString line = source.line(start, end);
         yieldThread();
-        matchLine(line, 0, true);
+        matchLine(line);
         if (end >= size)
             break;
         start = source.nextLine(end);
@@ -267,9 +277,7 @@ void LineMatcher::beginFile()
     hitColumn = 0;
     pending.clear();
     hits.clear();
-    longTail.clear();
-    longColumn = 0;
-    longTaken = false;
+    forgetLongLine();
 }
 
 void LineMatcher::feedText(const QString &text, bool last)
@@ -291,21 +299,47 @@ void LineMatcher::feedLongPart(const QString &part, bool lineEnds)
 {
     const QString window = longTail + part;
     yieldThread();
-    // A line reports its first hit only: the windows after it are looked
-    // at for keyword 2 alone.
-    const bool mayHit = !longTaken;
-    if (matchLine(window, longColumn, mayHit))
-        longTaken = true;
+    if (!longLine)
+        longLine.reset(new LongLineMatch(cfg));
+    const bool starts = !longStarted;
+    if (starts)
+        longLine->beginLine();
+    // A line reports its first hit only, with that hit's window.
+    const int pos = longLine->feed(window, starts, longBefore, lineEnds, longHitPos < 0);
+    if (pos >= 0) {
+        longHitPos = pos;
+        longHitLength = longLine->matchLength();
+        longHitGroups = longLine->matchGroups();
+        longHit = window;
+        longHitColumn = longColumn;
+    }
     if (lineEnds) {
-        longTail.clear();
-        longColumn = 0;
-        longTaken = false;
+        matchLength = longHitLength;
+        matchGroups = longHitGroups;
+        settleLine(longHitPos, longHit, longHitColumn, longLine->keyword2Seen(), longLine->keyword3Seen());
+        forgetLongLine();
         ++lineNo;
         return;
     }
+    longStarted = true;
     const int keep = std::min<int>(overlap, window.size());
+    if (keep < window.size())
+        longBefore = window.at(window.size() - keep - 1);
     longColumn = twoPerNonAsciiColumns(longColumn, window.constData(), window.size() - keep, cfg.tabcolm);
     longTail = window.right(keep);
+}
+
+void LineMatcher::forgetLongLine()
+{
+    longTail.clear();
+    longHit.clear();
+    longHitGroups.clear();
+    longColumn = 0;
+    longHitColumn = 0;
+    longHitPos = -1;
+    longHitLength = 0;
+    longStarted = false;
+    longBefore = QChar();
 }
 
 QVector<LineMatch> LineMatcher::endFile()
@@ -313,6 +347,6 @@ QVector<LineMatch> LineMatcher::endFile()
     QVector<LineMatch> out;
     out.swap(hits);
     pending.clear();
-    longTail.clear();
+    forgetLongLine();
     return out;
 }

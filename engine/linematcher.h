@@ -8,7 +8,10 @@
 
 #include "engine/linematch.h"
 
+#include <memory>
+
 class ByteFinder;
+class LongLineMatch;
 class QTextCodec;
 
 // The line matcher of one loader thread: applies keyword 1, keyword 2 and
@@ -18,11 +21,12 @@ class QTextCodec;
 // Lines that cannot hold keyword 1 and lie outside every keyword-2 window
 // are skipped without being built; every line it reports, and every line
 // number, is the one a line-by-line scan of the decoded text gives. A line
-// too long to be held whole is the exception: it is matched in windows that
-// overlap by a fixed number of characters (see feedLongPart): a match
-// longer than the overlap can be missed, keyword 3 is looked for in the hit's
-// window only, keyword 2 in each window of the line, and the hit is shown
-// with its window's text.
+// too long to be held whole is matched in windows that overlap by a fixed
+// number of characters (see feedLongPart), judged as the whole line would
+// be (LongLineMatch): anchors and word boundaries hold at the line's own
+// start and end only, keywords 2 and 3 count anywhere in the line. A match
+// longer than the overlap can be missed, and the hit is shown with its
+// window's text.
 class LineMatcher
 {
 public:
@@ -37,6 +41,7 @@ public:
     };
 
     explicit LineMatcher(const Config &config);
+    ~LineMatcher();
 
     // One file is matched in blocks of whole lines, in file order, between
     // beginFile() and endFile(). Every block but the last ends with a line
@@ -53,9 +58,10 @@ public:
     // The next part of a line too long to be held whole (decoded, prepared,
     // no break in it). Each part is matched together with the end of the
     // part before it (overlap characters), so that a hit across the seam is
-    // found; the line's hit is reported with the window that holds it and
-    // the display column counted from the line's start. lineEnds: this part
-    // is the line's last.
+    // found; when the line ends, its first hit is reported (or dropped by
+    // keyword 3, or kept waiting for keyword 2) with the window that holds it
+    // and the display column counted from the line's start. lineEnds: this
+    // part is the line's last.
     void feedLongPart(const QString &part, bool lineEnds);
     // The hits of the file in line order (their file left empty).
     QVector<LineMatch> endFile();
@@ -72,10 +78,14 @@ private:
     static qint64 twoPerNonAsciiColumns(qint64 column, const QChar *text, qsizetype n, int tabcolm);
     template <class Source>
     void run(Source &source, bool last);
-    // One line (or window of a long line) in the keyword rules; column is
-    // the display column count before line's first character. True when
-    // keyword 1 was found in it (looked for only when mayHit).
-    bool matchLine(const QString &line, qint64 column, bool mayHit);
+    // One line in the keyword rules.
+    void matchLine(const QString &line);
+    // A line whose keywords were looked for: keyword 1 at pos (or -1, its
+    // match in matchLength and matchGroups), whether it holds keywords 2
+    // and 3 (each looked for only where it counts); column is the display
+    // column count before line's first character.
+    void settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3);
+    void forgetLongLine();
     // Where keyword 1 begins in line, or -1; sets matchLength and, for a
     // regular expression with groups, matchGroups.
     int keyword1Pos(const QString &line);
@@ -99,11 +109,19 @@ private:
     // What the last keyword1Pos found.
     int matchLength = 0;
     QStringList matchGroups;
-    // The long line in hand: its last overlap characters, the display
-    // columns before them, and whether its hit was already taken.
+    // The long line in hand: its last overlap characters, the character
+    // before them and the display columns before them; whether a window was
+    // fed; its first hit, with that hit's window and the columns before it.
+    std::unique_ptr<LongLineMatch> longLine; // made at the first long line
     QString longTail;
+    QChar longBefore;
     qint64 longColumn = 0;
-    bool longTaken = false;
+    bool longStarted = false;
+    int longHitPos = -1;
+    int longHitLength = 0;
+    QStringList longHitGroups;
+    QString longHit;
+    qint64 longHitColumn = 0;
 };
 
 #endif

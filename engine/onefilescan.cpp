@@ -17,6 +17,7 @@
 #include "engine/keywordprefilter.h"
 #include "engine/lineblockreader.h"
 #include "engine/searchplan.h"
+#include "engine/searchreport.h"
 #include "engine/textdecoder.h"
 #include "platform/fileopen.h"
 
@@ -168,7 +169,10 @@ bool OneFileScan::probe(const QString &path, FileOpen &source, Probe &p, ScanOut
     const uchar *bytes = reinterpret_cast<const uchar *>(p.head.constData());
     if (p.head.size() <= limit && memchr(p.head.constData(), 0, p.headLength)
         && isBinarySample(bytes, p.headLength, settings.newfile_detectsize)) {
-        *failed = error(QStringLiteral("Error Binary file:") + path);
+        // Passed over on purpose: listed with the skipped entries, not
+        // with the files that could not be read.
+        failed->kind = ScanOutcome::Skipped;
+        failed->text = SearchReport::binaryFileEntry(path);
         return false;
     }
     if (p.head.size() <= limit && !p.atEnd && p.head.size() < scanWindow)

@@ -14,6 +14,7 @@ struct ScanOutcome
         Nothing,   // searched, no hit, not listed
         Found,     // file: its hits, or none for a file listed by name only
         Error,     // text: the message that tells why the file was not read
+        Skipped,   // text: the skipped entry of a file passed over on purpose (a binary file)
         LineCount, // text: the path; lines: its line count
     };
     Kind kind = Nothing;

@@ -6,6 +6,7 @@
 
 #include "engine/keywordprefilter.h"
 #include "engine/searchtypes.h"
+#include "platform/wholeword.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ SearchPlan::SearchPlan(const QStringList &paths, const QString &mask, const QStr
 {
     this->settings.excusiondir = copiedInQt(settings.excusiondir);
     this->settings.excusionfile = copiedInQt(settings.excusionfile);
-    this->keyword1
-        = (wholeWord && useRegexp) ? QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b") : keyword1;
+    this->keyword1 = (wholeWord && useRegexp) ? WholeWord::wrap(keyword1) : keyword1;
     if (linecount)
         return;
     // Lines are matched one by one, so a line without the text that every

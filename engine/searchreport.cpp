@@ -56,6 +56,30 @@ QString SearchReport::lineSummary(int hitLines)
     return QStringLiteral("該当行数 %L1").arg(hitLines);
 }
 
+// What a stop left unshown is said next to the count, so that the summary
+// never claims more lines than the view holds without saying why.
+static QString cutShort(const QString &count, int found, int shown, const QString &unit)
+{
+    if (shown < 0 || shown >= found)
+        return count;
+    return count + QStringLiteral("（表示 %L1 %2: 中止のため残りは表示していません）").arg(shown).arg(unit);
+}
+
+QString SearchReport::fileSummary(int hitFiles, int filesScanned, int shownFiles)
+{
+    return cutShort(fileSummary(hitFiles, filesScanned), hitFiles, shownFiles, QStringLiteral("件"));
+}
+
+QString SearchReport::lineSummary(int hitLines, int shownLines)
+{
+    return cutShort(lineSummary(hitLines), hitLines, shownLines, QStringLiteral("行"));
+}
+
+QString SearchReport::binarySummary(int binaryFiles)
+{
+    return QStringLiteral("バイナリファイル %L1 件をスキップしました").arg(binaryFiles);
+}
+
 QString SearchReport::runTime(qint64 elapsedMs)
 {
     const double t = elapsedMs / 1000.0;
@@ -74,8 +98,12 @@ QStringList SearchReport::summaryLines(const SearchSummary &s)
         lines << keyword2Condition(s.keyword2, s.plusline);
     if (s.showKeyword3)
         lines << keyword3Condition(s.keyword3);
-    lines << fileSummary(s.hitFiles, s.filesScanned) << lineSummary(s.hitLines) << runTime(s.elapsedMs)
-          << QString();
+    // Without hit lines (file names only) the files are what was cut short.
+    lines << fileSummary(s.hitFiles, s.filesScanned, s.hitLines > 0 ? -1 : s.shownHitFiles)
+          << lineSummary(s.hitLines, s.shownHitLines);
+    if (s.binaryFiles > 0)
+        lines << binarySummary(s.binaryFiles);
+    lines << runTime(s.elapsedMs) << QString();
     return lines;
 }
 
@@ -99,6 +127,27 @@ QStringList SearchReport::skippedBlock(const QVector<QString> &warnings)
 QStringList SearchReport::readErrorBlock(const QVector<QString> &errors)
 {
     return block(QStringLiteral("---------- Read Error File ------------"), errors);
+}
+
+QString SearchReport::maskHint(const QString &mask, int filesSelected)
+{
+    if (filesSelected > 0 || !(mask.contains(QLatin1Char(';')) || mask.contains(QLatin1Char(','))))
+        return QString();
+    return QStringLiteral("マスクはスペースで区切ります");
+}
+
+QString SearchReport::binaryFileEntry(const QString &path)
+{
+    return QStringLiteral("Warning Binary file:") + path;
+}
+
+int SearchReport::binaryFileCount(const QVector<QString> &warnings)
+{
+    int count = 0;
+    for (const QString &line : warnings)
+        if (line.startsWith(QLatin1String("Warning Binary file:")))
+            ++count;
+    return count;
 }
 
 QString SearchReport::threadCountText(const QHash<int, int> &threadCounts)

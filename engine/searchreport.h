@@ -20,6 +20,11 @@ struct SearchSummary
     int filesScanned = 0;
     int hitLines = 0;
     qint64 elapsedMs = 0;
+    // A stop cuts the display short: the lines and files in the view, or -1
+    // when everything found was shown.
+    int shownHitLines = -1;
+    int shownHitFiles = -1;
+    int binaryFiles = 0; // skipped as binary: counted, listed with the skipped entries
 };
 
 // The result texts written both by the main window and by the headless front
@@ -40,14 +45,29 @@ public:
     static QString keyword3Condition(const QString &keyword3);
     static QString fileSummary(int hitFiles, int filesScanned);
     static QString lineSummary(int hitLines);
+    // The counts with how many of them a stop left in view, when fewer.
+    static QString fileSummary(int hitFiles, int filesScanned, int shownFiles);
+    static QString lineSummary(int hitLines, int shownLines);
+    // "バイナリファイル N 件をスキップしました".
+    static QString binarySummary(int binaryFiles);
     static QString runTime(qint64 elapsedMs);
 
-    // Banner, condition lines, the two counts, the run time and an empty line.
+    // Banner, condition lines, the two counts, the count of binary files
+    // skipped (when there were any), the run time and an empty line.
     static QStringList summaryLines(const SearchSummary &summary);
 
     // Heading followed by the lines; nothing at all when there are no lines.
     static QStringList skippedBlock(const QVector<QString> &warnings);
     static QStringList readErrorBlock(const QVector<QString> &errors);
+
+    // A mask that holds ";" or "," and selected no file was most likely
+    // meant as a list: the hint "マスクはスペースで区切ります", else nothing.
+    static QString maskHint(const QString &mask, int filesSelected);
+
+    // The skipped entry of a binary file, and how many of the skipped
+    // entries are binary files.
+    static QString binaryFileEntry(const QString &path);
+    static int binaryFileCount(const QVector<QString> &warnings);
 
     // Text of the thread-count label: a heading line, then one line per
     // worker thread in the table's iteration order, each ending with "\n".

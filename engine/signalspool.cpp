@@ -278,7 +278,7 @@ int SignalSpool::takeResults(QVector<QString> *out, int max)
         const int lines = file.matches.size() + 1;
         for (; headLinesTaken < lines && left > 0; ++headLinesTaken, --left)
             out->append(headLinesTaken == 0 ? ResultLine::fileLine(file.fileLine)
-                                            : file.matches.at(headLinesTaken - 1).resultLine());
+                                            : file.matches[headLinesTaken - 1].takeResultLine());
         if (headLinesTaken == lines) {
             file = FileMatches();
             ++foundHead;

@@ -161,6 +161,9 @@ void TextGrepCore::sendPosted()
         case ScanOutcome::Error:
             emit ErrorMsg(out.text);
             break;
+        case ScanOutcome::Skipped:
+            emit WarningMsg(out.text);
+            break;
         case ScanOutcome::LineCount:
             emit linecntAt(out.text, out.lines);
             break;
@@ -232,6 +235,10 @@ bool TextGrepCore::watchQueues(bool *loadersStarted, int *lookUs)
     const int queuedFiles = files.size();
     const int active = pool->activeThreadCount();
     const bool walked = walk.queued == 0 && walk.busy == 0;
+    if (!*loadersStarted && walk.permits == 0 && walked && followLinks()) {
+        *lookUs = 100;
+        return true;
+    }
     if (!*loadersStarted && walk.permits == 0 && walked && queuedFiles >= 1) {
         qCDebug(lcEngine) << "doWalkDirs"
                           << "dsemcnt=" << 0 << "fcnt=" << queuedFiles << "thcnt=" << active;
@@ -240,6 +247,18 @@ bool TextGrepCore::watchQueues(bool *loadersStarted, int *lookUs)
         *lookUs = 100;
     }
     return !((walked && queuedFiles == 0) || active == 1);
+}
+
+// Walker thread, after a round of the walk: reports the links the round
+// met that are not followed and queues the others; true when it queued any.
+bool TextGrepCore::followLinks()
+{
+    const LinkRule::Round round = folders.linkRule().nextRound();
+    for (const QString &link : round.notFollowed)
+        emit WarningMsg(QStringLiteral("Warning link to a folder already searched:") + link);
+    for (const QString &link : round.follow)
+        folders.queue(link, nullptr);
+    return !round.follow.isEmpty();
 }
 
 // Walker thread: the idle sub-directory walkers end, then loaders fill the
@@ -313,7 +332,6 @@ void TextGrepCore::doLoadFile()
         *plan,
         [this](const QString &path, bool report) {
             scannedFiles.fetchAndAddOrdered(1);
-            emit progressSrchCount();
             if (report)
                 emit progressFileReport(path);
         },

@@ -57,7 +57,6 @@ signals:
     void ThreadCount(int, int);
     void WarningMsg(QString);
     void ErrorMsg(QString);
-    void progressSrchCount();
     // A file with hits, or one listed by name only; the receiver owns file.
     void foundFile(FileMatches *file);
     void linecntAt(QString filename, int linecnt);
@@ -82,6 +81,7 @@ private:
     void startTasks();
     void sendPosted();
     bool watchQueues(bool *loadersStarted, int *lookUs);
+    bool followLinks();
     void startLoaders();
     void windDown();
     void waitForOthers(int budgetMs);

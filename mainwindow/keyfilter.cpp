@@ -37,7 +37,13 @@ void KeyFilter::watchViews(GrepEditor *results, GrepEditor *preview)
     for (GrepEditor *view : {results, preview}) {
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
+        connect(view, &GrepEditor::editorFailed, this, &KeyFilter::reportEditorFailure, Qt::UniqueConnection);
     }
+}
+
+void KeyFilter::reportEditorFailure(const QString &message) const
+{
+    status->refuse(message);
 }
 
 void KeyFilter::watchPopup(QCompleter *completer)

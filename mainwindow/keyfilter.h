@@ -29,7 +29,8 @@ public:
 
     // Watches the five input fields.
     void watchInputs();
-    // Watches the two views (again after each rebuild).
+    // Watches the two views (again after each rebuild); an editor that does
+    // not start from either is reported in the status bar.
     void watchViews(GrepEditor *results, GrepEditor *preview);
     // Return or Enter taken by a completion pop-up never reaches the field's
     // filter: the completer hands it straight to the line edit. For a field
@@ -45,6 +46,7 @@ private:
     // Return, Enter or a double click that would open a hit in the editor
     // when none is configured: said in the status bar instead of silence.
     void reportMissingEditor(GrepEditor *view) const;
+    void reportEditorFailure(const QString &message) const;
 
     QMainWindow *window;
     Ui::MainWindow *ui;

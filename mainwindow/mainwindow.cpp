@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -12,7 +11,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-#include <QUrl>
 #include <QtDebug>
 
 #include "dialogs/verupdialog.h"
@@ -110,26 +108,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
 
     StartupSteps::applyUnicodeMap();
 
-    auto *edit = new LineEdit(ui->le_keyword1);
-    edit->setStyleSheet("QLineEdit{background-color:" + store.backcolor.name() + ";}");
-    edit->setFont(store.inputFont);
-    ui->le_keyword1->setLineEdit(edit);
-    connect(edit, &LineEdit::lineEditReturn, this, &MainWindow::on_pushButton_clicked);
-    connect(edit, &LineEdit::CaseChange, this, &MainWindow::onClick_btn_case);
-    connect(edit, &LineEdit::WordChange, this, &MainWindow::onClick_btn_word);
-    connect(edit, &LineEdit::RegexpChange, this, &MainWindow::onClick_btn_regexp);
-
-    histories.reset(new InputHistories(ui->le_keyword1, ui->le_keyword2, ui->le_mask, this));
-    histories->fillAtStart(startMask);
-    ui->le_keyword1->setFont(store.inputFont);
-    ui->chk_subdir->setChecked(store.subdir);
-    ui->chk_fname->setChecked(store.fname);
-    ui->chk_warningmsg->setChecked(store.warningmsg);
-    ui->le_mask->setFont(store.inputFont);
-    ui->le_mask->lineEdit()->setFont(store.inputFont);
-    ui->le_keyword2->lineEdit()->setFont(store.inputFont);
-    ui->le_keyword3->setFont(store.inputFont);
-    ui->le_keyword3->lineEdit()->setFont(store.inputFont);
+    buildInputs(startMask);
 
     resize(WindowPlacement::correctedSize(store.size));
     move(store.pos);
@@ -186,6 +165,32 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
             [this](const QString &message) { status->refuse(message); });
     for (const QString &message : OwnFileNotices::instance().takeWaiting())
         status->refuse(message);
+}
+
+// The input fields' line edit, histories, check boxes and fonts.
+void MainWindow::buildInputs(const QString &startMask)
+{
+    const ConfigStore &store = ConfigStore::instance();
+    auto *edit = new LineEdit(ui->le_keyword1);
+    edit->setStyleSheet("QLineEdit{background-color:" + store.backcolor.name() + ";}");
+    edit->setFont(store.inputFont);
+    ui->le_keyword1->setLineEdit(edit);
+    connect(edit, &LineEdit::lineEditReturn, this, &MainWindow::on_pushButton_clicked);
+    connect(edit, &LineEdit::CaseChange, this, &MainWindow::onClick_btn_case);
+    connect(edit, &LineEdit::WordChange, this, &MainWindow::onClick_btn_word);
+    connect(edit, &LineEdit::RegexpChange, this, &MainWindow::onClick_btn_regexp);
+
+    histories.reset(new InputHistories(ui->le_keyword1, ui->le_keyword2, ui->le_mask, this));
+    histories->fillAtStart(startMask);
+    ui->le_keyword1->setFont(store.inputFont);
+    ui->chk_subdir->setChecked(store.subdir);
+    ui->chk_fname->setChecked(store.fname);
+    ui->chk_warningmsg->setChecked(store.warningmsg);
+    ui->le_mask->setFont(store.inputFont);
+    ui->le_mask->lineEdit()->setFont(store.inputFont);
+    ui->le_keyword2->lineEdit()->setFont(store.inputFont);
+    ui->le_keyword3->setFont(store.inputFont);
+    ui->le_keyword3->lineEdit()->setFont(store.inputFont);
 }
 
 void MainWindow::connectParts()
@@ -463,13 +468,12 @@ void MainWindow::on_btnKeyword2_clicked(bool checked)
 
 void MainWindow::help()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(AppDirs::programFolder() + "doc/morfind/index.html"));
+    chrome->showHelp(AppDirs::programFolder() + "doc/morfind/index.html");
 }
 
 void MainWindow::regexphelp()
 {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(AppDirs::programFolder() + "doc/morfind/morfind_regexp.html"));
+    chrome->showHelp(AppDirs::programFolder() + "doc/morfind/morfind_regexp.html");
 }
 
 void MainWindow::findnext()

@@ -7,7 +7,9 @@
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
-#include <QTimer>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextCursor>
 
 OptionsController::OptionsController(MainWindow *window, SearchController *search, const StatusNotice *status,
                                      const QString &appDir)
@@ -18,6 +20,8 @@ OptionsController::OptionsController(MainWindow *window, SearchController *searc
 {
     // Queued: the search's end is still being written when the signal comes.
     connect(search, &SearchController::ended, this, &OptionsController::applyWhenIdle, Qt::QueuedConnection);
+    restoreTimer.setInterval(10);
+    connect(&restoreTimer, &QTimer::timeout, this, &OptionsController::restoreWhereShown);
 }
 
 void OptionsController::popup()
@@ -44,8 +48,29 @@ void OptionsController::applyWhenIdle()
         return;
     }
     pending = false;
+    GrepEditor *old = window->results();
+    shownAt = old->verticalScrollBar()->value();
+    cursorAt = old->textCursor().position();
     // The rebuild loads the standing log into the new result view, and the
     // marks follow it.
     window->rebuildViews();
     window->markResultView();
+    restoreTimer.start();
+}
+
+void OptionsController::restoreWhereShown()
+{
+    if (window->isHandlingLogs())
+        return;
+    restoreTimer.stop();
+    // A search started meanwhile has a view of its own.
+    if (window->isBusy())
+        return;
+    GrepEditor *results = window->results();
+    // Nothing is previewed by the cursor's return.
+    const QSignalBlocker blocker(results);
+    QTextCursor cursor(results->document());
+    cursor.setPosition(qMin(cursorAt, results->document()->characterCount() - 1));
+    results->setTextCursor(cursor);
+    results->verticalScrollBar()->setValue(shownAt);
 }

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class MainWindow;
 class SearchController;
@@ -14,7 +15,8 @@ class StatusNotice;
 // and view colours apply at once; the result view shows the last search
 // again, marked. A search that runs meanwhile keeps the settings copied at
 // its start and goes on writing into the old result view: the rebuild waits
-// for its end, so that no line of it is lost. Main thread only.
+// for its end, so that no line of it is lost. The new result view is left
+// where the old one stood once the log is in it. Main thread only.
 class OptionsController : public QObject
 {
     Q_OBJECT
@@ -31,11 +33,19 @@ private slots:
     void applyWhenIdle();
 
 private:
+    // Waits for the log to be loaded into the new result view, then puts
+    // its scroll position and cursor back.
+    void restoreWhereShown();
+
     MainWindow *window;
     SearchController *search;
     const StatusNotice *status;
     QString appDir;
     bool pending = false;
+    // The old result view's scroll position and cursor.
+    int shownAt = 0;
+    int cursorAt = 0;
+    QTimer restoreTimer;
 };
 
 #endif

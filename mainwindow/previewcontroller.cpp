@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMenu>
@@ -12,6 +13,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <climits>
+
 #include "engine/resultline.h"
 #include "mainwindow/encodingstatus.h"
 #include "mainwindow/previewfile.h"
@@ -19,6 +22,7 @@
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
 #include "platform/appdirs.h"
+#include "platform/nativepath.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 #include "views/highlighter.h"
@@ -202,8 +206,12 @@ void PreviewController::watch(const QString &path)
     if (!watcher->files().isEmpty())
         watcher->removePaths(watcher->files());
     changeDelay->stop();
-    if (!path.isEmpty())
-        watcher->addPath(path);
+    // The watcher takes names as Qt spells them: a name that is not valid
+    // in the locale's encoding, or too long for the system, goes unwatched.
+    const QByteArray native = NativePath::toNative(path);
+    const QString name = QFile::decodeName(native);
+    if (!path.isEmpty() && native.size() < PATH_MAX && QFile::encodeName(name) == native)
+        watcher->addPath(name);
 }
 
 TextFileState PreviewController::loadFile(const QString &path) const

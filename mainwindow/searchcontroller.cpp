@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QRegExp>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <cstdlib>
 
@@ -22,6 +23,7 @@
 #include "mainwindow/startupsteps.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewhost.h"
+#include "platform/wholeword.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 
@@ -99,7 +101,10 @@ void SearchController::requestSearch()
         return;
     // Keywords 2 and 3 are empty while their conditions are off.
     const bool regexp = request.flags & SearchFlag::Regexp;
-    if ((regexp && !checkPattern(request.keyword1, tr("キーワード１")))
+    // The pattern the engine runs: a whole word wraps keyword 1.
+    const bool word = request.flags & SearchFlag::WholeWord;
+    if ((regexp
+         && !checkPattern(word ? WholeWord::wrap(request.keyword1) : request.keyword1, tr("キーワード１")))
         || !checkPattern(request.keyword2, tr("キーワード２"))
         || !checkPattern(request.keyword3, tr("キーワード３")))
         return;
@@ -194,7 +199,9 @@ void SearchController::start(const SearchForm::Reading &reading)
     parts.preview->restart();
     searching = true;
     busy = true;
-    endPassStopped = false;
+    displayStopped = false;
+    shownHitLines = 0;
+    shownFiles = 0;
     parts.progress->begin();
 
     StartupSteps::writeHandOff(parts.appDir, HandOff{request.paths, request.mask, request.keyword1});
@@ -211,8 +218,11 @@ void SearchController::stop()
     if (!busy)
         return;
     parts.ui->pushButton->setEnabled(false);
-    if (endPassRunning)
-        endPassStopped = true;
+    // One stop for the button and Escape, while the engine runs and while
+    // its last lines are written: the view keeps what it shows, and the log
+    // is written from it.
+    displayStopped = true;
+    progressTimer.stop();
     session->abort();
     QCoreApplication::processEvents();
 }
@@ -220,7 +230,7 @@ void SearchController::stop()
 void SearchController::stopEndPass()
 {
     if (endPassRunning)
-        endPassStopped = true;
+        displayStopped = true;
 }
 
 void SearchController::shutdown()
@@ -241,6 +251,7 @@ void SearchController::onTick()
 
     session->takeResults(&drained, portionLines);
     appendLines(drained, 0, drained.size());
+    countShown(drained, 0, drained.size());
     drained.clear();
 
     parts.progress->showThreadCounts(session->threadCounts());
@@ -251,6 +262,16 @@ void SearchController::appendLines(const QVector<QString> &lines, int from, int 
     GrepEditor *results = parts.views->results();
     const QSignalBlocker blocker(results);
     ResultAppender::append(results, lines, from, to);
+}
+
+void SearchController::countShown(const QVector<QString> &lines, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        if (lines.at(i).startsWith(QLatin1String("::")))
+            ++shownFiles;
+        else
+            ++shownHitLines;
+    }
 }
 
 void SearchController::appendLines(const QStringList &lines)
@@ -270,7 +291,7 @@ bool SearchController::writeRemainingLines()
         for (;;) {
             // Escape, the stop button or closing the window may arrive here.
             QCoreApplication::processEvents();
-            if (endPassStopped)
+            if (displayStopped)
                 break;
             // Taken portion by portion, each line's string is freed once the
             // view holds its text, instead of all of them at the end.
@@ -279,6 +300,7 @@ bool SearchController::writeRemainingLines()
                 break;
             slice.start();
             run.add(drained, 0, drained.size());
+            countShown(drained, 0, drained.size());
             const qint64 took = qMax<qint64>(1, slice.nsecsElapsed());
             written += drained.size();
             parts.progress->showEndPass(written);
@@ -289,8 +311,13 @@ bool SearchController::writeRemainingLines()
     }
     endPassRunning = false;
     drained.clear();
+    // The lines a stop left unshown are let go with the rest, not kept
+    // with the session until the next search.
+    if (displayStopped)
+        session->takeResults(&drained, 0);
+    drained.clear();
     releaseFreedMemory();
-    return !endPassStopped;
+    return !displayStopped;
 }
 
 void SearchController::onSearchFinished(bool aborted)
@@ -314,10 +341,16 @@ void SearchController::onSearchFinished(bool aborted)
     summary.filesScanned = counts.filesScanned;
     summary.hitLines = counts.hitLines;
     summary.elapsedMs = searchClock.elapsed();
+    if (displayStopped) {
+        summary.shownHitLines = shownHitLines;
+        summary.shownHitFiles = shownFiles;
+    }
+    const QVector<QString> skipped = session->warnings();
+    summary.binaryFiles = SearchReport::binaryFileCount(skipped);
 
     QStringList closing = SearchReport::summaryLines(summary);
     if (parts.form->warningsShown())
-        closing += SearchReport::skippedBlock(session->warnings());
+        closing += SearchReport::skippedBlock(skipped);
     closing += SearchReport::readErrorBlock(session->errors());
     parts.progress->showThreadCounts(session->threadCounts());
 
@@ -325,6 +358,25 @@ void SearchController::onSearchFinished(bool aborted)
     parts.histories->recordSearchEnd(ran.request.mask);
     finish(closing);
     emit searchEnded();
+    // After the logs' start, so that their "saved" message does not hide it.
+    hintAtMask(counts.filesScanned + summary.binaryFiles);
+}
+
+void SearchController::hintAtMask(int filesSelected)
+{
+    const QString &mask = ran.request.mask;
+    const QString hint = SearchReport::maskHint(mask, filesSelected);
+    if (!hint.isEmpty())
+        parts.status->refuse(tr("%1: %2").arg(hint, mask));
+}
+
+void SearchController::showFirstHit()
+{
+    // The view followed the lines to the end of the blocks below the
+    // summary; back at the top it shows the first file and its hits, and
+    // the summary too when they fit. The cursor stays where the user can
+    // click any line, the first included, to preview it.
+    parts.views->results()->verticalScrollBar()->setValue(0);
 }
 
 void SearchController::onLineCountAt(const QString &filename, int count)
@@ -337,7 +389,9 @@ void SearchController::onLineCountFinished(bool aborted)
     if (!busy)
         return;
     progressTimer.stop();
-    finish(lineCounts.finish(aborted));
+    const QStringList closing = lineCounts.finish(aborted);
+    hintAtMask(lineCounts.fileCount());
+    finish(closing);
 }
 
 void SearchController::finish(const QStringList &closingLines)
@@ -347,6 +401,7 @@ void SearchController::finish(const QStringList &closingLines)
 
     ui->pushButton->setText(tr("検索開始"));
     searching = false;
+    const bool wasLineCount = lineCountMode;
     lineCountMode = false;
     parts.window->activateWindow();
     parts.window->raise();
@@ -354,7 +409,11 @@ void SearchController::finish(const QStringList &closingLines)
     busy = false;
     ui->pushButton->setEnabled(true);
     parts.progress->end();
-    if (parts.preview->state().block == -1)
-        parts.views->results()->ensureCursorVisible();
+    if (parts.preview->state().block == -1) {
+        if (wasLineCount)
+            parts.views->results()->ensureCursorVisible();
+        else
+            showFirstHit();
+    }
     emit ended();
 }

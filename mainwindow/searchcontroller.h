@@ -58,7 +58,9 @@ public:
     void requestSearch();
     // The line-count action.
     void requestLineCount();
-    // Stops the running search, or the writing of its last lines.
+    // The stop button and Escape: stops the running search and its display
+    // at once. The lines not shown by then are not shown; the summary says
+    // how many were found and how many are in view.
     void stop();
     // The window closes: the writing of the last lines stops there.
     void stopEndPass();
@@ -108,6 +110,13 @@ private:
     // Appends lines to the result view without triggering the preview.
     void appendLines(const QVector<QString> &lines, int from, int to);
     void appendLines(const QStringList &lines);
+    // Counts the hit and file lines [from, to) of lines as shown.
+    void countShown(const QVector<QString> &lines, int from, int to);
+    // A mask that selected no file and looks like a list is hinted at.
+    void hintAtMask(int filesSelected);
+    // The end of a search: the view shows its start, the first hit, instead
+    // of the end of the blocks below the summary.
+    void showFirstHit();
     // Writes the lines the session still holds in portions of a few ms
     // each, letting the event loop run between them; false when stop() cut
     // it short.
@@ -127,7 +136,11 @@ private:
     bool busy = false;
     bool lineCountMode = false;
     bool endPassRunning = false;
-    bool endPassStopped = false;
+    // Set by stop() (and by the window's close during the end-of-search
+    // pass): no more lines go into the view.
+    bool displayStopped = false;
+    int shownHitLines = 0;
+    int shownFiles = 0;
     QVector<QString> drained;
     // Filled by the line-count handlers; like every member, main thread only.
     LineCountGroups lineCounts;

@@ -45,14 +45,6 @@ public:
     QString keyword1() const;
     QString pathText() const;
     QString mask() const;
-    // The search paths as the path field lists them (duplicates dropped, a
-    // folder with its final "/", nothing after a file list).
-    QStringList paths() const;
-    // Keyword 2 and 3 as a search takes them: empty while the condition is off.
-    QString keyword2() const;
-    QString keyword3() const;
-    bool keyword2Shown() const;
-    bool keyword3Shown() const;
     bool warningsShown() const;
 
     Reading read() const;
@@ -77,6 +69,15 @@ public:
     void clearKeyword2Button();
 
 private:
+    // The search paths as the path field lists them (duplicates dropped, a
+    // folder with its final "/", nothing after a file list).
+    QStringList paths() const;
+    // Keyword 2 and 3 as a search takes them: empty while the condition is off.
+    QString keyword2() const;
+    QString keyword3() const;
+    bool keyword2Shown() const;
+    bool keyword3Shown() const;
+
     Ui::MainWindow *ui;
     SearchToggles *toggles;
 };

@@ -16,10 +16,10 @@ SearchToggles::SearchToggles(QPushButton *caseButton, QPushButton *wordButton, Q
     caseButton->setIconSize(QSize(24, 16));
     wordButton->setIconSize(QSize(32, 16));
     regexpButton->setIconSize(QSize(30, 16));
-    refreshIcons();
     caseButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     wordButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+W")));
     regexpButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    refreshIcons();
 }
 
 void SearchToggles::flipCase()
@@ -65,10 +65,28 @@ void SearchToggles::setFlags(int flags)
     refreshIcons();
 }
 
+namespace {
+
+// "大文字小文字を区別しない: オン (Ctrl+Shift+O)".
+void describe(QPushButton *button, const QString &what, bool on)
+{
+    button->setToolTip(QCoreApplication::translate("SearchToggles", "%1: %2 (%3)")
+                           .arg(what,
+                                on ? QCoreApplication::translate("SearchToggles", "オン")
+                                   : QCoreApplication::translate("SearchToggles", "オフ"),
+                                button->shortcut().toString(QKeySequence::NativeText)));
+}
+
+} // namespace
+
 void SearchToggles::refreshIcons()
 {
     const ConfigStore &store = ConfigStore::instance();
     caseButton->setIcon(QIcon(store.caseinsensitive ? ":/icon/AaOn.png" : ":/icon/AaOff.png"));
     wordButton->setIcon(QIcon(store.wordFlag ? ":/icon/WordOn.png" : ":/icon/WordOff.png"));
     regexpButton->setIcon(QIcon(store.regexp ? ":/icon/[A-Z]On.png" : ":/icon/[A-Z]Off.png"));
+    describe(caseButton, QCoreApplication::translate("SearchToggles", "大文字小文字を区別しない"),
+             store.caseinsensitive);
+    describe(wordButton, QCoreApplication::translate("SearchToggles", "単語単位で検索する"), store.wordFlag);
+    describe(regexpButton, QCoreApplication::translate("SearchToggles", "正規表現で検索する"), store.regexp);
 }

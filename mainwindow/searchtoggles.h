@@ -5,7 +5,8 @@ class QPushButton;
 
 // The three toggles of keyword 1 (ignore case, whole word, regular
 // expression). Their state lives only in the settings store; the buttons
-// show it with their icons. Main thread only.
+// show it with their icons and say it in their tooltips (what the toggle
+// does, whether it is on, its shortcut). Main thread only.
 class SearchToggles
 {
 public:
@@ -24,6 +25,7 @@ public:
     void setFlags(int flags);
 
 private:
+    // Icons and tooltips from the store's state.
     void refreshIcons();
 
     QPushButton *caseButton;

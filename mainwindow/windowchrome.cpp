@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "dialogs/helpbrowser.h"
+
 WindowChrome::WindowChrome(QMainWindow *window)
     : window(window)
     , historyMenu(new QMenu(window))
@@ -46,6 +48,11 @@ void WindowChrome::setHistoryButtons(bool backEnabled, bool forwardEnabled)
         arrowBackBtn->setEnabled(backEnabled);
     if (arrowForwardBtn)
         arrowForwardBtn->setEnabled(forwardEnabled);
+}
+
+void WindowChrome::showHelp(const QString &path)
+{
+    HelpBrowser::open(path, window);
 }
 
 void WindowChrome::buildActionsAndMenus()

@@ -7,6 +7,7 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QString;
 class QToolButton;
 
 // The window's actions, its three menus and the tool buttons in the menu
@@ -26,6 +27,9 @@ public:
     void rebuild() { build(); }
 
     void setHistoryButtons(bool backEnabled, bool forwardEnabled);
+    // Opens a help page with the desktop's viewer, or in the program's own
+    // help window when the desktop has none.
+    void showHelp(const QString &path);
     QMenu *backMenu() const { return historyMenu; }
 
 signals:

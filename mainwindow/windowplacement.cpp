@@ -18,8 +18,11 @@ struct Span
     int length;
 };
 
-// The frame's length is the window's plus the two margins; the window's
-// start is the frame's plus the leading margin.
+// One side of the window fitted into the area's: longer than the room the
+// frame leaves, it takes 800 where that fits, else the room, never less
+// than minimum; then its frame moves by the least that brings it inside, or
+// to the area's start where it cannot fit. leading and trailing are the
+// frame's margins on that side.
 Span fittedSpan(Span window, int leading, int trailing, int minimum, Span area)
 {
     const int room = area.length - leading - trailing;

@@ -5,7 +5,6 @@
 // dialog from a timer, logging message boxes, finding a named child, and
 // the texts that do not fit the widgets showing them.
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFont>
@@ -24,6 +23,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
+#include <QtMath>
 #include <functional>
 
 // Watchers still waiting for their dialog; a test that ends with one left

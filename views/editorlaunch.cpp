@@ -1,5 +1,6 @@
 #include "editorlaunch.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include "platform/nativepath.h"
 #include "platform/processspawn.h"
 #include "views/findregexp.h"
+
+#include <cstring>
 
 bool splitPath(const QString &path, QString &folder, QString &name)
 {
@@ -107,8 +110,10 @@ LaunchCommand secondInstanceCommand(const QString &appDir, const QString &firstS
     return command;
 }
 
-bool startLaunchCommand(const LaunchCommand &command)
+bool startLaunchCommand(const LaunchCommand &command, int *error)
 {
+    if (error)
+        *error = 0;
     if (command.isEmpty())
         return false;
     QList<QByteArray> arguments = command.nativeArguments;
@@ -116,8 +121,15 @@ bool startLaunchCommand(const LaunchCommand &command)
         for (const QString &argument : command.arguments)
             arguments << QFile::encodeName(argument);
     }
-    return ProcessSpawn::startDetached(QFile::encodeName(command.program), arguments, nullptr,
+    return ProcessSpawn::startDetached(QFile::encodeName(command.program), arguments, error,
                                        QFile::encodeName(command.folder));
+}
+
+QString launchFailureMessage(const LaunchCommand &command, int error)
+{
+    const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("?");
+    return QCoreApplication::translate("EditorLaunch", "エディタを起動できませんでした: %1 (%2)")
+        .arg(command.program, reason);
 }
 
 bool startSecondInstance(const QString &appDir, const QString &firstSearchPath, const QString &selectedText)

@@ -51,8 +51,14 @@ LaunchCommand secondInstanceCommand(const QString &appDir, const QString &firstS
 
 // Starts the program detached (ProcessSpawn) in the command's folder with
 // the command's argument bytes; the window's own current folder stays as it
-// is. Returns whether it started.
-bool startLaunchCommand(const LaunchCommand &command);
+// is. Returns whether it started; when not, *error (if given) is errno's
+// value of the failed start (0 for an empty command).
+bool startLaunchCommand(const LaunchCommand &command, int *error = nullptr);
+
+// The status message of an editor that did not start: its program and the
+// system's reason, e.g. "エディタを起動できませんでした: /opt/ed (No such file
+// or directory)".
+QString launchFailureMessage(const LaunchCommand &command, int error);
 
 // Starts a second instance of this program (secondInstanceCommand); a
 // failure goes to the debug output only. Returns whether it started.

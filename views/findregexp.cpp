@@ -1,5 +1,7 @@
 #include "findregexp.h"
 
+#include "platform/wholeword.h"
+
 QString escapeRegExp(const QString &text)
 {
     static const QString specials = QStringLiteral("()[]{}^.$*+?|");
@@ -19,6 +21,6 @@ QRegExp makeFindRegExp(const QString &text, const FindOptions &options)
         return QRegExp();
     QString pattern = options.regularExpression ? text : escapeRegExp(text);
     if (options.wholeWord)
-        pattern = QStringLiteral("\\b") + pattern + QStringLiteral("\\b");
+        pattern = WholeWord::wrap(pattern);
     return QRegExp(pattern, options.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive, QRegExp::RegExp);
 }

@@ -296,7 +296,9 @@ void GrepEditor::openInEditor()
         = editorCommand(settings.editor, settings.editorParameters, hitPath, line, column, settings.appDir);
     if (command.isEmpty())
         return;
-    startLaunchCommand(command);
+    int error = 0;
+    if (!startLaunchCommand(command, &error))
+        emit editorFailed(launchFailureMessage(command, error));
 }
 
 void GrepEditor::othergrep()

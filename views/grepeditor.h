@@ -86,6 +86,8 @@ signals:
     // A second instance of this program is asked for on the selected text;
     // the window adds its first search path (startSecondInstance).
     void secondInstanceRequested(const QString &selectedText);
+    // The editor did not start: the message says which and why.
+    void editorFailed(const QString &message);
     // The context menu is about to open: the window may add entries of its
     // own to menu, which lives only until the menu closes.
     void contextMenuAboutToShow(QMenu *menu);

@@ -10,6 +10,7 @@
 
 #include "languageconfig.h"
 #include "languagedefinition.h"
+#include "platform/wholeword.h"
 #include "viewsettings.h"
 
 namespace {
@@ -66,7 +67,9 @@ QString plainWholeWord(const QRegExp &rx)
     const QLatin1String edge("\\b");
     if (p.size() < 5 || !p.startsWith(edge) || !p.endsWith(edge))
         return QString();
-    const QString word = p.mid(2, p.size() - 4);
+    // A search's whole word is wrapped in a group, a reserved word is not.
+    const QString grouped = WholeWord::unwrap(p);
+    const QString word = grouped.isNull() ? p.mid(2, p.size() - 4) : grouped;
     for (const QChar c : word) {
         if (!isWordCharacter(c))
             return QString();
@@ -376,6 +379,7 @@ void Highlighter::buildWordTable()
         rule.word = -1;
         if (word.isEmpty())
             continue;
+        rule.wordLength = word.size();
         rule.word = wordIds.value(word, -1);
         if (rule.word < 0) {
             rule.word = wordIds.size();
@@ -546,9 +550,8 @@ void Highlighter::applyRule(const HighlightRule &rule, const QString &text)
     if (rule.pattern.isEmpty())
         return;
     if (rule.word >= 0) {
-        const int n = rule.pattern.pattern().size() - 4;
         for (const int start : qAsConst(wordStarts.at(rule.word)))
-            setFormat(start, n, rule.format);
+            setFormat(start, rule.wordLength, rule.format);
         return;
     }
     const int length = text.length();

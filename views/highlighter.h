@@ -29,6 +29,8 @@ struct HighlightRule
     // comments and literals, so that the hit the user searched for shows
     // inside them too.
     bool searchWord = false;
+    // Of a rule with a word (word >= 0): the word's length.
+    int wordLength = 0;
 };
 
 // Colours one text view's document: the language's reserved words, keywords,

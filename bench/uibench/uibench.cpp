@@ -18,8 +18,13 @@
 //      another 1 MB source file (until it is shown highlighted at the hit);
 //   7. start-up: a new process running main()'s steps, from its start to
 //      the window's first paint (median of 5, empty log).
-// Usage: morfind_uibench [--quick] [--find] [--search] [--screenshot file.png [--size WxH]]
-// --find runs step 5 only, --search steps 2 and 3 without the logs.
+//   8. stopping the search of step 3 after 1 s, once with the stop button
+//      and once with Escape: the time from the stop to the idle window and
+//      to both logs written, the lines shown, the standing log's size, the
+//      memory gained and the summary's count line.
+// Usage: morfind_uibench [--quick] [--find] [--search] [--stop] [--screenshot file.png [--size WxH]]
+// --find runs step 5 only, --search steps 2 and 3 without the logs, --stop
+// step 8 only.
 // --quick divides the sizes by ten; --screenshot saves the window after the
 // search of step 2 instead of running the benchmark, at the size --size gives.
 #include <QApplication>
@@ -27,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -201,6 +207,84 @@ SearchFigures runSearch(MainWindow &w, const QString &root)
     fig.memoryKiB = residentKiB() - rssBefore;
     fig.textBytes = w.results()->toPlainText().toUtf8().size();
     return fig;
+}
+
+struct StopFigures
+{
+    qint64 toIdle = 0;    // stop to the window idle again
+    qint64 toLogs = 0;    // stop to both logs written
+    int blocks = 0;       // lines in the view
+    qint64 logBytes = 0;  // the standing log
+    qint64 memoryKiB = 0; // resident memory gained since the search started
+    QString counts;       // the summary's line count
+};
+
+// Starts the search of root, stops it after afterMs with the stop button or
+// Escape in the result view, as the user would, and waits for the logs.
+StopFigures stopSearch(MainWindow &w, const QString &root, bool escape, int afterMs)
+{
+    w.findChild<QComboBox *>("le_keyword1")->setEditText("foo");
+    w.findChild<QPlainTextEdit *>("pltePath")->setPlainText(root);
+    w.findChild<QComboBox *>("le_mask")->setEditText("*.cpp");
+    QPushButton *button = w.findChild<QPushButton *>("pushButton");
+    StopFigures fig;
+    const qint64 rssBefore = residentKiB();
+    // The stop comes from the event loop, as the user's does: also inside
+    // the end-of-search pass, which runs the loop between its portions.
+    QElapsedTimer clock;
+    bool stopped = false;
+    QTimer stopTimer;
+    stopTimer.setSingleShot(true);
+    QObject::connect(&stopTimer, &QTimer::timeout, [&]() {
+        if (!w.isBusy())
+            return;
+        stopped = true;
+        clock.start();
+        if (escape) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(w.results(), &press);
+            QCoreApplication::sendEvent(w.results(), &release);
+        } else {
+            button->click();
+        }
+    });
+    stopTimer.start(afterMs);
+    button->click();
+    while (w.isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (!stopped) {
+        std::printf("the search ended before the stop\n");
+        clock.start();
+    }
+    fig.toIdle = clock.elapsed();
+    while (w.isHandlingLogs())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    fig.toLogs = clock.elapsed();
+    fig.blocks = w.results()->blockCount();
+    fig.memoryKiB = residentKiB() - rssBefore;
+    fig.logBytes = QFileInfo(appFolder() + "morfind.log").size();
+    for (QTextBlock b = w.results()->document()->lastBlock(); b.isValid(); b = b.previous()) {
+        if (b.text().startsWith(QString::fromUtf8("該当行数"))) {
+            fig.counts = b.text();
+            break;
+        }
+    }
+    return fig;
+}
+
+void stopAndEscape(const QString &root, int hits)
+{
+    for (const bool escape : {false, true}) {
+        MainWindow w({}, {}, {});
+        w.show();
+        const StopFigures f = stopSearch(w, root, escape, 1000);
+        std::printf("%s after 1 s of a search for %d hits: idle %lld ms after the stop, logs written "
+                    "after %lld ms, %d lines shown, standing log %.1f MiB, memory %.1f MiB; \"%s\"\n",
+                    escape ? "Escape     " : "stop button", hits, static_cast<long long>(f.toIdle),
+                    static_cast<long long>(f.toLogs), f.blocks, f.logBytes / 1048576.0, f.memoryKiB / 1024.0,
+                    f.counts.toUtf8().constData());
+    }
 }
 
 struct Stall
@@ -537,6 +621,13 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (args.contains("--stop")) {
+        const QString root = dir.path() + "/million";
+        makeTree(root, 1000 / scale, 1000);
+        stopAndEscape(root, 1000000 / scale);
+        return 0;
+    }
+
     const bool searchOnly = args.contains("--search");
     const QVector<QString> lines = searchOnly ? QVector<QString>() : resultLines(200000 / scale);
     if (!searchOnly) {
@@ -576,6 +667,7 @@ int main(int argc, char *argv[])
             return 0;
         measureLogs(w, 1000000 / scale);
     }
+    stopAndEscape(dir.path() + "/million", 1000000 / scale);
     previewSteps(dir.path() + "/preview");
     {
         const QString folder = dir.path() + "/startup/";

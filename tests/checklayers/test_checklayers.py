@@ -45,6 +45,11 @@ CASES = [
         "settings/s.cpp": '#include <QApplication>\n',
     }, ["engine/sub/a.h:1: #include <QWidget>: engine/ may not use Qt Widgets",
         "settings/s.cpp:1: #include <QApplication>: settings/ may not use Qt Widgets"]),
+    ("a Qt module named in the include", {
+        "engine/b.cpp": '#include <QtCore/QString>\n#include <QtWidgets/QWidget>\n',
+        "platform/c.cpp": '#include <QtGui>\n',
+    }, ["engine/b.cpp:2: #include <QtWidgets/QWidget>: engine/ may not use Qt Widgets",
+        "platform/c.cpp:1: #include <QtGui>: platform/ may not use Qt Gui"]),
     ("a folder without a row", {
         "cli/main.cpp": '#include "engine/a.h"\n',
     }, ["cli/: sources but no row in the layer table of ARCHITECTURE.md"]),

@@ -136,6 +136,8 @@ private slots:
     void summaryAndWarnings();
     void readErrorsOnStderr_data();
     void readErrorsOnStderr();
+    void maskWrittenAsAListIsHintedAt_data();
+    void maskWrittenAsAListIsHintedAt();
     void manyHitsArriveWhole();
     void missingSearchPathIsReported_data();
     void missingSearchPathIsReported();
@@ -716,20 +718,29 @@ void TestCli::readErrorsOnStderr_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("hitFiles");
     QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("binaryLine");
+    QTest::addColumn<QStringList>("listed"); // the skipped block on stdout (--warnings)
 
-    QTest::newRow("defaults")
-        << QStringList{"alpha"} << QStringList{"ok.txt", "late0.dat"}
-        << QStringList{"Error Binary file:%1/bin.dat", "Error File size over 1 MByte:%1/big.txt"};
+    QTest::newRow("defaults") << QStringList{"alpha"} << QStringList{"ok.txt", "late0.dat"}
+                              << QStringList{"Error File size over 1 MByte:%1/big.txt"}
+                              << "Skipped 1 binary files" << QStringList{};
     QTest::newRow("larger size limit")
         << QStringList{"--max-size", "2", "alpha"} << QStringList{"ok.txt", "late0.dat", "big.txt"}
-        << QStringList{"Error Binary file:%1/bin.dat"};
+        << QStringList{} << "Skipped 1 binary files" << QStringList{};
     QTest::newRow("larger binary check")
         << QStringList{"--check-size", "8192", "alpha"} << QStringList{"ok.txt"}
-        << QStringList{"Error Binary file:%1/bin.dat", "Error Binary file:%1/late0.dat",
-                       "Error File size over 1 MByte:%1/big.txt"};
-    QTest::newRow("line count")
-        << QStringList{"--count-lines"} << QStringList{}
-        << QStringList{"Error Binary file:%1/bin.dat", "Error File size over 1 MByte:%1/big.txt"};
+        << QStringList{"Error File size over 1 MByte:%1/big.txt"} << "Skipped 2 binary files"
+        << QStringList{};
+    QTest::newRow("binary files listed with the skipped entries")
+        << QStringList{"--warnings", "--check-size", "8192", "alpha"} << QStringList{"ok.txt"}
+        << QStringList{"Error File size over 1 MByte:%1/big.txt"} << "Skipped 2 binary files"
+        << QStringList{"Warning Binary file:%1/bin.dat", "Warning Binary file:%1/late0.dat"};
+    QTest::newRow("line count") << QStringList{"--count-lines"} << QStringList{}
+                                << QStringList{"Error File size over 1 MByte:%1/big.txt"}
+                                << "Skipped 1 binary files" << QStringList{};
+    QTest::newRow("no binary file among the searched")
+        << QStringList{"--mask", "*.txt", "alpha"} << QStringList{"ok.txt"}
+        << QStringList{"Error File size over 1 MByte:%1/big.txt"} << QString() << QStringList{};
 }
 
 void TestCli::readErrorsOnStderr()
@@ -737,6 +748,8 @@ void TestCli::readErrorsOnStderr()
     QFETCH(QStringList, args);
     QFETCH(QStringList, hitFiles);
     QFETCH(QStringList, errors);
+    QFETCH(QString, binaryLine);
+    QFETCH(QStringList, listed);
 
     QTemporaryDir tmp;
     const QString root = QDir(tmp.path()).absolutePath();
@@ -755,9 +768,21 @@ void TestCli::readErrorsOnStderr()
 
     const RunResult r = runGrep(args + QStringList{root});
     QCOMPARE(r.code, 0);
-    QVERIFY2(!r.out.contains("Error "), qPrintable(r.out));
+    QString out = r.out;
+    const QString skippedHeading = QStringLiteral("---------- Warning skip foler or file ------------\n");
+    const int skippedAt = out.indexOf(skippedHeading);
+    QStringList listedLines;
+    if (skippedAt >= 0) {
+        listedLines = out.mid(skippedAt + skippedHeading.size()).split('\n', Qt::SkipEmptyParts);
+        out.truncate(skippedAt);
+    }
+    listedLines.sort();
+    for (QString &e : listed)
+        e = e.arg(root);
+    QCOMPARE(listedLines, listed);
+    QVERIFY2(!out.contains("Error ") && !out.contains("Warning "), qPrintable(out));
     if (!hitFiles.isEmpty()) {
-        QStringList actual = parseBlocks(r.out).keys();
+        QStringList actual = parseBlocks(out).keys();
         QStringList expectedFiles;
         for (const QString &f : qAsConst(hitFiles))
             expectedFiles << root + '/' + f;
@@ -765,14 +790,50 @@ void TestCli::readErrorsOnStderr()
         QCOMPARE(actual, expectedFiles);
     }
 
+    // The read errors in their block, then the count of binary files.
     QStringList errLines = r.err.split('\n');
     QCOMPARE(errLines.takeLast(), QString());
-    QCOMPARE(errLines.value(0), QStringLiteral("---------- Read Error File ------------"));
-    errLines.removeFirst();
+    if (!binaryLine.isEmpty())
+        QCOMPARE(errLines.takeLast(), binaryLine);
+    if (!errors.isEmpty()) {
+        QCOMPARE(errLines.value(0), QStringLiteral("---------- Read Error File ------------"));
+        errLines.removeFirst();
+    }
     errLines.sort();
     for (QString &e : errors)
         e = e.arg(root);
     QCOMPARE(errLines.join('\n'), errors.join('\n'));
+}
+
+void TestCli::maskWrittenAsAListIsHintedAt_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow(";") << QStringList{"--mask", "*.h;*.c", "alpha"} << 1
+                       << QString::fromUtf8("morfind-grep: --mask *.h;*.c: マスクはスペースで区切ります\n");
+    QTest::newRow(", in a line count")
+        << QStringList{"--count-lines", "--mask", "*.h,*.c"} << 1
+        << QString::fromUtf8("morfind-grep: --mask *.h,*.c: マスクはスペースで区切ります\n");
+    QTest::newRow("spaces") << QStringList{"--mask", "*.h *.c", "alpha"} << 0 << QString();
+    QTest::newRow("a list that selects a file")
+        << QStringList{"--mask", "*.h, *.c", "alpha"} << 0 << QString();
+    QTest::newRow("no list") << QStringList{"--mask", "*.cpp", "alpha"} << 1 << QString();
+}
+
+void TestCli::maskWrittenAsAListIsHintedAt()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, err);
+    QTemporaryDir tmp;
+    const QString root = QDir(tmp.path()).absolutePath();
+    QVERIFY(writeFile(root + "/a.h", "alpha\n"));
+    QVERIFY(writeFile(root + "/b.c", "alpha\n"));
+    const RunResult r = runGrep(args + QStringList{root});
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.code, code);
 }
 
 void TestCli::manyHitsArriveWhole()

@@ -88,7 +88,7 @@ void tst_EndPassWindow::stopEndsTheEndOfSearchPass()
 void tst_EndPassWindow::endOfSearchPassWritesEveryLineOnce()
 {
     // A pass of many portions writes each line once and leaves the view as
-    // it found it: repainted, its layout reporting, the cursor's end shown.
+    // it found it: repainted, its layout reporting, the first hit shown.
     writeFooTree(100, 10);
     auto w = makeWindow();
     search(*w, "foo", root, "*.txt");
@@ -105,7 +105,7 @@ void tst_EndPassWindow::endOfSearchPassWritesEveryLineOnce()
     QVERIFY(view->viewport()->updatesEnabled());
     QVERIFY(!view->document()->documentLayout()->signalsBlocked());
     QVERIFY(view->verticalScrollBar()->maximum() > 40000 - 100);
-    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
 }
 
 void tst_EndPassWindow::resultRunFollowsTheEndWhereLeft_data()

@@ -62,7 +62,6 @@ public slots:
     }
     void error(QString e) { out.errors.append(e); }
     void warning(QString w) { out.warnings.append(w); }
-    void scanned() { ++out.filesScanned; }
     void count(QString file, int n) { out.lineCounts.append({file, n}); }
     void end(bool aborted)
     {
@@ -148,7 +147,6 @@ inline Outcome runEngine(const Search &s, const ScanSettings &settings, int thre
     QObject::connect(engine, &TextGrepCore::foundFile, &c, &Collector::file);
     QObject::connect(engine, &TextGrepCore::ErrorMsg, &c, &Collector::error);
     QObject::connect(engine, &TextGrepCore::WarningMsg, &c, &Collector::warning);
-    QObject::connect(engine, &TextGrepCore::progressSrchCount, &c, &Collector::scanned);
     QObject::connect(engine, &TextGrepCore::linecntAt, &c, &Collector::count);
     QObject::connect(engine, &TextGrepCore::finished, &c, &Collector::end);
     QObject::connect(engine, &TextGrepCore::lcntFinished, &c, &Collector::end);
@@ -159,6 +157,7 @@ inline Outcome runEngine(const Search &s, const ScanSettings &settings, int thre
     // Queued reports sent before the end signal are already delivered.
     thread.quit();
     thread.wait();
+    c.out.filesScanned = engine->scannedFileCount();
     delete engine;
     return c.out;
 }

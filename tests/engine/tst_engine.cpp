@@ -15,6 +15,7 @@
 #include "engine/linematcher.h"
 #include "engine/searchtypes.h"
 #include "matcherrows.h"
+#include "platform/wholeword.h"
 #include "searchharness.h"
 
 namespace {
@@ -54,7 +55,7 @@ QStringList referenceHits(const QString &path, const Search &s, const ScanSettin
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
     const Qt::CaseSensitivity cs = (s.flg & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool word = s.flg & SearchFlag::WholeWord, re = s.flg & SearchFlag::Regexp;
-    const QString k1 = (word && re) ? "\\b" + s.keyword1 + "\\b" : s.keyword1;
+    const QString k1 = (word && re) ? WholeWord::wrap(s.keyword1) : s.keyword1;
     QRegExp r1(k1, cs), r2(s.keyword2, cs), r3(s.keyword3, cs);
     auto holds = [&](QRegExp &rx, const QString &k, const QString &line) {
         return re ? rx.indexIn(line) >= 0 : line.indexOf(k, 0, cs) >= 0;
@@ -671,8 +672,8 @@ private slots:
         s.keyword1 = "hit";
         const Outcome out = runSpool(s, settings);
         QVERIFY(out.ended && !out.aborted);
-        QCOMPARE(sortedText(out.errors, d), QString("Error Binary file:bin.dat\n"
-                                                    "Error File size over 1 MByte:big.txt\n"));
+        QCOMPARE(sortedText(out.errors, d), QString("Error File size over 1 MByte:big.txt\n"));
+        QCOMPARE(sortedText(out.warnings, d), QString("Warning Binary file:bin.dat\n"));
         QCOMPARE(render(out.results, d), QString("::late.dat\n"
                                                  "      1:    1:hit\n"
                                                  "::limit.txt\n"
@@ -682,7 +683,8 @@ private slots:
         ScanSettings bigger = settings;
         bigger.bigsize = 3;
         const Outcome wide = runSpool(s, bigger);
-        QCOMPARE(sortedText(wide.errors, d), QString("Error Binary file:bin.dat\n"));
+        QCOMPARE(sortedText(wide.errors, d), QString());
+        QCOMPARE(sortedText(wide.warnings, d), QString("Warning Binary file:bin.dat\n"));
     }
 
     // "foo 1\rbar\rfoo 3\r" is four lines, in every encoding, whether the
@@ -727,7 +729,7 @@ private slots:
         QCOMPARE(counted.lineCounts.first().second, filler + 4);
     }
 
-    void binaryFilesAreReportedAsBinary()
+    void binaryFilesAreReportedAsSkipped()
     {
         QTemporaryDir dir;
         const QString d = dir.path() + "/";
@@ -741,7 +743,8 @@ private slots:
             s.linecount = linecount;
             const Outcome out = runSpool(s, settings);
             QVERIFY(out.ended && !out.aborted);
-            QCOMPARE(sortedText(out.errors, d), QString("Error Binary file:small.bin\n"));
+            QCOMPARE(sortedText(out.errors, d), QString());
+            QCOMPARE(sortedText(out.warnings, d), QString("Warning Binary file:small.bin\n"));
             QVERIFY(out.results.isEmpty() && out.lineCounts.isEmpty());
         }
     }

@@ -65,7 +65,7 @@ private slots:
     }
 
     // Taking a folder makes its walker busy until it queues what it found;
-    // a folder is listed once by device and inode; a wake-up takes nothing.
+    // a wake-up takes nothing, and a cleared queue has no links left to decide.
     void folderQueueCountsBusyWalkers()
     {
         FolderQueue queue;
@@ -85,16 +85,14 @@ private slots:
         const FolderQueue::Taken next = queue.take();
         QCOMPARE(next.dir, QString("a/b/"));
         QCOMPARE(next.above, DirAncestor::Ptr(above));
-        QVERIFY(queue.markListed(1, 2));
-        QVERIFY(!queue.markListed(1, 2));
-        QVERIFY(queue.markListed(1, 3));
+        queue.linkRule().defer(QStringLiteral("/nowhere/l/"), 1, 2);
         queue.clear();
         queue.wake(1);
         const FolderQueue::Taken none = queue.take();
         QVERIFY(none.dir.isEmpty());
         QCOMPARE(none.queued, 0);
         QCOMPARE(queue.state().busy, 0);
-        QVERIFY(queue.markListed(1, 2));
+        QCOMPARE(queue.linkRule().nextRound().follow, QStringList());
     }
 
     // Line counts leave in the order of their tickets whichever loader

@@ -423,14 +423,16 @@ void TestHighlighter::searchWordsFollowTheToggles_data()
     QTest::newRow("regexp: a dot matches any character")
         << true << false << false << "a.b"
         << QString::fromUtf8("1: «f1:a|b» ab «f1:a.b» «f1:axb» Foo foobar foo\n");
-    // The boundaries go around the whole expression, as in the search.
-    QTest::newRow("regexp, whole word: an alternation as the search reads it")
+    // The boundaries hold for every alternative, as in the search.
+    QTest::newRow("regexp, whole word: every alternative a whole word")
         << true << true << false << "fo+|ab"
-        << QString::fromUtf8("1: a|b «f1:ab» a.b axb Foo «f1:foo»bar «f1:foo»\n");
+        << QString::fromUtf8("1: a|b «f1:ab» a.b axb Foo foobar «f1:foo»\n");
     QTest::newRow("plain text: a dot is a dot")
         << false << false << false << "a.b" << QString::fromUtf8("1: a|b ab «f1:a.b» axb Foo foobar foo\n");
     QTest::newRow("whole word")
         << false << true << false << "foo" << QString::fromUtf8("1: a|b ab a.b axb Foo foobar «f1:foo»\n");
+    QTest::newRow("whole word inside the line")
+        << false << true << false << "ab" << QString::fromUtf8("1: a|b «f1:ab» a.b axb Foo foobar foo\n");
     QTest::newRow("whole word ignoring case")
         << false << true << true << "foo"
         << QString::fromUtf8("1: a|b ab a.b axb «f1:Foo» foobar «f1:foo»\n");

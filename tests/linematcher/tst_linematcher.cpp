@@ -40,6 +40,8 @@ QString renderOutcome(const ScanOutcome &outcome)
         return QStringLiteral("lines %1").arg(outcome.lines);
     case ScanOutcome::Error:
         return outcome.text;
+    case ScanOutcome::Skipped:
+        return QStringLiteral("skipped ") + outcome.text;
     case ScanOutcome::Nothing:
         break;
     }
@@ -148,6 +150,24 @@ private slots:
         delete outcome.file;
     }
 
+    // A line longer than a window: the match's start and text are its
+    // window's, its column counts from the line's start.
+    void matchInALongLineIsPlacedInItsWindow()
+    {
+        const int before = (1 << 20) + 100;
+        const auto plan = planFor("foo", 0, settings);
+        const ScanOutcome outcome = scanText(*plan, QByteArray(before, 'a') + " foo\nfoo\n");
+        QCOMPARE(outcome.kind, ScanOutcome::Found);
+        QCOMPARE(outcome.file->matches.size(), 2);
+        const LineMatch &m = outcome.file->matches.at(0);
+        QCOMPARE(m.line(), 1);
+        QCOMPARE(m.column(), qint64(before) + 2);
+        QVERIFY(m.text().size() < before);
+        QCOMPARE(m.text().mid(m.start(), m.length()), QString("foo"));
+        QCOMPARE(outcome.file->matches.at(1).resultLine(), QString("      2:    1:foo"));
+        delete outcome.file;
+    }
+
     // The record of a file read: its identity and size from the open, the
     // encoding it was read in; the file line names that encoding when asked.
     void fileRecordDescribesTheFileAsRead_data()
@@ -196,7 +216,10 @@ private slots:
         QTest::addColumn<bool>("linecount");
         QTest::addColumn<QString>("outcome");
         QTest::newRow("no hit, listed by name") << QByteArray("nothing\n") << false << "";
-        QTest::newRow("binary") << QByteArray("foo\0\0\0\0bar", 11) << false << "Error Binary file:@";
+        QTest::newRow("binary")
+            << QByteArray("foo\0\0\0\0bar", 11) << false << "skipped Warning Binary file:@";
+        QTest::newRow("binary, counted")
+            << QByteArray("foo\0\0\0\0bar", 11) << true << "skipped Warning Binary file:@";
         QTest::newRow("over the size limit")
             << QByteArray(1048577, 'a') << false << "Error File size over 1 MByte:@";
         QTest::newRow("counted") << QByteArray("a\nb\r\nc") << true << "lines 3";

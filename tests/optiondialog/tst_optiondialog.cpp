@@ -819,9 +819,12 @@ void tst_OptionDialog::formAsTabled()
              (QStringList{"fontsize1 9..24 step 1", "fontsize2 9..24 step 1", "fontsize3 9..24 step 1",
                           "prvtabpix 2..20 step 1", "codechksize 4096..65537 step 1024 suffix \" byte\"",
                           "bigsize 1..2047 step 1"}));
-    // The program's name and "Enter" spelled right.
-    QCOMPARE(child<QLabel>(&d, "label_98")->text(),
-             QString("※フォント・色の変更は morfind 再起動後に有効になります。"));
+    // The program's name and "Enter" spelled right; the note names what
+    // still waits for a restart (the views are rebuilt at once).
+    QCOMPARE(
+        child<QLabel>(&d, "label_98")->text(),
+        QString(
+            "※検索条件入力のフォントとウインドウの色は morfind 再起動後に有効になります（ほかの変更はすぐ反映）。"));
     QCOMPARE(child<QLabel>(&d, "label_17")->text(),
              QString("結果ウインドウでEnterした場合にエディタでファイルを開くときにつかいます"));
     QVERIFY(child<QLabel>(&d, "label_9")->toolTip().contains("参考例 mortext.exe 「-j%l,%c %f」"));

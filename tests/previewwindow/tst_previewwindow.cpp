@@ -22,6 +22,7 @@ private slots:
     void marksFollowTheKeywordFields();
     void marksCoverEveryHitTheSearchFinds_data();
     void marksCoverEveryHitTheSearchFinds();
+    void marksShowInCommentsAndLiterals();
     void previewLandsOnTheHitLine_data();
     void previewLandsOnTheHitLine();
     void previewKeepsAnEditWithinTheSameFile();
@@ -110,6 +111,28 @@ void tst_PreviewWindow::marksCoverEveryHitTheSearchFinds()
     clickResultLine(*w, "      1:");
     QCOMPARE(marksOf(w->preview()->document()->firstBlock()), marks);
     ConfigStore::instance().wordFlag = false;
+}
+
+void tst_PreviewWindow::marksShowInCommentsAndLiterals()
+{
+    // The comment and literal colours were painted over the marks: a hit
+    // in a documentation comment showed no keyword. The preview colours the
+    // file by the shipped C++ definition.
+    const QByteArray definition = readFile(qEnvironmentVariable("MORFIND_SOURCE_DIR") + "/data/list/cpp.lst");
+    QVERIFY(definition.contains("singleLine=//"));
+    writeFile(appFolder() + "morfind.ini", "[langlist]\ncpp=cpp\n");
+    writeFile(appFolder() + "list/cpp.lst", definition);
+    ConfigStore::instance().readSettings(appFolder());
+    writeFile(root + "/a.cpp", "/// returns foo\nint x = \"foo\"; // foo\n");
+    auto w = makeWindow();
+    search(*w, "foo", root, "*.cpp");
+    QStringList marks;
+    for (int line : {1, 2})
+        marks << marksOf(w->results()->document()->findBlockByNumber(line));
+    clickResultLine(*w, "      1:");
+    for (int line : {0, 1})
+        marks << marksOf(w->preview()->document()->findBlockByNumber(line));
+    QCOMPARE(marks, (QStringList{"foo=1", "foo=1 foo=1", "foo=1", "foo=1 foo=1"}));
 }
 
 void tst_PreviewWindow::previewLandsOnTheHitLine_data()

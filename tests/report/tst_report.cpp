@@ -138,6 +138,43 @@ void TestReport::summaryLines_data()
                              "該当行数 0\n"
                              "処理時間: 0.00 秒\n");
 
+    // A stop leaves fewer lines in view than were found: the summary says
+    // both; the binary files skipped are counted on a line of their own.
+    SearchSummary stopped = plain;
+    stopped.aborted = true;
+    stopped.shownHitLines = 139767;
+    stopped.shownHitFiles = 3;
+    stopped.binaryFiles = 978;
+    QTest::newRow("stopped with lines unshown, binary files skipped")
+        << stopped
+        << QString::fromUtf8("/////////////////////// 中止しました ///////////////////////////\n"
+                             "該当ファイル数 12 / 34,567\n"
+                             "該当行数 1,234,567（表示 139,767 行: 中止のため残りは表示していません）\n"
+                             "バイナリファイル 978 件をスキップしました\n"
+                             "処理時間: 2.50 秒\n");
+    SearchSummary allShown = plain;
+    allShown.aborted = true;
+    allShown.shownHitLines = plain.hitLines;
+    allShown.shownHitFiles = plain.hitFiles;
+    QTest::newRow("stopped with every line shown")
+        << allShown
+        << QString::fromUtf8("/////////////////////// 中止しました ///////////////////////////\n"
+                             "該当ファイル数 12 / 34,567\n"
+                             "該当行数 1,234,567\n"
+                             "処理時間: 2.50 秒\n");
+    SearchSummary namesOnly;
+    namesOnly.aborted = true;
+    namesOnly.hitFiles = 2500;
+    namesOnly.filesScanned = 9000;
+    namesOnly.shownHitFiles = 100;
+    namesOnly.shownHitLines = 0;
+    QTest::newRow("file names only, stopped")
+        << namesOnly
+        << QString::fromUtf8("/////////////////////// 中止しました ///////////////////////////\n"
+                             "該当ファイル数 2,500 / 9,000（表示 100 件: 中止のため残りは表示していません）\n"
+                             "該当行数 0\n"
+                             "処理時間: 0.00 秒\n");
+
     SearchSummary percent;
     percent.showKeyword2 = true;
     percent.keyword2 = "%2%1";

@@ -25,11 +25,12 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
-// About 300 KiB of lines, so that each write takes several steps.
-QByteArray lines(const char *word)
+// count lines of about 50 bytes: 6,000 make 300 KiB, so that each write
+// takes several steps.
+QByteArray lines(const char *word, int count)
 {
     QByteArray out;
-    for (int i = 0; i < 6000; ++i)
+    for (int i = 0; i < count; ++i)
         out += QByteArray(word) + ' ' + QByteArray::number(i) + " 日本語のテキスト、行ごとに少しずつ違う\n";
     return out;
 }
@@ -93,32 +94,49 @@ void TestSaveCrash::killedSaveLeavesACompleteFile()
     const QString file = folder + QStringLiteral("/text.txt");
     const QString named = kind == "symlink" ? work.filePath(QStringLiteral("link.txt")) : file;
     const QString backup = named + QStringLiteral(".bak");
-    const QByteArray oldBytes = lines("old");
-    const QByteArray newBytes = lines("new");
-    const QString text = work.filePath(QStringLiteral("new.txt"));
-    writeBytes(text, newBytes);
-    writeBytes(file, oldBytes);
-    if (kind == "symlink")
-        QVERIFY(QFile::link(file, named));
+    // The long run also varies the file's size, so its kills fall on other
+    // bytes of the writes.
+    const QVector<int> sizes = wanted > 0 ? QVector<int>{2000, 6000, 15000, 40000} : QVector<int>{6000};
+    struct Form
+    {
+        QByteArray oldBytes, newBytes;
+        QString text; // the new text, for the child
+        int steps;
+    };
+    QVector<Form> forms;
+    writeBytes(file, "");
     if (kind == "hard")
         QCOMPARE(::link(QFile::encodeName(file).constData(),
                         QFile::encodeName(work.filePath("other")).constData()),
                  0);
-
-    const Round dry = runChild(named, data, text, 0);
-    QCOMPARE(dry.exitCode, 0);
-    QCOMPARE(readBytes(file), newBytes);
-    QVERIFY(dry.steps > 5);
-    const int kills = wanted > 0 ? (wanted + 2) / 3 : dry.steps;
+    if (kind == "symlink")
+        QVERIFY(QFile::link(file, named));
+    for (const int count : sizes) {
+        Form form{lines("old", count), lines("new", count),
+                  work.filePath(QStringLiteral("new-%1.txt").arg(count)), 0};
+        writeBytes(form.text, form.newBytes);
+        writeBytes(file, form.oldBytes);
+        const Round dry = runChild(named, data, form.text, 0);
+        QCOMPARE(dry.exitCode, 0);
+        QCOMPARE(readBytes(file), form.newBytes);
+        QVERIFY(dry.steps > 5);
+        form.steps = dry.steps;
+        forms.append(form);
+    }
+    const int kills = wanted > 0 ? (wanted + 2) / 3 : forms.first().steps;
 
     // The kills reach every part of the save: some leave the old bytes,
     // some the new, and the in-place write is cut off part way.
     QSet<QString> outcomes;
     for (int k = 0; k < kills; ++k) {
-        const int step = 1 + k % dry.steps;
+        const Form &form = forms.at(k % forms.size());
+        // Every step in turn, or in the long run steps spread over the save.
+        const int step = 1 + (wanted > 0 ? (k * 7919) % form.steps : k % form.steps);
+        const QByteArray &oldBytes = form.oldBytes;
+        const QByteArray &newBytes = form.newBytes;
         writeBytes(file, oldBytes);
         QFile::remove(backup);
-        const Round round = runChild(named, data, text, step);
+        const Round round = runChild(named, data, form.text, step);
         QVERIFY2(round.killed, qPrintable(QStringLiteral("step %1 was not reached").arg(step)));
 
         const QByteArray left = readBytes(file);

@@ -112,10 +112,8 @@ void tst_SearchWindow::searchWithReturnShowsHitsAndSummary()
                                      "-------------------------------------------------\n"
                                      "該当ファイル数 2 / 3\n"
                                      "該当行数 3\n"
-                                     "処理時間: X\n"
-                                     "\n"
-                                     "---------- Read Error File ------------\n"
-                                     "Error Binary file:%1/bin.txt")
+                                     "バイナリファイル 1 件をスキップしました\n"
+                                     "処理時間: X\n")
                                  .arg(root);
     QCOMPARE(normalised(w->results()->toPlainText()), expected);
     QVERIFY(

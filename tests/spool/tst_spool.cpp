@@ -185,8 +185,9 @@ private slots:
         Running r(st);
         QVERIFY(r.run(search("hit")));
         for (int round = 0; round < 2; ++round) {
-            QCOMPARE(r.session.errors(), QVector<QString>{"Error Binary file:" + root + "bin.dat"});
-            QCOMPARE(r.session.warnings(), QVector<QString>{"Warning exclution file:none.txt"});
+            QCOMPARE(r.session.errors(), QVector<QString>());
+            QCOMPARE(r.session.warnings(), (QVector<QString>{"Warning exclution file:none.txt",
+                                                             "Warning Binary file:" + root + "bin.dat"}));
         }
         QVERIFY(!r.session.threadCounts().isEmpty());
     }

@@ -206,9 +206,10 @@ private slots:
             QVERIFY2(w.startsWith("Warning link to a folder already searched:" + d + "f0/"), qPrintable(w));
     }
 
-    // What the link guard must leave alone: search paths that overlap, a
-    // folder reached both plainly and through a link from the same listing,
-    // and links out of the tree; a link back up the tree still ends.
+    // What the link guard must leave alone: search paths that overlap and
+    // links out of the tree. A link into the tree is not followed, the folder
+    // it reaches being searched under its own name; a link back up the tree
+    // ends.
     void foldersWithoutLinksAreListedEachTimeTheyAreReached()
     {
         QTemporaryDir dir;
@@ -231,12 +232,82 @@ private slots:
         const Outcome out = runEngine(searchFor({d + "top/"}), settings);
         QVERIFY(out.ended && !out.aborted);
         QCOMPARE(render(out.results, d), QString("::top/a.txt\n      1:    1:hit\n"
-                                                 "::top/link/b.txt\n      1:    1:hit\n"
                                                  "::top/out/c.txt\n      1:    1:hit\n"
                                                  "::top/real/b.txt\n      1:    1:hit\n"));
         QCOMPARE(relative(out.warnings, d),
-                 QString("Warning link to a folder already searched:top/link/up/\n"
+                 QString("Warning link to a folder already searched:top/link/\n"
                          "Warning link to a folder already searched:top/real/up/\n"));
+    }
+
+    // Link cycles, links into the tree, a diamond of links outside it, a
+    // link into another link's target and a cycle outside: which links are
+    // followed, and so every name reported, is the same in every run.
+    void linksGiveOneResultWhateverTheTiming()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        const QString root = d + "root/";
+        writeFile(root + "a/x.txt", "hit\n");
+        writeFile(root + "a/b/y.txt", "hit\n");
+        writeFile(root + "c/z.txt", "hit\n");
+        writeFile(d + "out/P/f.txt", "hit\n");
+        writeFile(d + "out/P/deep/k.txt", "hit\n");
+        writeFile(d + "out/Q/h.txt", "hit\n");
+        writeFile(d + "out/S/g.txt", "hit\n");
+        QVERIFY(QFile::link(root, root + "a/b/up"));
+        QVERIFY(QFile::link("..", root + "c/back"));
+        QVERIFY(QFile::link(root + "a", root + "c/side"));
+        QVERIFY(QFile::link(d + "out/P", root + "p"));
+        QVERIFY(QFile::link(d + "out/Q", root + "q"));
+        QVERIFY(QFile::link(d + "out/P/deep", root + "t"));
+        QVERIFY(QFile::link(d + "out/S", d + "out/P/s"));
+        QVERIFY(QFile::link(d + "out/S", d + "out/Q/s"));
+        QVERIFY(QFile::link(d + "out/P", d + "out/S/back"));
+        const QString results = "::a/b/y.txt\n      1:    1:hit\n"
+                                "::a/x.txt\n      1:    1:hit\n"
+                                "::c/z.txt\n      1:    1:hit\n"
+                                "::p/deep/k.txt\n      1:    1:hit\n"
+                                "::p/f.txt\n      1:    1:hit\n"
+                                "::p/s/g.txt\n      1:    1:hit\n"
+                                "::q/h.txt\n      1:    1:hit\n";
+        const QString warnings = "Warning link to a folder already searched:a/b/up/\n"
+                                 "Warning link to a folder already searched:c/back/\n"
+                                 "Warning link to a folder already searched:c/side/\n"
+                                 "Warning link to a folder already searched:p/s/back/\n"
+                                 "Warning link to a folder already searched:q/s/\n"
+                                 "Warning link to a folder already searched:t/\n";
+        // Every other run with one sub-directory walker, which lists the
+        // folders in one order only.
+        for (int run = 0; run < 100; ++run) {
+            const Outcome out = runEngine(searchFor({root}), settings, run % 2 ? 2 : 0);
+            QVERIFY(out.ended && !out.aborted);
+            QCOMPARE(render(out.results, root), results);
+            QCOMPARE(relative(out.warnings, root), warnings);
+            QCOMPARE(out.hitFiles, 7);
+        }
+    }
+
+    // A link into any search path, one given through a link too, is not
+    // followed: that search path lists the folder under its own name.
+    void linksIntoASearchPathAreNotFollowed()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path() + "/";
+        writeFile(d + "real/a.txt", "hit\n");
+        writeFile(d + "real/sub/b.txt", "hit\n");
+        writeFile(d + "two/c.txt", "hit\n");
+        QVERIFY(QFile::link(d + "real", d + "lnk"));
+        QVERIFY(QFile::link(d + "real/sub", d + "real/in"));
+        QVERIFY(QFile::link(d + "two", d + "real/y"));
+        QVERIFY(QFile::link(d + "real", d + "two/x"));
+        const Outcome out = runEngine(searchFor({d + "lnk/", d + "two/"}), settings);
+        QVERIFY(out.ended && !out.aborted);
+        QCOMPARE(render(out.results, d), QString("::lnk/a.txt\n      1:    1:hit\n"
+                                                 "::lnk/sub/b.txt\n      1:    1:hit\n"
+                                                 "::two/c.txt\n      1:    1:hit\n"));
+        QCOMPARE(relative(out.warnings, d), QString("Warning link to a folder already searched:lnk/in/\n"
+                                                    "Warning link to a folder already searched:lnk/y/\n"
+                                                    "Warning link to a folder already searched:two/x/\n"));
     }
 
     // A file listed as regular is replaced by a fifo before a loader opens

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -102,6 +103,7 @@ private slots:
     void windowFitsTheScreenAtStart();
     void foldersWithBackslashesAndCommasComeBack();
     void restartShowsTheInputsOfTheResultsShown();
+    void logAndSummaryRecordTheSearchAsItStarted();
 
 private:
     // The window as main() makes it, left at the size it gives itself.
@@ -146,17 +148,13 @@ std::unique_ptr<MainWindow> tst_WindowState::makeWindow()
 
 void tst_WindowState::search(MainWindow &w, const QString &keyword, const QString &paths, const QString &mask)
 {
-    auto *k1 = child<QComboBox>(w, "le_keyword1");
-    k1->setEditText(keyword);
-    child<QPlainTextEdit>(w, "pltePath")->setPlainText(paths);
-    child<QComboBox>(w, "le_mask")->setEditText(mask);
-    QTest::keyClick(k1, Qt::Key_Return);
+    startSearch(w, keyword, paths, mask);
     waitForEnd(w);
 }
 
 void tst_WindowState::waitForEnd(MainWindow &w)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isSearching() && !w.isBusy(), 30000);
+    ::waitForEnd(w);
     QTRY_VERIFY_WITH_TIMEOUT(!w.isHandlingLogs(), 30000);
 }
 
@@ -347,6 +345,52 @@ void tst_WindowState::restartShowsTheInputsOfTheResultsShown()
     QTest::keyClick(child<QComboBox>(*w, "le_keyword1"), Qt::Key_Return);
     waitForEnd(*w);
     QCOMPARE(results(*w), shown);
+}
+
+// The form changed while the search runs (another keyword typed and marked,
+// a toggle, the condition and its window): the summary and the log still
+// tell the search that ran.
+void tst_WindowState::logAndSummaryRecordTheSearchAsItStarted()
+{
+    writeFile(root + "/a.txt", "foo\nbar\n");
+    auto w = makeWindow();
+    child<QPushButton>(*w, "btnKeyword2")->click();
+    child<QGroupBox>(*w, "groupBox")->setChecked(true);
+    child<QComboBox>(*w, "le_keyword2")->setEditText("bar");
+    child<QSpinBox>(*w, "spinBox")->setValue(3);
+    startSearch(*w, "foo", root, "*.txt");
+    QVERIFY(w->isSearching());
+    child<QComboBox>(*w, "le_keyword1")->setEditText("other");
+    child<QPushButton>(*w, "btn_word")->click();
+    child<QSpinBox>(*w, "spinBox")->setValue(7);
+    child<QGroupBox>(*w, "groupBox")->setChecked(false);
+    child<QCheckBox>(*w, "chk_subdir")->setChecked(false);
+    QVERIFY(w->isSearching());
+    waitForEnd(*w);
+
+    QVERIFY2(results(*w).startsWith(QString("::%1/a.txt\n"
+                                            "      1:    1:foo\n"
+                                            "-------------------------------------------------\n"
+                                            "追加条件：「bar」が 3 行以内にある場合\n")
+                                        .arg(root)),
+             qPrintable(results(*w)));
+    const QString log = QString::fromUtf8(readFile(appFolder() + "morfind.log"));
+    QCOMPARE(log.section('\n', 0, 14), QString("version :5.00\n"
+                                               "keyword1:foo\n"
+                                               "case    :1\n"
+                                               "word    :0\n"
+                                               "regexp  :1\n"
+                                               "subdir  :1\n"
+                                               "groupbox:1\n"
+                                               "keyword2:bar\n"
+                                               "plusline:3\n"
+                                               "pathlist:%1/\n"
+                                               "mask    :*.txt\n"
+                                               "ext     :txt\n"
+                                               "exclsive:0\n"
+                                               "keyword3:\n"
+                                               "-----------------------")
+                                           .arg(root));
 }
 
 QTEST_MAIN(tst_WindowState)
