@@ -37,9 +37,11 @@ public:
             const QPoint part = mark.toPoint();
             const int x = metrics.horizontalAdvance(text.left(part.x()));
             const int width = qMax(2, metrics.horizontalAdvance(text.mid(part.x(), part.y())));
-            painter->fillRect(QRect(area.left() + x, area.top() + 1, width, area.height() - 2), QColor(255, 220, 120));
+            painter->fillRect(QRect(area.left() + x, area.top() + 1, width, area.height() - 2),
+                              QColor(255, 220, 120));
         }
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                             : QPalette::Text));
         painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
         painter->restore();
     }
@@ -59,7 +61,8 @@ ReplaceDialog::ReplaceDialog(const SearchRequest &search, QVector<ReplaceFile> f
     view->setObjectName("hitView");
     count->setObjectName("checkedCount");
     const bool regexp = search.flags & SearchFlag::Regexp;
-    text->setPlaceholderText(regexp ? tr("\\0 一致した全体、\\1…\\9 グループ、\\\\ バックスラッシュ") : tr("そのままの文字列"));
+    text->setPlaceholderText(regexp ? tr("\\0 一致した全体、\\1…\\9 グループ、\\\\ バックスラッシュ")
+                                    : tr("そのままの文字列"));
     view->setModel(hits);
     view->setItemDelegateForColumn(ReplaceHitModel::AfterColumn, new MarkedTextDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -43,7 +43,10 @@ public:
 
 private:
     ReplaceLine &lineAt(int row) { return found[rows.at(row).first].lines[rows.at(row).second]; }
-    const ReplaceLine &lineAt(int row) const { return found.at(rows.at(row).first).lines.at(rows.at(row).second); }
+    const ReplaceLine &lineAt(int row) const
+    {
+        return found.at(rows.at(row).first).lines.at(rows.at(row).second);
+    }
 
     SearchRequest search;
     QString text;

@@ -49,7 +49,8 @@ void clickMenuEntry(MainWindow &w, const QString &title, const QString &entry)
                 timer->stop();
                 timer->deleteLater();
                 clicked = true;
-                QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(action).center());
+                QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier,
+                                  popup->actionGeometry(action).center());
                 return;
             }
         }
@@ -101,9 +102,8 @@ void tst_ReplaceWindow::replacesTheCheckedHitsAndUndoesThem()
             for (int column = 0; column < model->columnCount(); ++column)
                 cells << model->index(row, column).data().toString().replace(root, "");
             QStringList marks;
-            for (const QVariant &mark : model->index(row, ReplaceHitModel::AfterColumn)
-                                            .data(ReplaceHitModel::MarksRole)
-                                            .toList())
+            for (const QVariant &mark :
+                 model->index(row, ReplaceHitModel::AfterColumn).data(ReplaceHitModel::MarksRole).toList())
                 marks << QString("%1+%2").arg(mark.toPoint().x()).arg(mark.toPoint().y());
             listed += cells.join('|') + " [" + marks.join(' ') + "]\n";
         }
@@ -164,8 +164,9 @@ void tst_ReplaceWindow::interruptedReplaceIsOfferedForUndoAtStart()
     auto w = makeWindow();
     w->answers = {QMessageBox::Yes};
     QTRY_COMPARE(w->asked.size(), 1);
-    QVERIFY2(w->asked.first().contains("の置換は途中で中断されました（1 ファイル）。\n置換前の内容に戻しますか？"),
-             qPrintable(w->asked.first()));
+    QVERIFY2(
+        w->asked.first().contains("の置換は途中で中断されました（1 ファイル）。\n置換前の内容に戻しますか？"),
+        qPrintable(w->asked.first()));
     QCOMPARE(readFile(root + "/a.txt"), QByteArray("abc 1\n"));
     QCOMPARE(readFile(root + "/b.txt"), QByteArray("abc 2\n"));
     QVERIFY(ReplaceJournal::interrupted(AppDirs::dataFolder()).isEmpty());
