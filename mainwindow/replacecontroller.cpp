@@ -164,10 +164,10 @@ void ReplaceController::reportInterrupted()
             continue;
         const QMessageBox::StandardButton answer = parts.prompter->ask(
             QMessageBox::Warning,
-            tr("%1 の置換は途中で中断されました（%2 ファイル）。\n置換前の内容に戻しますか？\n"
+            tr("%1 の置換は途中で中断されました（%2 ファイル書き込み済み）。\n置換前の内容に戻しますか？\n"
                "「いいえ」で書き込まれた内容のまま残します。")
                 .arg(contents.time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")))
-                .arg(contents.files.size()),
+                .arg(ReplaceJournal::writtenFiles(contents).size()),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer == QMessageBox::Yes)
             showLines(undoLines(ReplaceJournal::undo(journal)));

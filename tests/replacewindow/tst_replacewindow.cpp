@@ -164,9 +164,9 @@ void tst_ReplaceWindow::interruptedReplaceIsOfferedForUndoAtStart()
     auto w = makeWindow();
     w->answers = {QMessageBox::Yes};
     QTRY_COMPARE(w->asked.size(), 1);
-    QVERIFY2(
-        w->asked.first().contains("の置換は途中で中断されました（1 ファイル）。\n置換前の内容に戻しますか？"),
-        qPrintable(w->asked.first()));
+    QVERIFY2(w->asked.first().contains(
+                 "の置換は途中で中断されました（1 ファイル書き込み済み）。\n置換前の内容に戻しますか？"),
+             qPrintable(w->asked.first()));
     QCOMPARE(readFile(root + "/a.txt"), QByteArray("abc 1\n"));
     QCOMPARE(readFile(root + "/b.txt"), QByteArray("abc 2\n"));
     QVERIFY(ReplaceJournal::interrupted(AppDirs::dataFolder()).isEmpty());
