@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -76,6 +77,7 @@ private slots:
     void cleanup() { removeAppFolder(); }
 
     void replacesTheCheckedHitsAndUndoesThem();
+    void replaceOfALoggedResultRunsItsSearchAgain();
     void interruptedReplaceIsOfferedForUndoAtStart();
 };
 
@@ -128,6 +130,36 @@ void tst_ReplaceWindow::replacesTheCheckedHitsAndUndoesThem()
     QTRY_COMPARE(lastLines(*w, 1), QString("置換を元に戻しました: 2 ファイル"));
     QCOMPARE(readFile(root + "/a.txt"), a);
     QCOMPARE(readFile(root + "/b.txt"), b);
+}
+
+// Before any result 置換 is off; the last search's log shown at the next
+// start turns it on, and the dialog then offers the hits a new search finds
+// in the files as they are now, not the log's.
+void tst_ReplaceWindow::replaceOfALoggedResultRunsItsSearchAgain()
+{
+    writeFile(root + "/a.txt", "abc 1\n");
+    {
+        auto w = makeWindow();
+        QVERIFY(!child<QAction>(*w, "replaceAction")->isEnabled());
+        QVERIFY(!child<QToolButton>(*w, "replaceBtn")->isEnabled());
+        search(*w, "abc", root, "*.txt");
+        QVERIFY(child<QAction>(*w, "replaceAction")->isEnabled());
+    }
+    writeFile(root + "/a.txt", "abc 1\nline\nabc 3\n");
+    auto w = makeWindow();
+    QTRY_VERIFY(child<QAction>(*w, "replaceAction")->isEnabled());
+    QVERIFY(!w->results()->toPlainText().contains("abc 3"));
+    QStringList offered;
+    whenModal<ReplaceDialog>([&](ReplaceDialog *dialog) {
+        QAbstractItemModel *model = child<QTableView>(dialog, "hitView")->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            offered << model->index(row, ReplaceHitModel::BeforeColumn).data().toString();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(child<QToolButton>(*w, "replaceBtn"), Qt::LeftButton);
+    QTRY_VERIFY(pendingWatchers.isEmpty());
+    QCOMPARE(offered, QStringList({"abc 1", "abc 3"}));
+    QCOMPARE(readFile(root + "/a.txt"), QByteArray("abc 1\nline\nabc 3\n"));
 }
 
 // A replace killed between its files leaves its journal; the next window
