@@ -82,6 +82,7 @@ private slots:
 };
 
 // Ctrl+H after a search: the dialog lists every hit with what it becomes;
+// the toggles for none, the current file and all count what they check;
 // the second hit is unchecked with the space key, 置換 writes the rest, the
 // result view says what was done, and the undo of the ツール menu puts
 // every byte back.
@@ -109,11 +110,23 @@ void tst_ReplaceWindow::replacesTheCheckedHitsAndUndoesThem()
                 marks << QString("%1+%2").arg(mark.toPoint().x()).arg(mark.toPoint().y());
             listed += cells.join('|') + " [" + marks.join(' ') + "]\n";
         }
+        auto *count = child<QLabel>(dialog, "checkedCount");
+        QStringList counts;
+        const auto click = [&](const char *button) {
+            QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
+            counts << count->text();
+        };
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        click("noneButton");
+        click("fileButton"); // a.txt's two hits on
+        click("fileButton"); // and off again
+        click("allButton");
+        QCOMPARE(counts, QStringList({"0 / 3 件", "2 / 3 件", "0 / 3 件", "3 / 3 件"}));
+        view->setFocus();
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Space);
-        QCOMPARE(child<QLabel>(dialog, "checkedCount")->text(), QString("2 / 3 件"));
+        QCOMPARE(count->text(), QString("2 / 3 件"));
         QTest::mouseClick(child<QPushButton>(dialog, "replaceButton"), Qt::LeftButton);
     });
     QTest::keyClick(w->results(), Qt::Key_H, Qt::ControlModifier);
