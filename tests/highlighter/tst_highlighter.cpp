@@ -75,9 +75,9 @@ QString render(const QTextDocument &document)
     return out;
 }
 
-QRegExp word(const QString &pattern)
+FindRegExp word(const QString &pattern)
 {
-    return pattern.isEmpty() ? QRegExp() : QRegExp(pattern);
+    return pattern.isEmpty() ? FindRegExp() : FindRegExp(pattern);
 }
 
 // The colours above and the test's language list.
@@ -456,11 +456,11 @@ void TestHighlighter::searchWordsFollowTheToggles()
 void TestHighlighter::ruleChangesReplaceTheSearchWords()
 {
     Highlighted h("c", false, "int if");
-    h.highlighter->setFindWords(QRegExp("if"), QRegExp("int"));
+    h.highlighter->setFindWords(FindRegExp("if"), FindRegExp("int"));
     QCOMPARE(render(h.document), QString::fromUtf8("1: «f2:int» «f1:if»\n"));
-    h.highlighter->setFindWord(QRegExp("in"));
+    h.highlighter->setFindWord(FindRegExp("in"));
     QCOMPARE(render(h.document), QString::fromUtf8("1: «f1:in»«res:t» «kw:if»\n"));
-    h.highlighter->setFindWords(QRegExp(), QRegExp("f"));
+    h.highlighter->setFindWords(FindRegExp(), FindRegExp("f"));
     QCOMPARE(render(h.document), QString::fromUtf8("1: «res:int» «kw:i»«f2:f»\n"));
     // A new language drops the search words.
     h.highlighter->setLanguage("c", QString());
@@ -470,7 +470,7 @@ void TestHighlighter::ruleChangesReplaceTheSearchWords()
 void TestHighlighter::emptyMatchingPatternsDoNotStall()
 {
     Highlighted words(QString(), true, "axxb\n5");
-    words.highlighter->setFindWords(QRegExp("x*"), QRegExp("b*"));
+    words.highlighter->setFindWords(FindRegExp("x*"), FindRegExp("b*"));
     QCOMPARE(render(words.document), QString::fromUtf8("1: a«f1:xx»«f2:b»\n"
                                                        "2: «val:5»\n"));
 
@@ -740,8 +740,8 @@ void TestHighlighter::wholeWordRulesMatchLikeTheirPatterns()
                                 "-",
                                 "\t",
                                 QString::fromUtf8("、")};
-    const QRegExp word1("\\bfoo_1\\b");
-    const QRegExp word2(QString::fromUtf8("\\b日本\\b"));
+    const FindRegExp word1("\\bfoo_1\\b");
+    const FindRegExp word2(QString::fromUtf8("\\b日本\\b"));
     QRandomGenerator random(11);
     QString text;
     for (int line = 0; line < 300; ++line) {
@@ -760,9 +760,10 @@ void TestHighlighter::wholeWordRulesMatchLikeTheirPatterns()
         const QString line = block.text();
         QVector<QString> at(line.size());
         for (const auto &rule : {qMakePair(word1, QString("f1")), qMakePair(word2, QString("f2"))}) {
-            QRegExp rx = rule.first;
-            for (int i = rx.indexIn(line); i >= 0; i = rx.indexIn(line, i + qMax(1, rx.matchedLength()))) {
-                for (int k = i; k < i + rx.matchedLength(); ++k)
+            const QRegularExpression rx(rule.first.pattern(), QRegularExpression::UseUnicodePropertiesOption);
+            for (QRegularExpressionMatch m = rx.match(line); m.hasMatch();
+                 m = rx.match(line, m.capturedStart() + qMax(1, m.capturedLength()))) {
+                for (int k = m.capturedStart(); k < m.capturedEnd(); ++k)
                     at[k] = rule.second;
             }
         }
