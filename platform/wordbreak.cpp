@@ -30,14 +30,7 @@ struct WordBreak::Breaker
     std::unique_ptr<icu::BreakIterator> words;
 };
 
-WordBreak::WordBreak()
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> words(
-        icu::BreakIterator::createWordInstance(icu::Locale::getJapanese(), status));
-    if (U_SUCCESS(status) && words)
-        iterator.reset(new Breaker{std::move(words)});
-}
+WordBreak::WordBreak() = default;
 
 WordBreak::~WordBreak() = default;
 
@@ -46,7 +39,8 @@ bool WordBreak::isJapanese(uint c)
     if ((c >= 0x3000 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF00 && c <= 0xFFEF))
         return true;
     const QChar::Script script = QChar::script(c);
-    return script == QChar::Script_Han || script == QChar::Script_Hiragana || script == QChar::Script_Katakana;
+    return script == QChar::Script_Han || script == QChar::Script_Hiragana
+           || script == QChar::Script_Katakana;
 }
 
 QString WordBreak::japaneseClass()
@@ -82,6 +76,16 @@ bool WordBreak::isBoundary(const QString &line, int pos)
 {
     if (pos <= 0 || pos >= line.size())
         return true;
+    // The breaker loads its dictionary when first needed: most searches
+    // never look at a Japanese word end.
+    if (!triedBreaker) {
+        triedBreaker = true;
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> words(
+            icu::BreakIterator::createWordInstance(icu::Locale::getJapanese(), status));
+        if (U_SUCCESS(status) && words)
+            iterator.reset(new Breaker{std::move(words)});
+    }
     if (!iterator)
         return isWordCharacter(line.at(pos - 1)) != isWordCharacter(line.at(pos));
     // A new line is handed to the breaker once; the copy keeps its
@@ -89,8 +93,8 @@ bool WordBreak::isBoundary(const QString &line, int pos)
     if (text.constData() != line.constData() || text.size() != line.size()) {
         text = line;
         UErrorCode status = U_ZERO_ERROR;
-        UText *ut = utext_openUChars(nullptr, reinterpret_cast<const UChar *>(text.utf16()), text.size(),
-                                     &status);
+        UText *ut
+            = utext_openUChars(nullptr, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
         iterator->words->setText(ut, status);
         utext_close(ut);
     }

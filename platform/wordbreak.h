@@ -47,8 +47,9 @@ public:
 private:
     bool isBoundary(const QString &line, int pos);
 
-    struct Breaker; // ICU's word break iterator (its headers stay in the source)
-    std::unique_ptr<Breaker> iterator; // null when ICU has no breaker
+    struct Breaker;                    // ICU's word break iterator (its headers stay in the source)
+    std::unique_ptr<Breaker> iterator; // made at the first Japanese end; null when ICU has none
+    bool triedBreaker = false;
     QString text; // the line the breaker segments (it reads these characters)
 };
 

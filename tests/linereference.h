@@ -32,7 +32,8 @@ public:
     {
         if (regexp) {
             const QRegularExpressionMatch m
-                = wholeWord ? words.firstWholeWord(rx, line, 0, QRegularExpression::NoMatchOption) : rx.match(line);
+                = wholeWord ? words.firstWholeWord(rx, line, 0, QRegularExpression::NoMatchOption)
+                            : rx.match(line);
             return m.hasMatch() ? m.capturedStart() : -1;
         }
         const int first = line.indexOf(keyword, 0, cs);

@@ -178,6 +178,8 @@ private slots:
     void highlight();
     void searchWordsFollowTheToggles_data();
     void searchWordsFollowTheToggles();
+    void searchWordsInJapaneseTextMarkWhatTheSearchFinds_data();
+    void searchWordsInJapaneseTextMarkWhatTheSearchFinds();
     void ruleChangesReplaceTheSearchWords();
     void emptyMatchingPatternsDoNotStall();
     void languageWithoutDefinitionDropsOldComments();
@@ -450,6 +452,43 @@ void TestHighlighter::searchWordsFollowTheToggles()
 
     Highlighted h(QString(), true, "a|b ab a.b axb Foo foobar foo");
     h.highlighter->setFindWord(makeFindRegExp(keyword, FindOptions{ignoreCase, wholeWord, regexp}));
+    QCOMPARE(render(h.document), expected);
+}
+
+void TestHighlighter::searchWordsInJapaneseTextMarkWhatTheSearchFinds_data()
+{
+    QTest::addColumn<bool>("regexp");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("script class")
+        << true << false << "\\p{Han}+"
+        << QString::fromUtf8("1: これはテストです テストケース testのテスト «f1:日本語»の«f1:検索»ツール\n");
+    QTest::newRow("whole word beside kana")
+        << false << true << "テスト"
+        << QString::fromUtf8("1: これは«f1:テスト»です テストケース testの«f1:テスト» 日本語の検索ツール\n");
+    QTest::newRow("regexp whole word beside kana")
+        << true << true << "テス."
+        << QString::fromUtf8("1: これは«f1:テスト»です テストケース testの«f1:テスト» 日本語の検索ツール\n");
+    QTest::newRow("latin whole word before kana")
+        << false << true << "test"
+        << QString::fromUtf8("1: これはテストです テストケース «f1:test»のテスト 日本語の検索ツール\n");
+    QTest::newRow("lazy repeat")
+        << true << false << "テ.*?ト"
+        << QString::fromUtf8(
+               "1: これは«f1:テスト»です «f1:テスト»ケース testの«f1:テスト» 日本語の検索ツール\n");
+}
+
+// The marks cover exactly what the search reports for the same keyword.
+void TestHighlighter::searchWordsInJapaneseTextMarkWhatTheSearchFinds()
+{
+    QFETCH(bool, regexp);
+    QFETCH(bool, wholeWord);
+    QFETCH(QString, keyword);
+    QFETCH(QString, expected);
+    Highlighted h(QString(), true,
+                  QString::fromUtf8("これはテストです テストケース testのテスト 日本語の検索ツール"));
+    h.highlighter->setFindWord(makeFindRegExp(keyword, FindOptions{false, wholeWord, regexp}));
     QCOMPARE(render(h.document), expected);
 }
 
