@@ -90,6 +90,9 @@ enum Option {
     OptSummary,
     OptWarnings,
     OptShowEncoding,
+    OptReplace,
+    OptWrite,
+    OptUndo,
     OptionCount
 };
 
@@ -129,6 +132,15 @@ const OptionSpec kOptions[OptionCount] = {
      "Add to each file line, after a tab, the encoding the file was read in with its byte-order mark and "
      "line break: \"::\" + path + tab + \"EUC-JP \u00b7 LF\", \"UTF-16LE BOM \u00b7 CRLF\", ...",
      nullptr},
+    {nullptr, "replace",
+     "Replace every KEYWORD1 match of the hit lines by TEXT (\\0 to \\9 and \\\\ with --regexp) and print the "
+     "change as a unified diff per file; nothing is written.",
+     "TEXT"},
+    {nullptr, "write",
+     "With --replace: write the files (each checked against the search, journalled) and print "
+     "the journal's name.",
+     nullptr},
+    {nullptr, "undo", "Undo the replace recorded in JOURNAL (no keyword or path is given).", "JOURNAL"},
 };
 
 // The parser of morfind-grep's command line, with the options of kOptions
@@ -251,7 +263,20 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
     }
     CliOptions &o = *options;
     SearchRequest &r = o.request;
+    if (parser.isSet(opt.at(OptUndo))) {
+        o.undoJournal = parser.value(opt.at(OptUndo));
+        return Run;
+    }
+    o.replace = parser.isSet(opt.at(OptReplace));
+    o.replacement = parser.value(opt.at(OptReplace));
+    o.write = parser.isSet(opt.at(OptWrite));
     r.lineCount = parser.isSet(opt.at(OptCountLines));
+    if ((o.write && !o.replace) || (o.replace && (r.lineCount || parser.isSet(opt.at(OptNames))))) {
+        *message = o.write && !o.replace
+                       ? QStringLiteral("--write needs --replace")
+                       : QStringLiteral("--replace cannot go with --count-lines or --names");
+        return Error;
+    }
     if (!readPositional(parser, r, message))
         return Error;
     r.mask = QStringLiteral("*.*");

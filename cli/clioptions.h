@@ -16,6 +16,11 @@ struct CliOptions
     bool hasKeyword3 = false; // --exclude-keyword was given
     bool summary = false;
     bool warnings = false;
+
+    bool replace = false; // --replace: the hits are replaced, not printed
+    QString replacement;  // its text
+    bool write = false;   // --write: the replace is written, not shown as a diff
+    QString undoJournal;  // --undo: this journal is undone, nothing searched
 };
 
 class CliOptionParser

@@ -2,6 +2,8 @@
 // progress line on a terminal, and the closing texts and exit status.
 #include "greprunner.h"
 
+#include "replacecommand.h"
+
 #include "engine/searchreport.h"
 
 #include <QCoreApplication>
@@ -79,6 +81,10 @@ void GrepRunner::start()
 
 void GrepRunner::drain()
 {
+    if (options.replace) {
+        session.takeMatches(&found);
+        return;
+    }
     if (session.takeResults(&drained) == 0)
         return;
     if (progressShown && out.isTerminal())
@@ -141,6 +147,8 @@ void GrepRunner::searchFinished(bool aborted)
     writeBlocks();
 
     int status = p.hitLines > 0 ? 0 : 1;
+    if (options.replace && !aborted)
+        status = ReplaceCommand::replace(found, options, out, err);
     if (aborted && wasInterrupted)
         status = 130;
     finish(status);

@@ -4,6 +4,7 @@
 #include "clioptions.h"
 #include "outputwriter.h"
 
+#include "engine/filematches.h"
 #include "engine/linecountgroups.h"
 #include "engine/searchsession.h"
 
@@ -52,6 +53,7 @@ private:
     QTimer *progressTimer = nullptr;
     QSocketNotifier *interruptNotifier = nullptr;
     QVector<QString> drained;
+    QVector<FileMatches> found; // --replace: the files found, as values
     LineCountGroups groups;
     QElapsedTimer clock;
     bool progressShown = false;

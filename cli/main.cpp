@@ -2,6 +2,8 @@
 // and the runner on the event loop.
 #include "clioptions.h"
 #include "greprunner.h"
+#include "outputwriter.h"
+#include "replacecommand.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -42,6 +44,14 @@ int main(int argc, char *argv[])
         break;
     }
 
+    if (!options.undoJournal.isEmpty()) {
+        OutputWriter out(1);
+        OutputWriter err(2);
+        const int status = ReplaceCommand::undo(options.undoJournal, out, err);
+        out.flush();
+        err.flush();
+        return status;
+    }
     GrepRunner runner(options);
     runner.start();
     return app.exec();

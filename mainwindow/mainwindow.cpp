@@ -106,26 +106,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
 
     StartupSteps::applyUnicodeMap();
 
-    auto *edit = new LineEdit(ui->le_keyword1);
-    edit->setStyleSheet("QLineEdit{background-color:" + store.backcolor.name() + ";}");
-    edit->setFont(store.inputFont);
-    ui->le_keyword1->setLineEdit(edit);
-    connect(edit, &LineEdit::lineEditReturn, this, &MainWindow::on_pushButton_clicked);
-    connect(edit, &LineEdit::CaseChange, this, &MainWindow::onClick_btn_case);
-    connect(edit, &LineEdit::WordChange, this, &MainWindow::onClick_btn_word);
-    connect(edit, &LineEdit::RegexpChange, this, &MainWindow::onClick_btn_regexp);
-
-    histories.reset(new InputHistories(ui->le_keyword1, ui->le_keyword2, ui->le_mask, this));
-    histories->fillAtStart(startMask);
-    ui->le_keyword1->setFont(store.inputFont);
-    ui->chk_subdir->setChecked(store.subdir);
-    ui->chk_fname->setChecked(store.fname);
-    ui->chk_warningmsg->setChecked(store.warningmsg);
-    ui->le_mask->setFont(store.inputFont);
-    ui->le_mask->lineEdit()->setFont(store.inputFont);
-    ui->le_keyword2->lineEdit()->setFont(store.inputFont);
-    ui->le_keyword3->setFont(store.inputFont);
-    ui->le_keyword3->lineEdit()->setFont(store.inputFont);
+    buildInputs(startMask);
 
     resize(WindowPlacement::correctedSize(store.size));
     move(store.pos);
@@ -180,6 +161,32 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
             [this](const QString &message) { status->refuse(message); });
     for (const QString &message : OwnFileNotices::instance().takeWaiting())
         status->refuse(message);
+}
+
+// The input fields' line edit, histories, check boxes and fonts.
+void MainWindow::buildInputs(const QString &startMask)
+{
+    const ConfigStore &store = ConfigStore::instance();
+    auto *edit = new LineEdit(ui->le_keyword1);
+    edit->setStyleSheet("QLineEdit{background-color:" + store.backcolor.name() + ";}");
+    edit->setFont(store.inputFont);
+    ui->le_keyword1->setLineEdit(edit);
+    connect(edit, &LineEdit::lineEditReturn, this, &MainWindow::on_pushButton_clicked);
+    connect(edit, &LineEdit::CaseChange, this, &MainWindow::onClick_btn_case);
+    connect(edit, &LineEdit::WordChange, this, &MainWindow::onClick_btn_word);
+    connect(edit, &LineEdit::RegexpChange, this, &MainWindow::onClick_btn_regexp);
+
+    histories.reset(new InputHistories(ui->le_keyword1, ui->le_keyword2, ui->le_mask, this));
+    histories->fillAtStart(startMask);
+    ui->le_keyword1->setFont(store.inputFont);
+    ui->chk_subdir->setChecked(store.subdir);
+    ui->chk_fname->setChecked(store.fname);
+    ui->chk_warningmsg->setChecked(store.warningmsg);
+    ui->le_mask->setFont(store.inputFont);
+    ui->le_mask->lineEdit()->setFont(store.inputFont);
+    ui->le_keyword2->lineEdit()->setFont(store.inputFont);
+    ui->le_keyword3->setFont(store.inputFont);
+    ui->le_keyword3->lineEdit()->setFont(store.inputFont);
 }
 
 void MainWindow::connectParts()

@@ -130,6 +130,7 @@ private:
     MainWindow(const QStringList &startPaths, const QString &startMask, const QString &startKeyword,
                Prompter *prompter, bool searchAtOnce, QWidget *parent);
     void buildForm(const QStringList &startPaths, const QString &startMask, bool searchAtOnce);
+    void buildInputs(const QString &startMask);
     void connectParts();
     void markView(GrepEditor *view);
 

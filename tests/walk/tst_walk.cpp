@@ -276,8 +276,10 @@ private slots:
                                  "Warning link to a folder already searched:p/s/back/\n"
                                  "Warning link to a folder already searched:q/s/\n"
                                  "Warning link to a folder already searched:t/\n";
+        // Every other run with one sub-directory walker, which lists the
+        // folders in one order only.
         for (int run = 0; run < 100; ++run) {
-            const Outcome out = runEngine(searchFor({root}), settings);
+            const Outcome out = runEngine(searchFor({root}), settings, run % 2 ? 2 : 0);
             QVERIFY(out.ended && !out.aborted);
             QCOMPARE(render(out.results, root), results);
             QCOMPARE(relative(out.warnings, root), warnings);

@@ -104,11 +104,7 @@ std::unique_ptr<MainWindow> tst_WindowHints::makeWindow()
 
 void tst_WindowHints::search(MainWindow &w, const QString &keyword, const QString &mask)
 {
-    auto *k1 = child<QComboBox>(&w, "le_keyword1");
-    k1->setEditText(keyword);
-    child<QPlainTextEdit>(&w, "pltePath")->setPlainText(root);
-    child<QComboBox>(&w, "le_mask")->setEditText(mask);
-    QTest::keyClick(k1, Qt::Key_Return);
+    startSearch(w, keyword, root, mask);
     QTRY_VERIFY_WITH_TIMEOUT(!w.isBusy() && !w.isHandlingLogs(), 60000);
 }
 

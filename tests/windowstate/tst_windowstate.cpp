@@ -154,7 +154,7 @@ void tst_WindowState::search(MainWindow &w, const QString &keyword, const QStrin
 
 void tst_WindowState::waitForEnd(MainWindow &w)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isSearching() && !w.isBusy(), 30000);
+    ::waitForEnd(w);
     QTRY_VERIFY_WITH_TIMEOUT(!w.isHandlingLogs(), 30000);
 }
 
