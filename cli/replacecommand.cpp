@@ -21,7 +21,8 @@ constexpr int kJournalsKept = 20;
 
 void refusal(OutputWriter &err, const QString &message)
 {
-    err.line(QStringLiteral("morfind-grep: ") + QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    err.line(QStringLiteral("morfind-grep: ")
+             + QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 } // namespace
@@ -35,7 +36,8 @@ int ReplaceCommand::replace(const QVector<FileMatches> &found, const CliOptions 
         if (!file.matches.isEmpty())
             files.append(plan.forFile(file));
     }
-    std::sort(files.begin(), files.end(), [](const ReplaceFile &a, const ReplaceFile &b) { return a.path < b.path; });
+    std::sort(files.begin(), files.end(),
+              [](const ReplaceFile &a, const ReplaceFile &b) { return a.path < b.path; });
     if (files.isEmpty())
         return 1;
     int status = 0;
@@ -61,7 +63,9 @@ int ReplaceCommand::replace(const QVector<FileMatches> &found, const CliOptions 
             status = 2;
         }
     }
-    out.line(QStringLiteral("%1 files written, %2 lines replaced").arg(outcome.filesWritten()).arg(outcome.hitsReplaced()));
+    out.line(QStringLiteral("%1 files written, %2 lines replaced")
+                 .arg(outcome.filesWritten())
+                 .arg(outcome.hitsReplaced()));
     if (!outcome.journal.isEmpty())
         out.line(QStringLiteral("journal: %1").arg(outcome.journal));
     return status;

@@ -55,14 +55,15 @@ QStringList UnifiedDiff::lines(const QString &path, const QString &encoding, con
     QStringList out;
     if (changed.isEmpty())
         return out;
-    out << QStringLiteral("--- %1\t(%2)").arg(path, encoding) << QStringLiteral("+++ %1\t(%2)").arg(path, encoding);
+    out << QStringLiteral("--- %1\t(%2)").arg(path, encoding)
+        << QStringLiteral("+++ %1\t(%2)").arg(path, encoding);
     int at = 0;
     while (at < changed.size()) {
         int end = at;
         while (end + 1 < changed.size() && changed.at(end + 1) - changed.at(end) <= 2 * kContext)
             ++end;
-        appendHunk(oldLines, newLines, qMax(0, changed.at(at) - kContext), qMin(count, changed.at(end) + kContext + 1),
-                   finalBreak, &out);
+        appendHunk(oldLines, newLines, qMax(0, changed.at(at) - kContext),
+                   qMin(count, changed.at(end) + kContext + 1), finalBreak, &out);
         at = end + 1;
     }
     return out;

@@ -35,7 +35,10 @@ private:
     RunResult run(const QStringList &args);
     QString file(const QString &name) const { return files.filePath(name); }
     QByteArray bytes(const QString &name) const { return readNative(QFile::encodeName(file(name))); }
-    void write(const QString &name, const QByteArray &data) { writeNative(QFile::encodeName(file(name)), data); }
+    void write(const QString &name, const QByteArray &data)
+    {
+        writeNative(QFile::encodeName(file(name)), data);
+    }
     QString journalOf(const RunResult &r) const;
 
     QTemporaryDir program; // a portable copy of morfind-grep: its journals stay here
@@ -90,8 +93,10 @@ QString tst_CliReplace::journalOf(const RunResult &r) const
 // hits far apart get hunks of their own.
 void tst_CliReplace::replaceWithoutWritePrintsADiffAndWritesNothing()
 {
-    const QByteArray sjis = encodedBy("Shift-JIS", "先頭 key\r\n" + longJapaneseText("\r\n") + "最後の行 key");
-    const QByteArray utf16 = QByteArray::fromHex("fffe") + encodedBy("UTF-16LE", "一行目\n二行目 key\n三行目\n");
+    const QByteArray sjis
+        = encodedBy("Shift-JIS", "先頭 key\r\n" + longJapaneseText("\r\n") + "最後の行 key");
+    const QByteArray utf16
+        = QByteArray::fromHex("fffe") + encodedBy("UTF-16LE", "一行目\n二行目 key\n三行目\n");
     write("a.txt", sjis);
     write("b.txt", utf16);
     const RunResult r = run({"--replace", "置換", "key", files.path()});
@@ -101,25 +106,30 @@ void tst_CliReplace::replaceWithoutWritePrintsADiffAndWritesNothing()
     const QString b = file("b.txt");
     const QString search = " 検索ツールは Shift-JIS と UTF-8 のファイルを読みます。\n";
     const QString mixed = " 半角と全角が混じった行: abc ＡＢＣ 123\n";
-    QCOMPARE(r.out, "--- " + a + "\t(Shift-JIS · CRLF)\n"
-                        "+++ " + a + "\t(Shift-JIS · CRLF)\n"
-                        "@@ -1,4 +1,4 @@\n"
-                        "-先頭 key\n"
-                        "+先頭 置換\n"
-                        + search + mixed + search +
-                        "@@ -79,4 +79,4 @@\n"
-                        + mixed + search + mixed +
-                        "-最後の行 key\n"
-                        "\\ No newline at end of file\n"
-                        "+最後の行 置換\n"
-                        "\\ No newline at end of file\n"
-                        "--- " + b + "\t(UTF-16LE BOM · LF)\n"
-                        "+++ " + b + "\t(UTF-16LE BOM · LF)\n"
-                        "@@ -1,3 +1,3 @@\n"
-                        " 一行目\n"
-                        "-二行目 key\n"
-                        "+二行目 置換\n"
-                        " 三行目\n");
+    QCOMPARE(r.out, "--- " + a
+                        + "\t(Shift-JIS · CRLF)\n"
+                          "+++ "
+                        + a
+                        + "\t(Shift-JIS · CRLF)\n"
+                          "@@ -1,4 +1,4 @@\n"
+                          "-先頭 key\n"
+                          "+先頭 置換\n"
+                        + search + mixed + search + "@@ -79,4 +79,4 @@\n" + mixed + search + mixed
+                        + "-最後の行 key\n"
+                          "\\ No newline at end of file\n"
+                          "+最後の行 置換\n"
+                          "\\ No newline at end of file\n"
+                          "--- "
+                        + b
+                        + "\t(UTF-16LE BOM · LF)\n"
+                          "+++ "
+                        + b
+                        + "\t(UTF-16LE BOM · LF)\n"
+                          "@@ -1,3 +1,3 @@\n"
+                          " 一行目\n"
+                          "-二行目 key\n"
+                          "+二行目 置換\n"
+                          " 三行目\n");
     QCOMPARE(bytes("a.txt"), sjis);
     QCOMPARE(bytes("b.txt"), utf16);
     QVERIFY(QDir(program.filePath("replaces")).entryList(QDir::Files).isEmpty());
@@ -131,7 +141,8 @@ void tst_CliReplace::writeReplacesAndUndoGivesTheBytesBack()
     const QByteArray euc = encodedBy("EUC-JP", text + "日付 2027-01-03\r日付 1999-12-31\r");
     write("a.txt", euc);
     write("b.txt", "no hit\n");
-    const RunResult r = run({"--write", "--regexp", "--replace", "\\3.\\2.\\1", "(\\d+)-(\\d+)-(\\d+)", files.path()});
+    const RunResult r
+        = run({"--write", "--regexp", "--replace", "\\3.\\2.\\1", "(\\d+)-(\\d+)-(\\d+)", files.path()});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     const QString journal = journalOf(r);
@@ -158,16 +169,20 @@ void tst_CliReplace::everyRefusedFileGetsAStderrLineAndExitTwo()
     QFETCH(bool, writeFiles);
     const QByteArray sjis = encodedBy("Shift-JIS", longJapaneseText("\n"));
     write("a.txt", sjis);
-    write("b.txt", "\xef\xbb\xbf" "abc\n");
+    write("b.txt", "\xef\xbb\xbf"
+                   "abc\n");
     QStringList args{"--replace", "😀", "abc", files.path()};
     if (writeFiles)
         args.prepend("--write");
     const RunResult r = run(args);
     QCOMPARE(r.code, 2);
-    QCOMPARE(r.err, "morfind-grep: " + file("a.txt")
-                        + " の 2 行目の文字「😀」（U+1F600）は Shift-JIS で表せないため置換しませんでした。\n");
+    QCOMPARE(r.err,
+             "morfind-grep: " + file("a.txt")
+                 + " の 2 行目の文字「😀」（U+1F600）は Shift-JIS で表せないため置換しませんでした。\n");
     QCOMPARE(bytes("a.txt"), sjis);
-    QCOMPARE(bytes("b.txt"), QByteArray(writeFiles ? "\xef\xbb\xbf😀\n" : "\xef\xbb\xbf" "abc\n"));
+    QCOMPARE(bytes("b.txt"), QByteArray(writeFiles ? "\xef\xbb\xbf😀\n"
+                                                   : "\xef\xbb\xbf"
+                                                     "abc\n"));
 }
 
 void tst_CliReplace::undoLeavesAFileEditedSince()

@@ -638,6 +638,23 @@ private slots:
                                                             << "";
         QTest::newRow("an unclosed group requires nothing") << "ab(cd"
                                                             << "";
+        QTest::newRow("an inline option requires nothing") << "(?i)abcdef"
+                                                           << "";
+        QTest::newRow("extended mode requires nothing") << "(?x)ab cd"
+                                                        << "";
+        QTest::newRow("quoted text requires nothing") << "xy\\Qab\\E?"
+                                                      << "";
+        QTest::newRow("a property letter is no text") << "\\pLabc"
+                                                      << "abc";
+        QTest::newRow("a property name is no text") << "\\p{Han}+検索" << QString::fromUtf8("検索");
+        QTest::newRow("a posix class stays in its class") << "[[:alpha:]xyz]ab"
+                                                          << "ab";
+        QTest::newRow("a named reference is no text") << "(?<w>ab)\\k<w>cd"
+                                                      << "cd";
+        QTest::newRow("a lazy repeat keeps its character") << "a.*?bc+?d"
+                                                           << "bc";
+        QTest::newRow("look-behind is no text") << "(?<=ab)cd"
+                                                << "cd";
     }
     void regexpRequiredText()
     {
