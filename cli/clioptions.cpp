@@ -1,12 +1,12 @@
 // The command line of morfind-grep, read from one table of options.
 #include "clioptions.h"
 
+#include "engine/linematcher.h"
 #include "engine/searchreport.h"
 #include "platform/wholeword.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QRegExp>
 
 namespace {
 
@@ -60,9 +60,11 @@ QStringList invalidExpressions(const QStringList &keywords, Qt::CaseSensitivity 
     for (const QString &keyword : keywords) {
         if (keyword.isEmpty())
             continue;
-        const QRegExp rx(keyword, cs, QRegExp::RegExp);
+        const QRegularExpression rx = LineMatcher::compile(keyword, cs);
         if (!rx.isValid())
-            faults << QStringLiteral("invalid regular expression '%1': %2").arg(keyword, rx.errorString());
+            faults << QStringLiteral("invalid regular expression '%1': %2 (offset %3)")
+                          .arg(keyword, rx.errorString())
+                          .arg(rx.patternErrorOffset());
     }
     return faults;
 }

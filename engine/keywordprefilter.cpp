@@ -152,43 +152,67 @@ bool KeywordPrefilter::isPlainPattern(const QString &pattern)
 
 namespace {
 
-bool isHexDigit(QChar c)
-{
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-           || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-}
-
 // The last position of the escape that starts at i. An escape is no plain
-// character; a code or a back reference takes the digits after it as well.
+// character; the name, code or number after it ("\\p{Han}", "\\pL",
+// "\\k<name>", "\\g-1", "\\x{3042}", "\\x41", "\\cA", "\\12") goes with it.
 int escapeEnd(const QString &pattern, int i)
 {
     const int n = pattern.size();
-    if (++i < n) {
-        const QChar e = pattern.at(i);
-        if (e == QLatin1Char('x') || e.isDigit())
-            while (i + 1 < n && isHexDigit(pattern.at(i + 1)))
-                ++i;
+    if (++i >= n)
+        return i;
+    const QChar e = pattern.at(i);
+    if (e.isDigit()) {
+        while (i + 1 < n && pattern.at(i + 1).isDigit())
+            ++i;
+        return i;
     }
+    if (!QStringLiteral("pPkgxoNc").contains(e) || i + 1 >= n)
+        return i;
+    const QChar open = pattern.at(i + 1);
+    const int pair = QStringLiteral("{<'").indexOf(open);
+    if (pair >= 0) {
+        const int close = pattern.indexOf(QStringLiteral("}>'").at(pair), i + 2);
+        return close < 0 ? n - 1 : close;
+    }
+    if (e == QLatin1Char('p') || e == QLatin1Char('P') || e == QLatin1Char('c'))
+        return i + 1;
+    if (e == QLatin1Char('x')) {
+        const QString hex = QStringLiteral("0123456789abcdefABCDEF");
+        for (int k = 0; k < 2 && i + 1 < n && hex.contains(pattern.at(i + 1)); ++k)
+            ++i;
+        return i;
+    }
+    if (e == QLatin1Char('g') && (open == QLatin1Char('-') || open == QLatin1Char('+')))
+        ++i;
+    while (i + 1 < n && pattern.at(i + 1).isDigit())
+        ++i;
     return i;
 }
 
-// The position of the "]" that closes the class opened at i, or -1; a "]"
-// right after the opening (or after "^") belongs to the class.
-int classEnd(const QString &pattern, int i)
+// Whether a pattern changes its own reading: inline options ("(?i)",
+// "(?x)", "(?-i:", "(?^)") or quoted text ("\\Q…\\E"). No literal is read
+// from such a pattern.
+bool changesItsReading(const QString &pattern)
 {
     const int n = pattern.size();
-    int j = i + 1;
-    if (j < n && pattern.at(j) == QLatin1Char('^'))
-        ++j;
-    if (j < n && pattern.at(j) == QLatin1Char(']'))
-        ++j;
-    while (j < n && pattern.at(j) != QLatin1Char(']')) {
-        if (pattern.at(j) == QLatin1Char('\\'))
-            ++j;
-        ++j;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < n && pattern.at(i + 1) == QLatin1Char('Q'))
+                return true;
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            const int end = KeywordPrefilter::classEnd(pattern, i);
+            if (end < 0)
+                return true;
+            i = end;
+        } else if (c == QLatin1Char('(') && i + 2 < n && pattern.at(i + 1) == QLatin1Char('?')) {
+            const QChar f = pattern.at(i + 2);
+            if (f.isLetter() || f == QLatin1Char('-') || f == QLatin1Char('^'))
+                return true;
+        }
     }
-    return j < n ? j : -1;
+    return false;
 }
 
 // The longest run of plain characters a pattern's matches all contain, as
@@ -252,7 +276,7 @@ private:
         if (c == QLatin1Char('\\'))
             return escapeEnd(pattern, i);
         if (c == QLatin1Char('['))
-            return classEnd(pattern, i);
+            return KeywordPrefilter::classEnd(pattern, i);
         if (c == QLatin1Char('{'))
             return pattern.indexOf(QLatin1Char('}'), i + 1);
         if (c == QLatin1Char('('))
@@ -269,13 +293,37 @@ private:
 
 } // namespace
 
+int KeywordPrefilter::classEnd(const QString &pattern, int i)
+{
+    const int n = pattern.size();
+    int j = i + 1;
+    if (j < n && pattern.at(j) == QLatin1Char('^'))
+        ++j;
+    if (j < n && pattern.at(j) == QLatin1Char(']'))
+        ++j;
+    while (j < n && pattern.at(j) != QLatin1Char(']')) {
+        const QChar c = pattern.at(j);
+        if (c == QLatin1Char('\\')) {
+            j += 2;
+        } else if (c == QLatin1Char('[') && j + 1 < n && QStringLiteral(":.=").contains(pattern.at(j + 1))) {
+            // A POSIX class "[:alpha:]" inside the class.
+            const QString close = pattern.at(j + 1) + QStringLiteral("]");
+            const int e = pattern.indexOf(close, j + 2);
+            j = e < 0 ? j + 1 : e + 2;
+        } else {
+            ++j;
+        }
+    }
+    return j < n ? j : -1;
+}
+
 QString KeywordPrefilter::regexpLiteral(const QString &pattern)
 {
     // Every match of a whole-word pattern is a match of the pattern within.
     const QString inner = WholeWord::unwrap(pattern);
     if (!inner.isEmpty())
         return regexpLiteral(inner);
-    if (pattern.contains(QLatin1Char('|')))
+    if (pattern.contains(QLatin1Char('|')) || changesItsReading(pattern))
         return QString();
     return LiteralRuns(pattern).longest();
 }

@@ -29,11 +29,16 @@ public:
     // A text that every match of a regular expression with operators
     // contains, or an empty string: the longest run of plain characters
     // outside groups that no quantifier makes optional, when the pattern
-    // has no alternative.
+    // has no alternative, no inline option and no quoted text (when unsure,
+    // none: a wrong literal would lose hits).
     static QString regexpLiteral(const QString &pattern);
     // True when a regular expression has no operator, so that it matches
     // exactly its own text.
     static bool isPlainPattern(const QString &pattern);
+    // The position of the "]" that closes the character class opened at i
+    // of a regular expression, or -1: a "]" right after the opening (or
+    // after "^") is a member, and so are escapes and POSIX classes.
+    static int classEnd(const QString &pattern, int i);
 
     // No line can hold the literal: it contains a line break.
     bool never() const { return impossible; }

@@ -13,6 +13,7 @@
 #include "engine/resultline.h"
 #include "engine/textdecoder.h"
 #include "platform/threadcalls.h"
+#include "platform/wholeword.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ struct TextSource
     Find find;
     const QString &keyword1;
     Qt::CaseSensitivity cs;
-    QRegExp &rx1;
+    const QRegularExpression &rx1;
+    const QString &subject; // text as rx1 reads it (see LineMatcher::matchable)
 
     qsizetype size() const { return text.size(); }
     // A position at or after from where keyword 1 may begin, or -1. A plain
@@ -38,7 +40,8 @@ struct TextSource
         case Find::Plain:
             return text.indexOf(keyword1, int(from), cs);
         case Find::Regexp:
-            return rx1.indexIn(text, int(from));
+            return rx1.match(subject, int(from), QRegularExpression::NormalMatch, LineMatcher::checked)
+                .capturedStart();
         case Find::EveryLine:
             break;
         }
@@ -133,14 +136,62 @@ LineMatcher::~LineMatcher() = default;
 
 LineMatcher::LineMatcher(const Config &config)
     : cfg(config)
-    , rx1(config.keyword1, config.cs, QRegExp::RegExp)
-    , rx2(config.keyword2, config.cs, QRegExp::RegExp)
-    , rx3(config.keyword3, config.cs, QRegExp::RegExp)
-    , wordEdge(QStringLiteral("\\b"), Qt::CaseSensitive, QRegExp::RegExp)
+    , rx1(compile(config.wholeWord && config.useRegexp ? WholeWord::candidatesOfWrapped(config.keyword1)
+                                                       : config.keyword1,
+                  config.cs))
+    , rx2(compile(config.keyword2, config.cs))
+    , rx3(compile(config.keyword3, config.cs))
+    , japaneseWord(config.wholeWord && config.useRegexp && !WholeWord::unwrap(config.keyword1).isNull())
     , literalRegexp(config.useRegexp
                     && (KeywordPrefilter::isPlainPattern(config.keyword1)
                         || !KeywordPrefilter::requiredLiteral(config.keyword1, true).isEmpty()))
+    , plainSplits(!config.useRegexp && config.wholeWord && splitsAtWordEdge(config.keyword1))
 {
+}
+
+QRegularExpression LineMatcher::compile(const QString &pattern, Qt::CaseSensitivity cs)
+{
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (cs == Qt::CaseInsensitive)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    QRegularExpression rx(pattern, options);
+    rx.optimize();
+    return rx;
+}
+
+const QString &LineMatcher::matchable(const QString &text, QString &scratch)
+{
+    const QChar *d = text.constData();
+    const int n = text.size();
+    int bad = -1;
+    for (int i = 0; i < n && bad < 0; ++i) {
+        if (d[i].isHighSurrogate() && i + 1 < n && d[i + 1].isLowSurrogate())
+            ++i;
+        else if (d[i].isSurrogate())
+            bad = i;
+    }
+    if (bad < 0)
+        return text;
+    scratch = text;
+    QChar *w = scratch.data();
+    for (int i = bad; i < n; ++i) {
+        if (w[i].isHighSurrogate() && i + 1 < n && w[i + 1].isLowSurrogate())
+            ++i;
+        else if (w[i].isSurrogate())
+            w[i] = QChar::ReplacementCharacter;
+    }
+    return scratch;
+}
+
+bool LineMatcher::splitsAtWordEdge(const QString &keyword)
+{
+    for (int i = 1; i < keyword.size(); ++i) {
+        if (WordBreak::japaneseAround(keyword, i))
+            continue;
+        if (WordBreak::isWordCharacter(keyword.at(i - 1)) != WordBreak::isWordCharacter(keyword.at(i)))
+            return true;
+    }
+    return false;
 }
 
 qint64 LineMatcher::twoPerNonAsciiColumns(qint64 column, const QChar *text, qsizetype n, int tabcolm)
@@ -161,41 +212,47 @@ qint64 LineMatcher::twoPerNonAsciiColumns(qint64 column, const QChar *text, qsiz
 int LineMatcher::keyword1Pos(const QString &line)
 {
     if (cfg.useRegexp) {
-        const int pos = rx1.indexIn(line);
-        matchLength = rx1.matchedLength();
-        if (pos >= 0 && rx1.captureCount() > 0)
-            matchGroups = rx1.capturedTexts().mid(1);
-        else
-            matchGroups.clear();
-        return pos;
+        const QString &subject = matchable(line, scratch);
+        const QRegularExpressionMatch m
+            = japaneseWord ? words.firstWholeWord(rx1, subject, 0, checked)
+                           : rx1.match(subject, 0, QRegularExpression::NormalMatch, checked);
+        matchGroups.clear();
+        if (!m.hasMatch()) {
+            matchLength = 0;
+            return -1;
+        }
+        matchLength = m.capturedLength();
+        for (int g = 1; g <= rx1.captureCount(); ++g)
+            matchGroups.append(m.captured(g));
+        return m.capturedStart();
     }
     matchLength = cfg.keyword1.size();
-    int pos = line.indexOf(cfg.keyword1, 0, cfg.cs);
-    if (pos >= 0 && cfg.wholeWord) {
-        // A word of its own: one of the parts between word boundaries is the
-        // keyword. The position stays the first plain occurrence.
-        const QStringList parts = line.split(wordEdge, Qt::KeepEmptyParts);
-        bool whole = false;
-        for (const QString &part : parts) {
-            if (QString::compare(part, cfg.keyword1, cfg.cs) == 0) {
-                whole = true;
-                break;
-            }
-        }
-        if (!whole)
-            pos = -1;
+    if (!cfg.wholeWord)
+        return line.indexOf(cfg.keyword1, 0, cfg.cs);
+    if (plainSplits)
+        return -1;
+    // A word of its own: both ends of one occurrence are word ends. The
+    // position stays the first plain occurrence, as the stored logs show it.
+    const int first = line.indexOf(cfg.keyword1, 0, cfg.cs);
+    for (int pos = first; pos >= 0; pos = line.indexOf(cfg.keyword1, pos + 1, cfg.cs)) {
+        if (words.edgeHolds(line, pos, true) && words.edgeHolds(line, pos + matchLength, true))
+            return first;
     }
-    return pos;
+    return -1;
 }
 
 bool LineMatcher::holdsKeyword2(const QString &line)
 {
-    return cfg.useRegexp ? rx2.indexIn(line) >= 0 : line.indexOf(cfg.keyword2, 0, cfg.cs) >= 0;
+    if (!cfg.useRegexp)
+        return line.indexOf(cfg.keyword2, 0, cfg.cs) >= 0;
+    return rx2.match(matchable(line, scratch), 0, QRegularExpression::NormalMatch, checked).hasMatch();
 }
 
 bool LineMatcher::holdsKeyword3(const QString &line)
 {
-    return cfg.useRegexp ? rx3.indexIn(line) >= 0 : line.indexOf(cfg.keyword3, 0, cfg.cs) >= 0;
+    if (!cfg.useRegexp)
+        return line.indexOf(cfg.keyword3, 0, cfg.cs) >= 0;
+    return rx3.match(matchable(line, scratch), 0, QRegularExpression::NormalMatch, checked).hasMatch();
 }
 
 void LineMatcher::matchLine(const QString &line)
@@ -283,7 +340,8 @@ void LineMatcher::beginFile()
 void LineMatcher::feedText(const QString &text, bool last)
 {
     const Find find = !cfg.useRegexp ? Find::Plain : (literalRegexp ? Find::Regexp : Find::EveryLine);
-    TextSource source{text, find, cfg.keyword1, cfg.cs, rx1};
+    TextSource source{text,   find, cfg.keyword1,
+                      cfg.cs, rx1,  find == Find::Regexp ? matchable(text, blockScratch) : text};
     run(source, last);
 }
 

@@ -1,12 +1,13 @@
 #ifndef LINEMATCHER_H
 #define LINEMATCHER_H
 
-#include <QRegExp>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include "engine/linematch.h"
+#include "platform/wordbreak.h"
 
 #include <memory>
 
@@ -92,10 +93,29 @@ private:
     bool holdsKeyword2(const QString &line);
     bool holdsKeyword3(const QString &line);
 
+public:
+    // A keyword's expression as every matcher compiles it: per line (no
+    // multi-line anchors), Unicode classes and "\b", the case rule.
+    static QRegularExpression compile(const QString &pattern, Qt::CaseSensitivity cs);
+    // The match options for a subject without a lone surrogate.
+    static constexpr QRegularExpression::MatchOptions checked
+        = QRegularExpression::DontCheckSubjectStringMatchOption;
+    // text itself when it holds no lone surrogate, else a copy in scratch
+    // with U+FFFD for each (same length, so positions stay), which the
+    // expression engine can read without a validity pass over the text.
+    static const QString &matchable(const QString &text, QString &scratch);
+    // Whether keyword (a plain whole word) holds a "\b" between two
+    // characters that are not Japanese: such a keyword is never a word.
+    static bool splitsAtWordEdge(const QString &keyword);
+
+private:
     Config cfg;
-    QRegExp rx1, rx2, rx3;
-    QRegExp wordEdge;   // "\b", to split a line into words and gaps
+    QRegularExpression rx1, rx2, rx3;
+    bool japaneseWord;  // keyword 1 is a whole-word regexp whose ends WordBreak checks
     bool literalRegexp; // keyword 1 is a regexp without operators, or a whole-word one
+    bool plainSplits;   // keyword 1 is a plain whole word that cannot be one word
+    WordBreak words;    // the whole-word ends of this loader's lines
+    QString scratch, blockScratch;
 
     // The file in hand (one loader thread).
     int lineNo = 1; // number of the line the next block begins with

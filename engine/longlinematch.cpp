@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include "engine/keywordprefilter.h"
+#include "platform/wholeword.h"
+
 namespace {
 
 // Never matches: a character that is neither space nor not space.
@@ -13,17 +16,22 @@ const QLatin1String kBeforeChar("(?=[\\s\\S])");
 
 LongLineMatch::LongLineMatch(const LineMatcher::Config &config)
     : cfg(config)
-    , k1(keyword(config.keyword1))
-    , k2(keyword(config.keyword2))
-    , k3(keyword(config.keyword3))
-    , wordEdge(QStringLiteral("\\b"), Qt::CaseSensitive, QRegExp::RegExp)
+    , k1(keyword(config.keyword1, config.wholeWord && config.useRegexp
+                                      ? WholeWord::candidatesOfWrapped(config.keyword1)
+                                      : config.keyword1))
+    , k2(keyword(config.keyword2, config.keyword2))
+    , k3(keyword(config.keyword3, config.keyword3))
+    , japaneseWord(config.wholeWord && config.useRegexp && !WholeWord::unwrap(config.keyword1).isNull())
+    , plainSplits(!config.useRegexp && config.wholeWord && LineMatcher::splitsAtWordEdge(config.keyword1))
 {
 }
 
-LongLineMatch::Keyword LongLineMatch::keyword(const QString &text) const
+LongLineMatch::Keyword LongLineMatch::keyword(const QString &text, const QString &pattern) const
 {
-    return Keyword{text, QRegExp(text, cfg.cs, QRegExp::RegExp),
-                   QRegExp(midPattern(text), cfg.cs, QRegExp::RegExp)};
+    if (!cfg.useRegexp)
+        return Keyword{text, QRegularExpression(), QRegularExpression()};
+    return Keyword{text, LineMatcher::compile(pattern, cfg.cs),
+                   LineMatcher::compile(midPattern(pattern), cfg.cs)};
 }
 
 QString LongLineMatch::midPattern(const QString &pattern)
@@ -35,21 +43,23 @@ QString LongLineMatch::midPattern(const QString &pattern)
         const QChar c = pattern.at(i);
         if (c == QLatin1Char('\\') && i + 1 < n) {
             const QChar e = pattern.at(++i);
-            out += c;
-            out += e;
-            if (e == QLatin1Char('b') || e == QLatin1Char('B'))
-                out += kBeforeChar;
+            if (e == QLatin1Char('Q')) {
+                // Quoted text is copied as it stands, up to its "\E".
+                const int q = pattern.indexOf(QLatin1String("\\E"), i + 1);
+                const int stop = q < 0 ? n : q + 2;
+                out += pattern.midRef(i - 1, stop - i + 1);
+                i = stop - 1;
+            } else if (e == QLatin1Char('z') || e == QLatin1Char('Z')) {
+                out += kNever;
+            } else {
+                out += c;
+                out += e;
+                if (e == QLatin1Char('b') || e == QLatin1Char('B'))
+                    out += kBeforeChar;
+            }
         } else if (c == QLatin1Char('[')) {
-            // A class is copied up to its closing bracket, which may come
-            // first (or after "^") as a member.
-            int j = i + 1;
-            if (j < n && pattern.at(j) == QLatin1Char('^'))
-                ++j;
-            if (j < n && pattern.at(j) == QLatin1Char(']'))
-                ++j;
-            while (j < n && pattern.at(j) != QLatin1Char(']'))
-                j += pattern.at(j) == QLatin1Char('\\') ? 2 : 1;
-            j = qMin(j, n - 1);
+            const int end = KeywordPrefilter::classEnd(pattern, i);
+            const int j = end < 0 ? n - 1 : end;
             out += pattern.midRef(i, j - i + 1);
             i = j;
         } else if (c == QLatin1Char('$')) {
@@ -67,33 +77,33 @@ void LongLineMatch::beginLine()
     seen3 = false;
 }
 
-// text: the window, after the character before it unless it starts the line.
-int LongLineMatch::find(Keyword &k, const QString &text, bool starts, bool ends)
+// text: the window, after the character before it unless it starts the line
+// (matched from 1 then, where "^" never holds and look-behind sees it).
+QRegularExpressionMatch LongLineMatch::find(const Keyword &k, const QString &text, bool starts, bool ends,
+                                            bool wholeWord)
 {
-    QRegExp &rx = ends ? k.whole : k.mid;
-    if (starts)
-        return rx.indexIn(text, 0, QRegExp::CaretAtZero);
-    const int pos = rx.indexIn(text, 1, QRegExp::CaretWontMatch);
-    return pos < 0 ? -1 : pos - 1;
+    const QRegularExpression &rx = ends ? k.whole : k.mid;
+    const QString &subject = LineMatcher::matchable(text, scratch);
+    const int from = starts ? 0 : 1;
+    if (wholeWord)
+        return words.firstWholeWord(rx, subject, from, LineMatcher::checked, ends ? -1 : subject.size());
+    return rx.match(subject, from, QRegularExpression::NormalMatch, LineMatcher::checked);
 }
 
-// The first plain occurrence of keyword 1 in window when one of the parts
-// between word boundaries is the keyword, or -1. A part cut by the window's
-// edge does not count: the window before or after holds it whole.
+// The first plain occurrence of keyword 1 in window when one occurrence has
+// word ends at both sides, or -1. An occurrence cut by the window's end does
+// not count: the window after holds it whole.
 int LongLineMatch::plainWholeWord(const QString &text, bool starts, bool ends)
 {
-    const int pos = text.indexOf(k1.text, starts ? 0 : 1, cfg.cs);
-    if (pos < 0)
+    if (plainSplits)
         return -1;
-    const QStringList parts = text.split(wordEdge, Qt::KeepEmptyParts);
-    int at = 0;
-    for (const QString &part : parts) {
-        const int from = at;
-        at += part.size();
-        if ((from == 0 && !starts) || (at == text.size() && !ends))
-            continue;
-        if (QString::compare(part, k1.text, cfg.cs) == 0)
-            return starts ? pos : pos - 1;
+    const int n = k1.text.size();
+    const int first = text.indexOf(k1.text, starts ? 0 : 1, cfg.cs);
+    for (int pos = first; pos >= 0; pos = text.indexOf(k1.text, pos + 1, cfg.cs)) {
+        if (pos + n == text.size() && !ends)
+            break;
+        if (words.edgeHolds(text, pos, true) && words.edgeHolds(text, pos + n, true))
+            return starts ? first : first - 1;
     }
     return -1;
 }
@@ -105,19 +115,23 @@ int LongLineMatch::feed(const QString &window, bool starts, QChar before, bool e
     const QString text = starts ? window : before + window;
     int pos = -1;
     if (wantHit) {
-        if (cfg.useRegexp)
-            pos = find(k1, text, starts, ends);
-        else if (cfg.wholeWord)
+        groups1.clear();
+        length1 = k1.text.size();
+        if (cfg.useRegexp) {
+            const QRegularExpressionMatch m = find(k1, text, starts, ends, japaneseWord);
+            pos = m.hasMatch() ? m.capturedStart() - (starts ? 0 : 1) : -1;
+            length1 = m.capturedLength();
+            for (int g = 1; pos >= 0 && g <= k1.whole.captureCount(); ++g)
+                groups1.append(m.captured(g));
+        } else if (cfg.wholeWord) {
             pos = plainWholeWord(text, starts, ends);
-        else
+        } else {
             pos = window.indexOf(k1.text, 0, cfg.cs);
-        const QRegExp &rx = ends ? k1.whole : k1.mid;
-        length1 = cfg.useRegexp ? rx.matchedLength() : k1.text.size();
-        groups1
-            = pos >= 0 && cfg.useRegexp && rx.captureCount() > 0 ? rx.capturedTexts().mid(1) : QStringList();
+        }
     }
-    const auto holds = [&](Keyword &k) {
-        return cfg.useRegexp ? find(k, text, starts, ends) >= 0 : window.indexOf(k.text, 0, cfg.cs) >= 0;
+    const auto holds = [&](const Keyword &k) {
+        return cfg.useRegexp ? find(k, text, starts, ends).hasMatch()
+                             : window.indexOf(k.text, 0, cfg.cs) >= 0;
     };
     if (cfg.hasKeyword2 && !seen2)
         seen2 = holds(k2);

@@ -2,11 +2,12 @@
 #define LONGLINEMATCH_H
 
 #include <QChar>
-#include <QRegExp>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include "engine/linematcher.h"
+#include "platform/wordbreak.h"
 
 // Keywords 1, 2 and 3 over the windows of a line too long to be held whole,
 // judged as on the whole line. A window that does not start the line is
@@ -45,16 +46,20 @@ private:
     struct Keyword
     {
         QString text;
-        QRegExp whole; // for the line's last window
-        QRegExp mid;   // for the other windows
+        QRegularExpression whole; // for the line's last window
+        QRegularExpression mid;   // for the other windows
     };
-    Keyword keyword(const QString &text) const;
-    int find(Keyword &k, const QString &text, bool starts, bool ends);
+    Keyword keyword(const QString &text, const QString &pattern) const;
+    QRegularExpressionMatch find(const Keyword &k, const QString &text, bool starts, bool ends,
+                                 bool wholeWord = false);
     int plainWholeWord(const QString &text, bool starts, bool ends);
 
     LineMatcher::Config cfg;
     Keyword k1, k2, k3;
-    QRegExp wordEdge; // "\b"
+    bool japaneseWord; // keyword 1 is a whole-word regexp whose ends WordBreak checks
+    bool plainSplits;  // keyword 1 is a plain whole word that cannot be one word
+    WordBreak words;
+    QString scratch;
     int length1 = 0;
     QStringList groups1;
     bool seen2 = false;

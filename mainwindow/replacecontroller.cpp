@@ -65,8 +65,9 @@ ReplaceController::~ReplaceController() = default;
 
 // The search is run again on a session of its own, so that every hit the
 // dialog offers is one the engine has just found in the file as it is.
-bool ReplaceController::searchAgain(const SearchRequest &request, QVector<FileMatches> *found)
+bool ReplaceController::searchAgain(SearchRequest request, QVector<FileMatches> *found)
 {
+    request.keepMatches = true;
     SearchSession session;
     QEventLoop loop;
     bool aborted = true;

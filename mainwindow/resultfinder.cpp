@@ -39,8 +39,8 @@ void ResultFinder::setView(QPlainTextEdit *newView)
     view = newView;
 }
 
-QRegExp ResultFinder::findPattern(const QString &findText, bool ignoreCase, bool wholeWord,
-                                  bool regularExpression)
+FindRegExp ResultFinder::findPattern(const QString &findText, bool ignoreCase, bool wholeWord,
+                                     bool regularExpression)
 {
     QString pattern = findText;
     bool atLineEnd = false;
@@ -50,12 +50,10 @@ QRegExp ResultFinder::findPattern(const QString &findText, bool ignoreCase, bool
         atLineEnd = pattern.endsWith(lineEndEscape);
         if (atLineEnd)
             pattern.chop(lineEndEscape.size());
-        // The pattern function leaves backslashes as they are.
-        pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     }
-    QRegExp expr = makeFindRegExp(pattern, {ignoreCase, wholeWord, regularExpression});
+    const FindRegExp expr = makeFindRegExp(pattern, {ignoreCase, wholeWord, regularExpression});
     if (atLineEnd)
-        expr.setPattern(expr.pattern() + QLatin1Char('$'));
+        return FindRegExp(expr.pattern() + QLatin1Char('$'), expr.caseSensitivity(), wholeWord);
     return expr;
 }
 
@@ -161,26 +159,26 @@ int ResultFinder::matchInLine(int start, int end, int at)
         return -1;
     const int offset = at - start;
     if (!backward) {
-        int found = expr.indexIn(line, offset);
-        if (found >= 0 && start + found == skipEmptyAt && expr.matchedLength() == 0)
-            found = expr.indexIn(line, found + 1);
+        int found = expr.indexIn(line, offset, &matchLength);
+        if (found >= 0 && start + found == skipEmptyAt && matchLength == 0)
+            found = expr.indexIn(line, found + 1, &matchLength);
         return found >= 0 ? start + found : -1;
     }
     int last = -1;
-    for (int found = expr.indexIn(line, 0); found >= 0 && found <= offset;
-         found = found < line.size() ? expr.indexIn(line, found + 1) : -1)
+    int length = 0;
+    for (int found = expr.indexIn(line, 0, &length); found >= 0 && found <= offset;
+         found = found < line.size() ? expr.indexIn(line, found + 1, &length) : -1)
         last = found;
     if (last < 0)
         return -1;
-    expr.indexIn(line, last);
+    expr.indexIn(line, last, &matchLength);
     return start + last;
 }
 
 void ResultFinder::finish(int matchStart)
 {
-    const int length = matchStart >= 0 ? expr.matchedLength() : 0;
-    // The expression keeps the last line it matched, which lies in the copy.
-    expr = QRegExp();
+    const int length = matchStart >= 0 ? matchLength : 0;
+    expr = FindRegExp();
     stop();
     if (matchStart < 0 || !view) {
         status->refuse(tr("見つかりませんでした"));

@@ -4,10 +4,11 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QRegExp>
 #include <QString>
 #include <QStringMatcher>
 #include <QTimer>
+
+#include "views/findregexp.h"
 
 class QPlainTextEdit;
 class QTextDocument;
@@ -46,8 +47,8 @@ public:
     // used as written; otherwise every character stands for itself. In both,
     // a "\n" (backslash, n) means the end of a line: everywhere in an
     // expression, at the end of a plain text.
-    static QRegExp findPattern(const QString &findText, bool ignoreCase, bool wholeWord,
-                               bool regularExpression);
+    static FindRegExp findPattern(const QString &findText, bool ignoreCase, bool wholeWord,
+                                  bool regularExpression);
 
 signals:
     // A find ended: found means the match is now the view's selection.
@@ -80,7 +81,8 @@ private:
     // The find under way: the line to search next and the limit in it.
     bool running = false;
     bool backward = false;
-    QRegExp expr;
+    FindRegExp expr;
+    int matchLength = 0; // of the match matchInLine found last
     // Plain text only: a line without this string holds no match.
     QStringMatcher literal;
     bool useLiteral = false;

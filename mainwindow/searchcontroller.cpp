@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QRegExp>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <malloc.h>
 #endif
 
+#include "engine/linematcher.h"
 #include "engine/searchreport.h"
 #include "engine/searchsession.h"
 #include "mainwindow/inputhistories.h"
@@ -171,10 +171,12 @@ bool SearchController::checkPattern(const QString &keyword, const QString &which
 {
     if (keyword.isEmpty())
         return true;
-    const QRegExp pattern(keyword, Qt::CaseSensitive, QRegExp::RegExp);
+    const QRegularExpression pattern = LineMatcher::compile(keyword, Qt::CaseSensitive);
     if (pattern.isValid())
         return true;
-    parts.status->refuse(tr("%1の正規表現が正しくありません: %2").arg(which, pattern.errorString()));
+    parts.status->refuse(tr("%1の正規表現が正しくありません: %2 (位置 %3)")
+                             .arg(which, pattern.errorString())
+                             .arg(pattern.patternErrorOffset()));
     return false;
 }
 

@@ -92,7 +92,7 @@ void ViewHost::markView(GrepEditor *view, const QString &keyword1, const QString
     options.ignoreCase = flags & SearchFlag::IgnoreCase;
     options.wholeWord = flags & SearchFlag::WholeWord;
     options.regularExpression = flags & SearchFlag::Regexp;
-    const QRegExp p1 = makeFindRegExp(keyword1, options);
+    const FindRegExp p1 = makeFindRegExp(keyword1, options);
     Highlighter *highlighter = view->syntaxHighlighter();
     if (!keyword2.isEmpty()) {
         // The search finds keyword 2 anywhere on a line, inside a word too.

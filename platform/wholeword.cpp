@@ -1,5 +1,7 @@
 #include "wholeword.h"
 
+#include "platform/wordbreak.h"
+
 namespace {
 
 const QLatin1String head("\\b(?:");
@@ -43,4 +45,17 @@ QString WholeWord::unwrap(const QString &wrapped)
     if (depth != 1)
         return QString();
     return wrapped.mid(head.size(), end - head.size());
+}
+
+QString WholeWord::candidates(const QString &pattern)
+{
+    const QString japanese = WordBreak::japaneseClass();
+    const QString edge = QStringLiteral("(?:\\b|(?<=%1)|(?=%1))").arg(japanese);
+    return edge + QStringLiteral("(?:") + pattern + QStringLiteral(")") + edge;
+}
+
+QString WholeWord::candidatesOfWrapped(const QString &wrapped)
+{
+    const QString inner = unwrap(wrapped);
+    return inner.isNull() ? wrapped : candidates(inner);
 }

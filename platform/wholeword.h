@@ -16,6 +16,12 @@ public:
     // The pattern wrap() was given, or a null string when wrapped is not of
     // that form.
     static QString unwrap(const QString &wrapped);
+    // The form a whole-word search looks for candidates with: each end is
+    // "\b", or lies beside a Japanese character, where WordBreak decides.
+    static QString candidates(const QString &pattern);
+    // candidates() of the pattern inside a wrap() form, or wrapped itself
+    // when it is not of that form.
+    static QString candidatesOfWrapped(const QString &wrapped);
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "findregexp.h"
 
 #include "platform/wholeword.h"
+#include "platform/wordbreak.h"
 
 QString escapeRegExp(const QString &text)
 {
@@ -15,12 +16,42 @@ QString escapeRegExp(const QString &text)
     return escaped;
 }
 
-QRegExp makeFindRegExp(const QString &text, const FindOptions &options)
+FindRegExp::FindRegExp(const QString &pattern, Qt::CaseSensitivity cs, bool wholeWord)
+    : source(pattern)
+    , cs(cs)
+    , wholeWord(wholeWord && !WholeWord::unwrap(pattern).isNull())
+{
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (cs == Qt::CaseInsensitive)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    rx = QRegularExpression(this->wholeWord ? WholeWord::candidatesOfWrapped(pattern) : pattern, options);
+    if (this->wholeWord)
+        words = std::make_shared<WordBreak>();
+}
+
+int FindRegExp::indexIn(const QString &text, int from, int *length) const
+{
+    *length = 0;
+    if (source.isEmpty() || from > text.size())
+        return -1;
+    const QRegularExpressionMatch m
+        = words ? words->firstWholeWord(rx, text, from, QRegularExpression::NoMatchOption)
+                : rx.match(text, from);
+    if (!m.hasMatch())
+        return -1;
+    *length = m.capturedLength();
+    return m.capturedStart();
+}
+
+FindRegExp makeFindRegExp(const QString &text, const FindOptions &options)
 {
     if (text.isEmpty())
-        return QRegExp();
-    QString pattern = options.regularExpression ? text : escapeRegExp(text);
+        return FindRegExp();
+    QString pattern = options.regularExpression
+                          ? text
+                          : escapeRegExp(QString(text).replace(QLatin1Char('\\'), QLatin1String("\\\\")));
     if (options.wholeWord)
         pattern = WholeWord::wrap(pattern);
-    return QRegExp(pattern, options.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive, QRegExp::RegExp);
+    return FindRegExp(pattern, options.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive,
+                      options.wholeWord);
 }

@@ -1,19 +1,58 @@
 #ifndef FINDREGEXP_H
 #define FINDREGEXP_H
 
-#include <QRegExp>
+#include <QRegularExpression>
 #include <QString>
 
 #include "views/findoptions.h"
+
+#include <memory>
+
+class WordBreak;
 
 // Puts a backslash before each of ( ) [ ] { } ^ . $ * + ? |; a backslash
 // already in the text is left as it is.
 QString escapeRegExp(const QString &text);
 
+// A keyword as the views look for it, with the search's expression engine
+// and its rules: per line, Unicode classes and "\b", whole-word ends beside
+// Japanese text judged by WordBreak. Copies share one WordBreak; main thread
+// only, like the views.
+class FindRegExp
+{
+public:
+    FindRegExp() = default;
+    // pattern as the search compiles it; wholeWord: pattern is of
+    // WholeWord::wrap's form, whose ends beside Japanese are checked.
+    explicit FindRegExp(const QString &pattern, Qt::CaseSensitivity cs = Qt::CaseSensitive,
+                        bool wholeWord = false);
+
+    bool isEmpty() const { return source.isEmpty(); }
+    bool isValid() const { return rx.isValid(); }
+    // The pattern as given, before whole-word ends were made checkable.
+    const QString &pattern() const { return source; }
+    Qt::CaseSensitivity caseSensitivity() const { return cs; }
+    // The position of the first match at or after from, its length in
+    // *length; -1 when none (or the pattern is invalid).
+    int indexIn(const QString &text, int from, int *length) const;
+
+    bool operator==(const FindRegExp &other) const
+    {
+        return source == other.source && cs == other.cs && wholeWord == other.wholeWord;
+    }
+
+private:
+    QString source;
+    Qt::CaseSensitivity cs = Qt::CaseSensitive;
+    bool wholeWord = false;
+    QRegularExpression rx;
+    std::shared_ptr<WordBreak> words; // whole words only
+};
+
 // The pattern that marks a keyword in the views, matched the way a search
 // with these options matches it: a regular expression as it stands (an
-// alternation marks each of its branches), plain text escaped, a whole word
-// between word boundaries. An empty text gives an empty pattern.
-QRegExp makeFindRegExp(const QString &text, const FindOptions &options);
+// alternation marks each of its branches), plain text escaped (backslashes
+// too), a whole word between word ends. An empty text gives an empty pattern.
+FindRegExp makeFindRegExp(const QString &text, const FindOptions &options);
 
 #endif

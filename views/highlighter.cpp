@@ -329,36 +329,28 @@ void Highlighter::highlightPending(const QTextBlock &first, const QTextBlock &la
     advancePendingMark();
 }
 
-// Whether the rule of that name is already what setRule would make it.
-bool Highlighter::ruleIs(const QString &name, const QRegExp &pattern) const
+// Whether the search-word rule of that name already matches pattern.
+bool Highlighter::ruleIs(const QString &name, const FindRegExp &pattern) const
 {
     const auto it = rules.constFind(name);
-    return it == rules.constEnd() ? pattern.isEmpty() : it->pattern == pattern;
+    return it == rules.constEnd() ? pattern.isEmpty() : it->find == pattern;
 }
 
-void Highlighter::setFindWords(const QRegExp &pattern1, const QRegExp &pattern2)
+void Highlighter::setFindWords(const FindRegExp &pattern1, const FindRegExp &pattern2)
 {
     // The same words again (each preview step marks them) would colour every
     // block as it is coloured already.
     if (ruleIs(QStringLiteral("zFind_1"), pattern1) && ruleIs(QStringLiteral("zFind_2"), pattern2))
         return;
-    setRule(QStringLiteral("zFind_1"), QRegExp(), find1Format);
-    setRule(QStringLiteral("zFind_2"), QRegExp(), find2Format);
-    setRule(QStringLiteral("zFind_1"), pattern1, find1Format);
-    setRule(QStringLiteral("zFind_2"), pattern2, find2Format);
+    setFindRule(QStringLiteral("zFind_1"), pattern1, find1Format);
+    setFindRule(QStringLiteral("zFind_2"), pattern2, find2Format);
     commentStack.clear();
     refresh();
 }
 
-void Highlighter::setFindWord(const QRegExp &pattern1)
+void Highlighter::setFindWord(const FindRegExp &pattern1)
 {
-    if (ruleIs(QStringLiteral("zFind_1"), pattern1) && ruleIs(QStringLiteral("zFind_2"), QRegExp()))
-        return;
-    setRule(QStringLiteral("zFind_1"), QRegExp(), find1Format);
-    setRule(QStringLiteral("zFind_2"), QRegExp(), find2Format);
-    setRule(QStringLiteral("zFind_1"), pattern1, find1Format);
-    commentStack.clear();
-    refresh();
+    setFindWords(pattern1, FindRegExp());
 }
 
 void Highlighter::setRule(const QString &name, const QRegExp &pattern, const QTextCharFormat &format)
@@ -368,14 +360,26 @@ void Highlighter::setRule(const QString &name, const QRegExp &pattern, const QTe
         rules.remove(name);
         return;
     }
-    rules.insert(name, HighlightRule{pattern, format, -1, name.startsWith(QLatin1String("zFind_"))});
+    rules.insert(name, HighlightRule{pattern, format, -1, false, FindRegExp(), 0});
+}
+
+// The search words match with the search's engine, never through the word
+// table: their ends beside Japanese text follow the dictionary.
+void Highlighter::setFindRule(const QString &name, const FindRegExp &pattern, const QTextCharFormat &format)
+{
+    wordTableDirty = true;
+    if (pattern.isEmpty()) {
+        rules.remove(name);
+        return;
+    }
+    rules.insert(name, HighlightRule{QRegExp(), format, -1, true, pattern, 0});
 }
 
 void Highlighter::buildWordTable()
 {
     wordIds.clear();
     for (HighlightRule &rule : rules) {
-        const QString word = plainWholeWord(rule.pattern);
+        const QString word = rule.searchWord ? QString() : plainWholeWord(rule.pattern);
         rule.word = -1;
         if (word.isEmpty())
             continue;
@@ -547,6 +551,16 @@ void Highlighter::applyRules(const QString &text, bool singleLineStep)
 
 void Highlighter::applyRule(const HighlightRule &rule, const QString &text)
 {
+    if (rule.searchWord) {
+        int n = 0;
+        for (int i = rule.find.indexIn(text, 0, &n); i >= 0;
+             i = rule.find.indexIn(text, i + qMax(n, 1), &n)) {
+            setFormat(i, n, rule.format);
+            if (i + n >= text.length())
+                break;
+        }
+        return;
+    }
     if (rule.pattern.isEmpty())
         return;
     if (rule.word >= 0) {

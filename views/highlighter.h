@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include "views/commentscanner.h"
+#include "views/findregexp.h"
 #include "views/languagelist.h"
 
 class QTextBlock;
@@ -27,8 +28,9 @@ struct HighlightRule
     int word = -1;
     // A search word's rule ("zFind_1", "zFind_2"): painted after the
     // comments and literals, so that the hit the user searched for shows
-    // inside them too.
+    // inside them too; it matches find (the search's engine), not pattern.
     bool searchWord = false;
+    FindRegExp find;
     // Of a rule with a word (word >= 0): the word's length.
     int wordLength = 0;
 };
@@ -55,8 +57,8 @@ public:
 
     // The search-word rules "zFind_1" and "zFind_2"; an empty pattern removes
     // its rule. setFindWord also removes the second word. Both re-highlight.
-    void setFindWords(const QRegExp &pattern1, const QRegExp &pattern2);
-    void setFindWord(const QRegExp &pattern1);
+    void setFindWords(const FindRegExp &pattern1, const FindRegExp &pattern2);
+    void setFindWord(const FindRegExp &pattern1);
 
     // Inserts or replaces the rule of that name; an empty pattern removes it.
     // Takes effect at the next highlighting pass.
@@ -106,7 +108,8 @@ private:
     void clearComments();
     void noteDeferredChange(int from, int charsRemoved, int charsAdded);
     bool isPending(const QTextBlock &block) const;
-    bool ruleIs(const QString &name, const QRegExp &pattern) const;
+    bool ruleIs(const QString &name, const FindRegExp &pattern) const;
+    void setFindRule(const QString &name, const FindRegExp &pattern, const QTextCharFormat &format);
     void refresh();
     void markAllPending();
     void advancePendingMark();

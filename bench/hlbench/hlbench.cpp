@@ -95,7 +95,7 @@ Figures runOnce(const ViewSettings &settings, const Case &c)
     auto *highlighter = new TimedHighlighter(&document, settings);
     highlighter->setLanguage(QString(), QString::fromLatin1(c.language));
     if (!c.find1.isEmpty())
-        highlighter->setFindWords(QRegExp(c.find1), QRegExp(c.find2));
+        highlighter->setFindWords(FindRegExp(c.find1), FindRegExp(c.find2));
     Figures figures;
     QElapsedTimer timer;
     timer.start();

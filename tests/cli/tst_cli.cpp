@@ -904,12 +904,17 @@ void TestCli::invalidRegexpIsReported_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("reason");
 
     const QString root = m_ascii;
-    QTest::newRow("keyword 1") << QStringList{"-E", "alpha(", root} << "alpha(";
-    QTest::newRow("keyword 1, ignoring case") << QStringList{"-E", "-i", "[alpha", root} << "[alpha";
-    QTest::newRow("keyword 2") << QStringList{"-E", "--keyword2", "b{2", "alpha", root} << "b{2";
-    QTest::newRow("exclusion keyword") << QStringList{"-E", "--exclude-keyword", "x)", "alpha", root} << "x)";
+    QTest::newRow("keyword 1") << QStringList{"-E", "alpha(", root} << "alpha("
+                               << "missing closing parenthesis (offset 6)";
+    QTest::newRow("keyword 1, ignoring case") << QStringList{"-E", "-i", "[alpha", root} << "[alpha"
+                                              << "missing terminating ] for character class (offset 6)";
+    QTest::newRow("keyword 2") << QStringList{"-E", "--keyword2", "(?<=b+)c", "alpha", root} << "(?<=b+)c"
+                               << "lookbehind assertion is not fixed length (offset 0)";
+    QTest::newRow("exclusion keyword") << QStringList{"-E", "--exclude-keyword", "x)", "alpha", root} << "x)"
+                                       << "unmatched closing parenthesis (offset 1)";
 }
 
 // Regression: an invalid regular expression found nothing and ended with
@@ -918,11 +923,10 @@ void TestCli::invalidRegexpIsReported()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, expression);
+    QFETCH(QString, reason);
     const RunResult r = runGrep(args);
     QCOMPARE(r.code, 2);
     QCOMPARE(r.out, QString());
-    const QString reason = QRegExp(expression, Qt::CaseSensitive, QRegExp::RegExp).errorString();
-    QVERIFY(!reason.isEmpty());
     QCOMPARE(r.err,
              QStringLiteral("morfind-grep: invalid regular expression '%1': %2\n").arg(expression, reason));
 

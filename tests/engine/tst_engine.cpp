@@ -17,6 +17,7 @@
 #include "matcherrows.h"
 #include "platform/wholeword.h"
 #include "searchharness.h"
+#include "tests/linereference.h"
 
 namespace {
 
@@ -55,24 +56,15 @@ QStringList referenceHits(const QString &path, const Search &s, const ScanSettin
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
     const Qt::CaseSensitivity cs = (s.flg & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool word = s.flg & SearchFlag::WholeWord, re = s.flg & SearchFlag::Regexp;
-    const QString k1 = (word && re) ? WholeWord::wrap(s.keyword1) : s.keyword1;
-    QRegExp r1(k1, cs), r2(s.keyword2, cs), r3(s.keyword3, cs);
-    auto holds = [&](QRegExp &rx, const QString &k, const QString &line) {
-        return re ? rx.indexIn(line) >= 0 : line.indexOf(k, 0, cs) >= 0;
-    };
+    LineReference r1(s.keyword1, re, word, cs), r2(s.keyword2, re, false, cs), r3(s.keyword3, re, false, cs);
+    auto holds
+        = [&](LineReference &rx, const QString &, const QString &line) { return rx.indexIn(line) >= 0; };
     int hitLine = -1, hitPos = -1;
     QString pending;
     QStringList out;
     for (int i = 1; i <= lines.size(); ++i) {
         const QString &line = lines.at(i - 1);
-        int pos = re ? r1.indexIn(line) : line.indexOf(k1, 0, cs);
-        if (!re && word && pos >= 0) {
-            bool whole = false;
-            for (const QString &part : line.split(QRegExp("\\b")))
-                whole = whole || QString::compare(part, k1, cs) == 0;
-            if (!whole)
-                pos = -1;
-        }
+        const int pos = r1.indexIn(line);
         if (pos >= 0) {
             hitPos = pos;
             hitLine = i;
@@ -628,8 +620,10 @@ private slots:
                                                            << "cde";
         QTest::newRow("bounds are no text") << "x{12,345}y"
                                             << "y";
-        QTest::newRow("a character code is no text") << "\\x41bcdz"
-                                                     << "z";
+        QTest::newRow("a character code takes two hex digits") << "\\x41bcdz"
+                                                               << "bcdz";
+        QTest::newRow("a code in braces is no text") << "\\x{41}bc\\x{3042}z"
+                                                     << "bc";
         QTest::newRow("a back reference is no text") << "(a)\\12z"
                                                      << "z";
         QTest::newRow("a class opening with a bracket") << "[]ab]cd"
@@ -644,6 +638,23 @@ private slots:
                                                             << "";
         QTest::newRow("an unclosed group requires nothing") << "ab(cd"
                                                             << "";
+        QTest::newRow("an inline option requires nothing") << "(?i)abcdef"
+                                                           << "";
+        QTest::newRow("extended mode requires nothing") << "(?x)ab cd"
+                                                        << "";
+        QTest::newRow("quoted text requires nothing") << "xy\\Qab\\E?"
+                                                      << "";
+        QTest::newRow("a property letter is no text") << "\\pLabc"
+                                                      << "abc";
+        QTest::newRow("a property name is no text") << "\\p{Han}+検索" << QString::fromUtf8("検索");
+        QTest::newRow("a posix class stays in its class") << "[[:alpha:]xyz]ab"
+                                                          << "ab";
+        QTest::newRow("a named reference is no text") << "(?<w>ab)\\k<w>cd"
+                                                      << "cd";
+        QTest::newRow("a lazy repeat keeps its character") << "a.*?bc+?d"
+                                                           << "bc";
+        QTest::newRow("look-behind is no text") << "(?<=ab)cd"
+                                                << "cd";
     }
     void regexpRequiredText()
     {

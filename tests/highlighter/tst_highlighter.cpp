@@ -75,9 +75,9 @@ QString render(const QTextDocument &document)
     return out;
 }
 
-QRegExp word(const QString &pattern)
+FindRegExp word(const QString &pattern)
 {
-    return pattern.isEmpty() ? QRegExp() : QRegExp(pattern);
+    return pattern.isEmpty() ? FindRegExp() : FindRegExp(pattern);
 }
 
 // The colours above and the test's language list.
@@ -178,6 +178,8 @@ private slots:
     void highlight();
     void searchWordsFollowTheToggles_data();
     void searchWordsFollowTheToggles();
+    void searchWordsInJapaneseTextMarkWhatTheSearchFinds_data();
+    void searchWordsInJapaneseTextMarkWhatTheSearchFinds();
     void ruleChangesReplaceTheSearchWords();
     void emptyMatchingPatternsDoNotStall();
     void languageWithoutDefinitionDropsOldComments();
@@ -453,14 +455,51 @@ void TestHighlighter::searchWordsFollowTheToggles()
     QCOMPARE(render(h.document), expected);
 }
 
+void TestHighlighter::searchWordsInJapaneseTextMarkWhatTheSearchFinds_data()
+{
+    QTest::addColumn<bool>("regexp");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("script class")
+        << true << false << "\\p{Han}+"
+        << QString::fromUtf8("1: これはテストです テストケース testのテスト «f1:日本語»の«f1:検索»ツール\n");
+    QTest::newRow("whole word beside kana")
+        << false << true << "テスト"
+        << QString::fromUtf8("1: これは«f1:テスト»です テストケース testの«f1:テスト» 日本語の検索ツール\n");
+    QTest::newRow("regexp whole word beside kana")
+        << true << true << "テス."
+        << QString::fromUtf8("1: これは«f1:テスト»です テストケース testの«f1:テスト» 日本語の検索ツール\n");
+    QTest::newRow("latin whole word before kana")
+        << false << true << "test"
+        << QString::fromUtf8("1: これはテストです テストケース «f1:test»のテスト 日本語の検索ツール\n");
+    QTest::newRow("lazy repeat")
+        << true << false << "テ.*?ト"
+        << QString::fromUtf8(
+               "1: これは«f1:テスト»です «f1:テスト»ケース testの«f1:テスト» 日本語の検索ツール\n");
+}
+
+// The marks cover exactly what the search reports for the same keyword.
+void TestHighlighter::searchWordsInJapaneseTextMarkWhatTheSearchFinds()
+{
+    QFETCH(bool, regexp);
+    QFETCH(bool, wholeWord);
+    QFETCH(QString, keyword);
+    QFETCH(QString, expected);
+    Highlighted h(QString(), true,
+                  QString::fromUtf8("これはテストです テストケース testのテスト 日本語の検索ツール"));
+    h.highlighter->setFindWord(makeFindRegExp(keyword, FindOptions{false, wholeWord, regexp}));
+    QCOMPARE(render(h.document), expected);
+}
+
 void TestHighlighter::ruleChangesReplaceTheSearchWords()
 {
     Highlighted h("c", false, "int if");
-    h.highlighter->setFindWords(QRegExp("if"), QRegExp("int"));
+    h.highlighter->setFindWords(FindRegExp("if"), FindRegExp("int"));
     QCOMPARE(render(h.document), QString::fromUtf8("1: «f2:int» «f1:if»\n"));
-    h.highlighter->setFindWord(QRegExp("in"));
+    h.highlighter->setFindWord(FindRegExp("in"));
     QCOMPARE(render(h.document), QString::fromUtf8("1: «f1:in»«res:t» «kw:if»\n"));
-    h.highlighter->setFindWords(QRegExp(), QRegExp("f"));
+    h.highlighter->setFindWords(FindRegExp(), FindRegExp("f"));
     QCOMPARE(render(h.document), QString::fromUtf8("1: «res:int» «kw:i»«f2:f»\n"));
     // A new language drops the search words.
     h.highlighter->setLanguage("c", QString());
@@ -470,7 +509,7 @@ void TestHighlighter::ruleChangesReplaceTheSearchWords()
 void TestHighlighter::emptyMatchingPatternsDoNotStall()
 {
     Highlighted words(QString(), true, "axxb\n5");
-    words.highlighter->setFindWords(QRegExp("x*"), QRegExp("b*"));
+    words.highlighter->setFindWords(FindRegExp("x*"), FindRegExp("b*"));
     QCOMPARE(render(words.document), QString::fromUtf8("1: a«f1:xx»«f2:b»\n"
                                                        "2: «val:5»\n"));
 
@@ -740,8 +779,8 @@ void TestHighlighter::wholeWordRulesMatchLikeTheirPatterns()
                                 "-",
                                 "\t",
                                 QString::fromUtf8("、")};
-    const QRegExp word1("\\bfoo_1\\b");
-    const QRegExp word2(QString::fromUtf8("\\b日本\\b"));
+    const FindRegExp word1("\\bfoo_1\\b");
+    const FindRegExp word2(QString::fromUtf8("\\b日本\\b"));
     QRandomGenerator random(11);
     QString text;
     for (int line = 0; line < 300; ++line) {
@@ -760,9 +799,10 @@ void TestHighlighter::wholeWordRulesMatchLikeTheirPatterns()
         const QString line = block.text();
         QVector<QString> at(line.size());
         for (const auto &rule : {qMakePair(word1, QString("f1")), qMakePair(word2, QString("f2"))}) {
-            QRegExp rx = rule.first;
-            for (int i = rx.indexIn(line); i >= 0; i = rx.indexIn(line, i + qMax(1, rx.matchedLength()))) {
-                for (int k = i; k < i + rx.matchedLength(); ++k)
+            const QRegularExpression rx(rule.first.pattern(), QRegularExpression::UseUnicodePropertiesOption);
+            for (QRegularExpressionMatch m = rx.match(line); m.hasMatch();
+                 m = rx.match(line, m.capturedStart() + qMax(1, m.capturedLength()))) {
+                for (int k = m.capturedStart(); k < m.capturedEnd(); ++k)
                     at[k] = rule.second;
             }
         }

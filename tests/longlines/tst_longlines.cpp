@@ -10,6 +10,7 @@
 #include "engine/linematcher.h"
 #include "engine/longlinematch.h"
 #include "searchharness.h"
+#include "tests/linereference.h"
 
 namespace {
 
@@ -60,22 +61,14 @@ QString searchedWhole(const QString &text, const Search &s)
 {
     const Qt::CaseSensitivity cs = (s.flg & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool re = s.flg & SearchFlag::Regexp, word = s.flg & SearchFlag::WholeWord;
-    QRegExp r1(re && word ? "\\b(?:" + s.keyword1 + ")\\b" : s.keyword1, cs), r2(s.keyword2, cs),
-        r3(s.keyword3, cs);
-    const auto holds = [&](QRegExp &rx, const QString &k, const QString &line) {
-        return re ? rx.indexIn(line) >= 0 : line.indexOf(k, 0, cs) >= 0;
-    };
+    LineReference r1(s.keyword1, re, word, cs), r2(s.keyword2, re, false, cs), r3(s.keyword3, re, false, cs);
+    const auto holds
+        = [&](LineReference &rx, const QString &, const QString &line) { return rx.indexIn(line) >= 0; };
     QString out;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        int pos = re ? r1.indexIn(line) : line.indexOf(s.keyword1, 0, cs);
-        if (!re && word && pos >= 0) {
-            const QStringList parts = line.split(QRegExp("\\b"));
-            if (std::none_of(parts.cbegin(), parts.cend(),
-                             [&](const QString &p) { return QString::compare(p, s.keyword1, cs) == 0; }))
-                pos = -1;
-        }
+        const int pos = r1.indexIn(line);
         if (pos < 0 || (!s.keyword2.isEmpty() && !holds(r2, s.keyword2, line))
             || (!s.keyword3.isEmpty() && holds(r3, s.keyword3, line)))
             continue;

@@ -268,18 +268,26 @@ void tst_SearchWindow::invalidRegularExpressionIsReported_data()
     QTest::addColumn<QString>("keyword2");
     QTest::addColumn<QString>("keyword3");
     QTest::addColumn<QString>("message"); // empty: the search runs
-    QTest::newRow("keyword 1") << "foo(" << true << ""
-                               << ""
-                               << "キーワード１の正規表現が正しくありません: unexpected end";
+    QTest::newRow("keyword 1")
+        << "foo(" << true << ""
+        << ""
+        << "キーワード１の正規表現が正しくありません: missing closing parenthesis (位置 4)";
     QTest::newRow("keyword 1 as plain text") << "foo(" << false << ""
                                              << ""
                                              << "";
-    QTest::newRow("keyword 2") << "foo" << false << "[ab"
-                               << ""
-                               << "キーワード２の正規表現が正しくありません: unexpected end";
-    QTest::newRow("keyword 3") << "foo" << false << ""
-                               << "a)b"
-                               << "キーワード３の正規表現が正しくありません: missing left delim";
+    QTest::newRow("keyword 2")
+        << "foo" << false << "[ab"
+        << ""
+        << "キーワード２の正規表現が正しくありません: missing terminating ] for character "
+           "class (位置 3)";
+    QTest::newRow("keyword 3")
+        << "foo" << false << ""
+        << "a)b"
+        << "キーワード３の正規表現が正しくありません: unmatched closing parenthesis (位置 1)";
+    QTest::newRow("look-behind of no fixed length")
+        << "(?<=a+)b" << true << ""
+        << ""
+        << "キーワード１の正規表現が正しくありません: lookbehind assertion is not fixed length (位置 0)";
 }
 
 void tst_SearchWindow::invalidRegularExpressionIsReported()

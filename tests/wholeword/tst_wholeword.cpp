@@ -99,8 +99,8 @@ private slots:
         QFETCH(bool, regexp);
         QFETCH(QString, line);
         QFETCH(int, at);
-        QRegExp rx = makeFindRegExp(text, FindOptions{false, true, regexp});
-        QCOMPARE(rx.indexIn(line), at);
+        int length = 0;
+        QCOMPARE(makeFindRegExp(text, FindOptions{false, true, regexp}).indexIn(line, 0, &length), at);
     }
 
     // The front end checks the pattern it runs: "?" cannot be repeated in
@@ -113,8 +113,10 @@ private slots:
         p.start(qEnvironmentVariable("MORFIND_BIN_DIR") + "/morfind-grep", {"-w", "-E", "?", dir.path()});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 2);
-        QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
-                 QString("morfind-grep: invalid regular expression '\\b(?:?)\\b': bad repetition syntax\n"));
+        QCOMPARE(
+            QString::fromUtf8(p.readAllStandardError()),
+            QString("morfind-grep: invalid regular expression '\\b(?:?)\\b': quantifier does not follow a "
+                    "repeatable item (offset 5)\n"));
         p.start(qEnvironmentVariable("MORFIND_BIN_DIR") + "/morfind-grep",
                 {"-w", "-E", "malloc|calloc", dir.path()});
         QVERIFY(p.waitForFinished(60000));
