@@ -143,6 +143,9 @@ void ReplaceController::requestReplace()
 
 void ReplaceController::requestUndo()
 {
+    // After a restart the newest journal is the last replace.
+    if (lastJournal.isEmpty())
+        lastJournal = ReplaceJournal::journals(parts.dataDir).value(0);
     ReplaceJournal::Contents contents;
     if (lastJournal.isEmpty() || !ReplaceJournal::read(lastJournal, &contents) || contents.settled) {
         parts.status->refuse(tr("元に戻せる置換がありません"));

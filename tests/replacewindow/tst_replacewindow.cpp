@@ -84,8 +84,8 @@ private slots:
 // Ctrl+H after a search: the dialog lists every hit with what it becomes;
 // the toggles for none, the current file and all count what they check;
 // the second hit is unchecked with the space key, 置換 writes the rest, the
-// result view says what was done, and the undo of the ツール menu puts
-// every byte back.
+// result view says what was done, and the undo of the ツール menu, in the
+// next window, puts every byte back.
 void tst_ReplaceWindow::replacesTheCheckedHitsAndUndoesThem()
 {
     const QByteArray a = "abc 1\nabc 2\n";
@@ -139,6 +139,9 @@ void tst_ReplaceWindow::replacesTheCheckedHitsAndUndoesThem()
     QCOMPARE(readFile(root + "/b.txt"), QByteArray("x XY XY\n"));
     QCOMPARE(lastLines(*w, 1), QString("置換しました: 2 ファイル、2 行（置換後の文字列「XY」）"));
 
+    // The journal outlives the window: the next one undoes the replace.
+    w.reset();
+    w = makeWindow();
     clickMenuEntry(*w, "ツール", "置換を元に戻す");
     QTRY_COMPARE(lastLines(*w, 1), QString("置換を元に戻しました: 2 ファイル"));
     QCOMPARE(readFile(root + "/a.txt"), a);
