@@ -358,7 +358,8 @@ void tst_Replace::writesThroughLinksKeepingPermissions_data()
 }
 
 // The link found by the search stays a link (or keeps sharing its inode)
-// and the file it names gets the new bytes with its own permissions.
+// and the file it names gets the new bytes with its own permissions and
+// owner.
 void tst_Replace::writesThroughLinksKeepingPermissions()
 {
     QFETCH(bool, symbolic);
@@ -367,6 +368,10 @@ void tst_Replace::writesThroughLinksKeepingPermissions()
     const QByteArray link = QFile::encodeName(file("link.txt"));
     writeNative(target, "one abc\ntwo\n");
     QCOMPARE(::chmod(target.constData(), 0640), 0);
+    // Another user's file where this test may give files away (as root).
+    const bool giveAway = ::geteuid() == 0;
+    if (giveAway)
+        QCOMPARE(::chown(target.constData(), 1234, 5678), 0);
     QCOMPARE(symbolic ? ::symlink(target.constData(), link.constData())
                       : ::link(target.constData(), link.constData()),
              0);
@@ -380,6 +385,10 @@ void tst_Replace::writesThroughLinksKeepingPermissions()
     if (!symbolic)
         QCOMPARE(linkStat.st_ino, targetStat.st_ino);
     QCOMPARE(targetStat.st_mode & 07777, mode_t(0640));
+    if (giveAway) {
+        QCOMPARE(targetStat.st_uid, uid_t(1234));
+        QCOMPARE(targetStat.st_gid, gid_t(5678));
+    }
     QCOMPARE(ReplaceJournal::undo(outcome.journal).restored.size(), 1);
     QCOMPARE(readNative(target), QByteArray("one abc\ntwo\n"));
 }
