@@ -147,7 +147,7 @@ void ReplaceController::requestUndo()
     if (lastJournal.isEmpty())
         lastJournal = ReplaceJournal::journals(parts.dataDir).value(0);
     ReplaceJournal::Contents contents;
-    if (lastJournal.isEmpty() || !ReplaceJournal::read(lastJournal, &contents) || contents.settled) {
+    if (lastJournal.isEmpty() || !ReplaceJournal::read(lastJournal, &contents, false) || contents.settled) {
         parts.status->refuse(tr("元に戻せる置換がありません"));
         return;
     }
@@ -164,7 +164,7 @@ void ReplaceController::reportInterrupted()
 {
     for (const QString &journal : ReplaceJournal::interrupted(parts.dataDir)) {
         ReplaceJournal::Contents contents;
-        if (!ReplaceJournal::read(journal, &contents))
+        if (!ReplaceJournal::read(journal, &contents, false))
             continue;
         const QMessageBox::StandardButton answer = parts.prompter->ask(
             QMessageBox::Warning,

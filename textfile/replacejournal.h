@@ -57,7 +57,9 @@ public:
     // The replace ended: the journal is complete.
     void finish();
 
-    static bool read(const QString &journal, Contents *out);
+    // The journal's contents; withBytes false leaves the entries' old bytes
+    // out (read past, not into memory).
+    static bool read(const QString &journal, Contents *out, bool withBytes = true);
     // Puts back the old bytes of each file still holding what the replace
     // wrote; a file edited since is listed and left alone. The journal is then
     // marked settled, unless a file could not be written.

@@ -53,6 +53,7 @@ private slots:
     void undoLeavesAFileEditedSince();
     void cancelStopsBetweenFiles();
     void interruptedReplaceIsFoundAndUndoneAtTheNextStart();
+    void journalCutOffInAnEntryKeepsTheEntriesBeforeIt();
     void journalsArePrunedByTheirCount();
 
 private:
@@ -448,6 +449,31 @@ void tst_Replace::interruptedReplaceIsFoundAndUndoneAtTheNextStart()
     QCOMPARE(undo.restored, QStringList{file("a.txt")});
     QCOMPARE(readNative(QFile::encodeName(file("a.txt"))), QByteArray("abc 1\n"));
     QVERIFY(ReplaceJournal::interrupted(data).isEmpty());
+}
+
+// A crash while the journal was written leaves a last entry cut off; what
+// came before it is read whole (with or without the old bytes), and the
+// journal has no end mark.
+void tst_Replace::journalCutOffInAnEntryKeepsTheEntriesBeforeIt()
+{
+    writeNative(QFile::encodeName(file("a.txt")), "abc 1\n");
+    writeNative(QFile::encodeName(file("b.txt")), "abc 2 and more\n");
+    const QString journal = Replacer::run(plan("abc", "X"), data, 20).journal;
+    QFile cut(journal);
+    QVERIFY(cut.open(QIODevice::ReadWrite));
+    QVERIFY(cut.resize(cut.size() - QByteArray("more\n\nend\n").size()));
+    cut.close();
+    ReplaceJournal::Contents contents;
+    QVERIFY(ReplaceJournal::read(journal, &contents));
+    QCOMPARE(contents.files.size(), 1);
+    QCOMPARE(contents.files.first().path, file("a.txt"));
+    QCOMPARE(contents.files.first().oldBytes, QByteArray("abc 1\n"));
+    QVERIFY(!contents.finished);
+    ReplaceJournal::Contents withoutBytes;
+    QVERIFY(ReplaceJournal::read(journal, &withoutBytes, false));
+    QCOMPARE(withoutBytes.files.size(), 1);
+    QCOMPARE(withoutBytes.files.first().newDigest, contents.files.first().newDigest);
+    QCOMPARE(withoutBytes.files.first().oldBytes, QByteArray());
 }
 
 void tst_Replace::journalsArePrunedByTheirCount()
