@@ -67,6 +67,8 @@ bool readEntry(QFile &file, const QByteArray &value, bool withBytes, ReplaceJour
         return false;
     entry->path = NativePath::toDisplay(QByteArray::fromHex(fields.at(0)));
     entry->newDigest = QByteArray::fromHex(fields.at(1));
+    entry->oldSize = size;
+    entry->oldAt = file.pos();
     if (withBytes) {
         entry->oldBytes = file.read(size);
         if (entry->oldBytes.size() != size)
@@ -186,13 +188,21 @@ ReplaceJournal::Undo ReplaceJournal::undo(const QString &journal)
 {
     Undo undo;
     Contents contents;
-    if (!read(journal, &contents))
+    QFile journalFile(journal);
+    if (!read(journal, &contents, false) || !journalFile.open(QIODevice::ReadOnly))
         return undo;
     QHash<QString, QByteArray> folders; // a file in each folder renamed into, synced once after all
     for (const Entry &entry : qAsConst(contents.files)) {
+        // One file's old bytes in memory at a time.
+        QByteArray old;
+        if (!journalFile.seek(entry.oldAt)
+            || (old = journalFile.read(entry.oldSize)).size() != entry.oldSize) {
+            undo.failed.append(entry.path);
+            continue;
+        }
         const QByteArray native = NativePath::toNative(entry.path);
         QByteArray now;
-        if (NativeFile::read(native, &now) && now == entry.oldBytes)
+        if (NativeFile::read(native, &now) && now == old)
             continue; // an interrupted replace had not reached it
         if (now.isNull() || QCryptographicHash::hash(now, QCryptographicHash::Sha1) != entry.newDigest) {
             undo.changedSince.append(entry.path);
@@ -201,8 +211,7 @@ ReplaceJournal::Undo ReplaceJournal::undo(const QString &journal)
         FileReplace::Plan plan = FileReplace::plan(native);
         plan.backup.clear(); // the journal holds the bytes
         plan.syncFolder = false;
-        if (FileReplace::replace(plan, entry.oldBytes, InvalidFileAttributes, nullptr)
-            == FileReplace::Replaced) {
+        if (FileReplace::replace(plan, old, InvalidFileAttributes, nullptr) == FileReplace::Replaced) {
             undo.restored.append(entry.path);
             folders.insert(QFileInfo(QFile::decodeName(plan.target)).path(), plan.target);
         } else {

@@ -21,8 +21,10 @@ public:
     struct Entry
     {
         QString path;         // shown form (NativePath)
-        QByteArray oldBytes;  // the file before the replace
+        QByteArray oldBytes;  // the file before the replace (empty when read without bytes)
         QByteArray newDigest; // SHA-1 of what the replace writes
+        qint64 oldSize = 0;   // of the old bytes,
+        qint64 oldAt = 0;     // which lie here in the journal
     };
     struct Contents
     {
