@@ -191,7 +191,7 @@ ReplaceJournal::Undo ReplaceJournal::undo(const QString &journal)
     QFile journalFile(journal);
     if (!read(journal, &contents, false) || !journalFile.open(QIODevice::ReadOnly))
         return undo;
-    QHash<QString, QByteArray> folders; // a file in each folder renamed into, synced once after all
+    QHash<QByteArray, QByteArray> folders; // a file in each folder renamed into, synced once after all
     for (const Entry &entry : qAsConst(contents.files)) {
         // One file's old bytes in memory at a time.
         QByteArray old;
@@ -213,7 +213,7 @@ ReplaceJournal::Undo ReplaceJournal::undo(const QString &journal)
         plan.syncFolder = false;
         if (FileReplace::replace(plan, old, InvalidFileAttributes, nullptr) == FileReplace::Replaced) {
             undo.restored.append(entry.path);
-            folders.insert(QFileInfo(QFile::decodeName(plan.target)).path(), plan.target);
+            folders.insert(plan.target.left(plan.target.lastIndexOf('/') + 1), plan.target);
         } else {
             undo.failed.append(entry.path);
         }

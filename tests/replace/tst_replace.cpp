@@ -50,6 +50,7 @@ private slots:
     void refusesReadOnlyFilesAndFolders();
     void writesThroughLinksKeepingPermissions_data();
     void writesThroughLinksKeepingPermissions();
+    void replacesAndUndoesAFileNamedByBytesThatAreNotUtf8();
     void undoLeavesAFileEditedSince();
     void cancelStopsBetweenFiles();
     void interruptedReplaceIsFoundAndUndoneAtTheNextStart();
@@ -392,6 +393,18 @@ void tst_Replace::writesThroughLinksKeepingPermissions()
     }
     QCOMPARE(ReplaceJournal::undo(outcome.journal).restored.size(), 1);
     QCOMPARE(readNative(target), QByteArray("one abc\ntwo\n"));
+}
+
+void tst_Replace::replacesAndUndoesAFileNamedByBytesThatAreNotUtf8()
+{
+    const QByteArray name = QFile::encodeName(dir.path()) + "/\x83\x65\xff.txt";
+    writeNative(name, "abc\n");
+    const Replacer::Outcome outcome = Replacer::run(plan("abc", "X"), data, 20);
+    QCOMPARE(outcome.filesWritten(), 1);
+    QCOMPARE(readNative(name), QByteArray("X\n"));
+    QCOMPARE(ReplaceJournal::undo(outcome.journal).restored.size(), 1);
+    QCOMPARE(readNative(name), QByteArray("abc\n"));
+    QCOMPARE(::unlink(name.constData()), 0); // a name QDir cannot remove
 }
 
 void tst_Replace::undoLeavesAFileEditedSince()
