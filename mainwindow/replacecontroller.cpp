@@ -74,7 +74,10 @@ bool ReplaceController::searchAgain(const SearchRequest &request, QVector<FileMa
         aborted = wasAborted;
         loop.quit();
     });
-    if (!session.start(request))
+    // The hits are wanted as values, not as result text.
+    SearchRequest again = request;
+    again.keepMatches = true;
+    if (!session.start(again))
         return false;
     parts.status->show(tr("置換する箇所を検索しています…"));
     loop.exec();
