@@ -74,7 +74,10 @@ bool ReplaceController::searchAgain(const SearchRequest &request, QVector<FileMa
         aborted = wasAborted;
         loop.quit();
     });
-    if (!session.start(request))
+    // The hits are taken as values, which the spool keeps only when asked.
+    SearchRequest keeping = request;
+    keeping.keepMatches = true;
+    if (!session.start(keeping))
         return false;
     parts.status->show(tr("置換する箇所を検索しています…"));
     loop.exec();

@@ -140,6 +140,7 @@ void tst_ReplaceWindow::interruptedReplaceIsOfferedForUndoAtStart()
     request.paths = QStringList{root + '/'};
     request.mask = "*.txt";
     request.keyword1 = "abc";
+    request.keepMatches = true;
     SearchSession session;
     QSignalSpy ended(&session, &SearchSession::finished);
     QVERIFY(session.start(request) && ended.wait(30000));
