@@ -65,8 +65,9 @@ ReplaceController::~ReplaceController() = default;
 
 // The search is run again on a session of its own, so that every hit the
 // dialog offers is one the engine has just found in the file as it is.
-bool ReplaceController::searchAgain(const SearchRequest &request, QVector<FileMatches> *found)
+bool ReplaceController::searchAgain(SearchRequest request, QVector<FileMatches> *found)
 {
+    request.keepMatches = true;
     SearchSession session;
     QEventLoop loop;
     bool aborted = true;
@@ -144,8 +145,11 @@ void ReplaceController::requestReplace()
 
 void ReplaceController::requestUndo()
 {
+    // After a restart the newest journal is the last replace.
+    if (lastJournal.isEmpty())
+        lastJournal = ReplaceJournal::journals(parts.dataDir).value(0);
     ReplaceJournal::Contents contents;
-    if (lastJournal.isEmpty() || !ReplaceJournal::read(lastJournal, &contents) || contents.settled) {
+    if (lastJournal.isEmpty() || !ReplaceJournal::read(lastJournal, &contents, false) || contents.settled) {
         parts.status->refuse(tr("元に戻せる置換がありません"));
         return;
     }
@@ -162,7 +166,7 @@ void ReplaceController::reportInterrupted()
 {
     for (const QString &journal : ReplaceJournal::interrupted(parts.dataDir)) {
         ReplaceJournal::Contents contents;
-        if (!ReplaceJournal::read(journal, &contents))
+        if (!ReplaceJournal::read(journal, &contents, false))
             continue;
         const QMessageBox::StandardButton answer = parts.prompter->ask(
             QMessageBox::Warning,
