@@ -13,9 +13,9 @@
 # --show-encoding, a 2 MiB file and a line of 3 MiB. The engine's file order
 # is not fixed, so the file blocks of each output (and the lines of a line
 # count and of the error output) are sorted by path before the comparison;
-# the exit statuses are compared as they are. Prints one line per query and
-# exits 1 on the first difference, with the two outputs kept in a folder for
-# inspection.
+# the exit statuses are compared as they are. Prints one line per query,
+# naming what differs (exit status, standard output, error output), and exits
+# 1 when anything did, with the outputs kept in a folder for inspection.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -92,11 +92,14 @@ run_one() {
   else
     lines="$(wc -l < "$o.new.sorted") lines"
   fi
-  if [ "$rc_old" != "$rc_new" ] || ! cmp -s "$o.old.sorted" "$o.new.sorted" \
-     || ! cmp -s "$o.old.errsorted" "$o.new.errsorted"; then
-    printf 'DIFFERENT  %-8s %-28s exit %s/%s; outputs in %s.*\n' "$label" "$name" "$rc_old" "$rc_new" "$o" >&2
+  local differs=""
+  [ "$rc_old" = "$rc_new" ] || differs="$differs exit($rc_old/$rc_new)"
+  cmp -s "$o.old.sorted" "$o.new.sorted" || differs="$differs stdout"
+  cmp -s "$o.old.errsorted" "$o.new.errsorted" || differs="$differs stderr"
+  if [ -n "$differs" ]; then
+    printf 'DIFFERENT  %-8s %-28s in:%s; outputs in %s.*\n' "$label" "$name" "$differs" "$o"
     failed=1
-    exit 1
+    return
   fi
   printf 'same       %-8s %-28s exit %s, %s, %s bytes\n' "$label" "$name" "$rc_new" "$lines" \
     "$(wc -c < "$o.new.out")"
@@ -132,5 +135,9 @@ if [ -n "$real" ]; then
   [ -d "$real/tree" ] || { echo "compare.sh: no real corpus in $real (bench/run.sh or realcorpus.py)" >&2; exit 2; }
   run_corpus real "$real/tree" "$real/ja" sched_setattr return filename '[a-z]+_size *= *[0-9]+' NULL 0 \
     'ファイル' 'ファイル(名|を|の)'
+fi
+if [ "$failed" = 1 ]; then
+  echo "compare.sh: outputs differ (kept in $work)" >&2
+  exit 1
 fi
 echo "compare.sh: every output is the same"

@@ -76,7 +76,10 @@ void GrepRunner::start()
         progressTimer->start(kProgressIntervalMs);
     }
 
-    session.start(options.request);
+    SearchRequest request = options.request;
+    // The replace reads the found files as values.
+    request.keepMatches = options.replace;
+    session.start(request);
 }
 
 void GrepRunner::drain()

@@ -43,9 +43,9 @@ int ReplaceCommand::replace(const QVector<FileMatches> &found, const CliOptions 
     int status = 0;
     if (!options.write) {
         for (const ReplaceFile &file : qAsConst(files)) {
-            if (file.lines.isEmpty())
-                continue;
             const Replacer::Prepared p = Replacer::prepare(file);
+            if (p.status == Replacer::Unchanged)
+                continue;
             if (p.status != Replacer::Ready) {
                 refusal(err, p.message);
                 status = 2;

@@ -114,8 +114,7 @@ ReplaceFile ReplacePlan::forFile(const FileMatches &found) const
         line.line = match.line();
         line.before = match.text();
         line.after = replaceIn(line.before, &line.marks);
-        if (line.after != line.before)
-            file.lines.append(line);
+        file.lines.append(line);
     }
     return file;
 }

@@ -45,7 +45,8 @@ public:
 
     // The file's hit lines, each with all its keyword-1 matches replaced.
     // Only the lines the search reported are touched: keyword 2 and 3 were
-    // applied by the search. Lines in which nothing changes are left out.
+    // applied by the search. A line the replacement leaves as it is stays
+    // in the list; writing it changes nothing.
     ReplaceFile forFile(const FileMatches &found) const;
     // line with every keyword-1 match in it replaced; marks receives the
     // replaced parts' places in the result.

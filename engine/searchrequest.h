@@ -22,7 +22,11 @@ struct SearchRequest
     bool namesOnly = false;       // list file names, not lines (fnameflg)
     bool subfolders = true;       // walk sub-folders
     bool lineCount = false;       // line-count mode instead of a search
-    ScanSettings settings;        // the settings copy the engine reads
+    // The found files are kept as values for SearchSession::takeMatches
+    // (replace, export); otherwise only their lines of result text are kept,
+    // which a reader takes with takeResults.
+    bool keepMatches = false;
+    ScanSettings settings; // the settings copy the engine reads
 };
 
 #endif

@@ -45,6 +45,7 @@ bool SearchSession::start(const SearchRequest &request)
     running = true;
     spool = new SignalSpool;
     spool->setScanSettings(request.settings);
+    spool->setKeepMatches(request.keepMatches);
     endState = std::make_shared<EndState>();
     // Spool thread, as the end is signalled.
     auto ended = [state = endState](bool) {

@@ -66,7 +66,8 @@ public:
     // to the end of out; returns their number.
     int takeResults(QVector<QString> *out, int max = 0);
     // Moves the files found and not yet begun by takeResults to the end of
-    // out as values (SignalSpool::takeMatches); returns their number.
+    // out as values (SignalSpool::takeMatches), for a search started with
+    // keepMatches; returns their number.
     int takeMatches(QVector<FileMatches> *out);
     SearchProgress progress() const;
     QHash<int, int> threadCounts() const;

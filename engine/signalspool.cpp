@@ -76,6 +76,8 @@ void SignalSpool::resetBuffers()
         found.clear();
         foundHead = 0;
         headLinesTaken = 0;
+        lines.clear();
+        linesHead = 0;
         pendingLines = 0;
     }
     {
@@ -209,7 +211,15 @@ void SignalSpool::onFoundFile(FileMatches *file)
         ++hitFiles_;
         hitLines_ += file->matches.size();
         pendingLines += file->matches.size() + 1;
-        found.append(std::move(*file));
+        if (keepMatches) {
+            found.append(std::move(*file));
+        } else {
+            // Moved into one flat buffer here, on this mostly idle thread,
+            // so the front end's takes only move lines.
+            lines.append(ResultLine::fileLine(file->fileLine));
+            for (LineMatch &match : file->matches)
+                lines.append(match.takeResultLine());
+        }
     }
     delete file;
 }
@@ -273,21 +283,33 @@ int SignalSpool::takeResults(QVector<QString> *out, int max)
     int n = pendingLines;
     if (max >= 1)
         n = qMin(n, max);
+    if (keepMatches) {
+        takeFoundLines(out, n);
+    } else {
+        for (int i = 0; i < n; ++i)
+            out->append(std::move(lines[linesHead + i]));
+        linesHead += n;
+    }
+    pendingLines -= n;
+    dropTaken();
+    return n;
+}
+
+// Under resultMutex: the next n lines of the files kept as values.
+void SignalSpool::takeFoundLines(QVector<QString> *out, int n)
+{
     for (int left = n; left > 0;) {
         FileMatches &file = found[foundHead];
-        const int lines = file.matches.size() + 1;
-        for (; headLinesTaken < lines && left > 0; ++headLinesTaken, --left)
+        const int fileLines = file.matches.size() + 1;
+        for (; headLinesTaken < fileLines && left > 0; ++headLinesTaken, --left)
             out->append(headLinesTaken == 0 ? ResultLine::fileLine(file.fileLine)
                                             : file.matches[headLinesTaken - 1].takeResultLine());
-        if (headLinesTaken == lines) {
+        if (headLinesTaken == fileLines) {
             file = FileMatches();
             ++foundHead;
             headLinesTaken = 0;
         }
     }
-    pendingLines -= n;
-    dropTaken();
-    return n;
 }
 
 int SignalSpool::takeMatches(QVector<FileMatches> *out)
@@ -304,18 +326,25 @@ int SignalSpool::takeMatches(QVector<FileMatches> *out)
     return n;
 }
 
-// Under resultMutex. Taken files leave empty slots at the front; they are
-// dropped once they are the larger part, so a long search does not shift
-// the buffer per take.
+// Under resultMutex. Taken entries leave empty slots at the front; they
+// are dropped once they are the larger part, so a long search does not
+// shift the buffer per take.
+template <class Buffer>
+static void dropFront(Buffer &buffer, int &head)
+{
+    if (head == buffer.size()) {
+        buffer.clear();
+        head = 0;
+    } else if (head > 1024 && head * 2 > buffer.size()) {
+        buffer.remove(0, head);
+        head = 0;
+    }
+}
+
 void SignalSpool::dropTaken()
 {
-    if (foundHead == found.size()) {
-        found.clear();
-        foundHead = 0;
-    } else if (foundHead > 1024 && foundHead * 2 > found.size()) {
-        found.remove(0, foundHead);
-        foundHead = 0;
-    }
+    dropFront(found, foundHead);
+    dropFront(lines, linesHead);
 }
 
 // Spool thread.

@@ -31,6 +31,9 @@ public:
     // The settings copy handed to the engine of the next scan(); call before
     // invoking scan.
     void setScanSettings(const ScanSettings &settings);
+    // Whether the found files are kept as values (takeMatches) or only as
+    // lines of result text; call before the spool's thread starts.
+    void setKeepMatches(bool keep) { keepMatches = keep; }
 
     // Accessors, any thread.
     void abortSearch();
@@ -40,9 +43,9 @@ public:
     // Moves the oldest lines of the result text (at most max when max >= 1,
     // else all) to the end of out; returns their number.
     int takeResults(QVector<QString> *out, int max);
-    // Moves the files not yet begun by takeResults to the end of out as
-    // values, oldest first; returns their number. A reader takes the
-    // results one way or the other.
+    // With keepMatches: moves the files not yet begun by takeResults to the
+    // end of out as values, oldest first; returns their number (0 without).
+    // A reader takes the results one way or the other.
     int takeMatches(QVector<FileMatches> *out);
     int copyErrors(QVector<QString> *out);
     int copyWarnings(QVector<QString> *out);
@@ -102,8 +105,10 @@ private:
     TextGrepCore *startEngine();
     void abortEngine();
     void dropTaken();
+    void takeFoundLines(QVector<QString> *out, int n);
 
     ScanSettings settings;          // spool thread; set before scan
+    bool keepMatches = false;       // set before the spool's thread starts, read-only after
     TextGrepCore *engine = nullptr; // guarded by engineMutex
     // An abort asked for before the first scan has published its engine:
     // that scan ends at once, or its engine is aborted as soon as it is
@@ -119,12 +124,15 @@ private:
     // Standard mutexes, visible to ThreadSanitizer (Qt 5's QMutex is not).
     std::mutex currentFileMutex, resultMutex, errorMutex, warningMutex, fileCountMutex, dirCountMutex;
     QString currentFile_; // guarded by currentFileMutex
-    // The files found, oldest first from foundHead, and the lines of the
-    // file at foundHead already taken as text (its file line first); the
-    // result lines not yet taken. All guarded by resultMutex.
+    // With keepMatches: the files found, oldest first from foundHead, and
+    // the lines of the file at foundHead already taken as text (its file
+    // line first). Without: the lines of result text, oldest first from
+    // linesHead. The result lines not yet taken. All guarded by resultMutex.
     QVector<FileMatches> found;
     int foundHead = 0;
     int headLinesTaken = 0;
+    QVector<QString> lines;
+    int linesHead = 0;
     int pendingLines = 0;
     QVector<QString> errors;       // guarded by errorMutex
     QVector<QString> warnings;     // guarded by warningMutex

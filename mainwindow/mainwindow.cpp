@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QtDebug>
 
 #include "dialogs/verupdialog.h"
@@ -23,6 +24,7 @@
 #include "mainwindow/optionscontroller.h"
 #include "mainwindow/previewcontroller.h"
 #include "mainwindow/progressdisplay.h"
+#include "mainwindow/replacecontroller.h"
 #include "mainwindow/resultfinder.h"
 #include "mainwindow/resulthistory.h"
 #include "mainwindow/searchcontroller.h"
@@ -128,6 +130,8 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     keys.reset(new KeyFilter(this, ui, search.get(), views.get(), prompter, status.get()));
     options.reset(new OptionsController(this, search.get(), status.get(), appDir));
     finder.reset(new ResultFinder(status.get()));
+    replacer.reset(new ReplaceController({this, search.get(), form.get(), views.get(), previewer.get(),
+                                          prompter, status.get(), AppDirs::dataFolder(), store.replacemax}));
     connectParts();
     previewer->installSaveKey(this);
 
@@ -215,11 +219,18 @@ void MainWindow::connectParts()
     connect(search.get(), &SearchController::searchEnded, history.get(), &ResultHistory::saveSearchLogs);
     connect(history.get(), &ResultHistory::loaded, this, &MainWindow::markResultView);
     connect(views.get(), &ViewHost::built, history.get(), &ResultHistory::stopLoading);
+    connect(search.get(), &SearchController::aboutToStart, this, [this] { replacer->searchShown(false); });
+    connect(search.get(), &SearchController::searchEnded, this, [this] { replacer->searchShown(true); });
+    connect(history.get(), &ResultHistory::loaded, this, [this] { replacer->searchShown(false); });
+    connect(replacer.get(), &ReplaceController::replaced, history.get(), &ResultHistory::saveSearchLogs);
+    QTimer::singleShot(0, replacer.get(), &ReplaceController::reportInterrupted);
 
     WindowChrome *c = chrome.get();
     connect(c, &WindowChrome::exitRequested, this, &QWidget::close);
     connect(c, &WindowChrome::openLogRequested, this, &MainWindow::openFile);
     connect(c, &WindowChrome::lineCountRequested, this, &MainWindow::lineCountGrep);
+    connect(c, &WindowChrome::replaceRequested, replacer.get(), &ReplaceController::requestReplace);
+    connect(c, &WindowChrome::undoReplaceRequested, replacer.get(), &ReplaceController::requestUndo);
     connect(c, &WindowChrome::helpRequested, this, &MainWindow::help);
     connect(c, &WindowChrome::regexpHelpRequested, this, &MainWindow::regexphelp);
     connect(c, &WindowChrome::versionRequested, this, &MainWindow::about);

@@ -22,6 +22,7 @@ struct StartInputs;
 class QAction;
 class QComboBox;
 class QCompleter;
+class ReplaceController;
 class ResultHistory;
 class ResultFinder;
 class SearchController;
@@ -159,6 +160,7 @@ private:
     std::unique_ptr<ResultFinder> finder;
     std::unique_ptr<FormLayout> formLayout;
     std::unique_ptr<OptionsController> options;
+    std::unique_ptr<ReplaceController> replacer;
 };
 
 #endif

@@ -74,6 +74,14 @@ void WindowChrome::buildActionsAndMenus()
     QAction *lineCount = makeAction(tr("(&L) 行数カウント集計"), ":/icon/counter.png",
                                     tr("パスマスクで該当するファイルの行数だけをカウント集計します"),
                                     &WindowChrome::lineCountRequested);
+    QAction *replace = makeAction(tr("(&E) 置換"), ":/icon/editdown.png", tr("検索結果の箇所を置換します"),
+                                  &WindowChrome::replaceRequested);
+    replace->setShortcut(QKeySequence(tr("Ctrl+H")));
+    replace->setObjectName("replaceAction");
+    QAction *undoReplace
+        = makeAction(tr("(&U) 置換を元に戻す"), ":/icon/editup.png", tr("最後の置換の前の内容に戻します"),
+                     &WindowChrome::undoReplaceRequested);
+    undoReplace->setObjectName("undoReplaceAction");
     QAction *help = makeAction(tr("(&H) ヘルプ"), ":/icon/question.png", tr("操作説明を表示します"),
                                &WindowChrome::helpRequested);
     QAction *regexpHelp
@@ -93,6 +101,8 @@ void WindowChrome::buildActionsAndMenus()
     fileMenu->addAction(exitAction);
     QMenu *toolMenu = bar->addMenu(tr("(&T) ツール"));
     toolMenu->addAction(lineCount);
+    toolMenu->addAction(replace);
+    toolMenu->addAction(undoReplace);
     QMenu *helpMenu = bar->addMenu(tr("(&H) ヘルプ"));
     helpMenu->addAction(help);
     helpMenu->addAction(regexpHelp);
@@ -143,6 +153,8 @@ void WindowChrome::buildCornerButtons()
         ->setShortcut(QKeySequence(tr("Ctrl+Down")));
     makeButton("findPrevBtn", QIcon(":/icon/go-up-5.png"), 5, &WindowChrome::findPrevRequested)
         ->setShortcut(QKeySequence(tr("Ctrl+Up")));
+    makeButton("replaceBtn", QIcon(":/icon/editdown.png"), 6, &WindowChrome::replaceRequested)
+        ->setToolTip(tr("置換"));
 
     // The new corner widget takes the old one's place; the old one goes with
     // its buttons.

@@ -36,6 +36,8 @@ signals:
     void exitRequested();
     void openLogRequested();
     void lineCountRequested();
+    void replaceRequested();
+    void undoReplaceRequested();
     void helpRequested();
     void regexpHelpRequested();
     void versionRequested();

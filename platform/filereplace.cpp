@@ -167,7 +167,8 @@ bool renameOver(const FileReplace::Plan &plan)
         return false;
     }
     step();
-    NativeFile::syncFolderOf(plan.target);
+    if (plan.syncFolder)
+        NativeFile::syncFolderOf(plan.target);
     step();
     return true;
 }

@@ -48,6 +48,9 @@ public:
         Method method = InPlace;
         bool existed = false;
         bool regular = true;
+        // RenameOver syncs the folder after the rename; a writer of many
+        // files in one folder may clear this and sync the folder once.
+        bool syncFolder = true;
     };
     static Plan plan(const QByteArray &path);
 

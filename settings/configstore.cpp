@@ -95,6 +95,7 @@ const std::vector<ScalarKey> &scalarKeys()
         scanKey("codechksize", &ConfigStore::codechksize, &ScanSettings::codechksize, Stored::ReadWrite),
         scanKey("tabcolm", &ConfigStore::tabcolm, &ScanSettings::tabcolm, Stored::ReadWrite),
         key("logmax", &ConfigStore::logmax, 10, Stored::ReadOnly),
+        key("replacemax", &ConfigStore::replacemax, 20, Stored::ReadOnly),
         key("searchHistorymax", &ConfigStore::searchHistorymax, 100, Stored::ReadOnly),
         scanKey("excusiondir", &ConfigStore::excusiondir, &ScanSettings::excusiondir, Stored::ReadWrite),
         scanKey("excusionfile", &ConfigStore::excusionfile, &ScanSettings::excusionfile, Stored::ReadWrite),

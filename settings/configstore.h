@@ -62,6 +62,7 @@ public:
     int codechksize;
     int tabcolm;
     int logmax;           // read only
+    int replacemax;       // replace journals kept; read only
     int searchHistorymax; // read only
     QStringList excusiondir;
     QStringList excusionfile;

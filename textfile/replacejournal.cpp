@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -125,15 +127,21 @@ bool ReplaceJournal::begin(int keep)
     return written;
 }
 
-bool ReplaceJournal::append(const QByteArray &bytes)
+bool ReplaceJournal::append(const QByteArray &bytes, bool synced)
 {
-    return file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+    return file.write(bytes) == bytes.size() && (!synced || sync());
+}
+
+bool ReplaceJournal::sync()
+{
+    return file.flush() && ::fsync(file.handle()) == 0;
 }
 
 bool ReplaceJournal::add(const Entry &entry)
 {
     return append("file " + NativePath::toNative(entry.path).toHex() + ' ' + entry.newDigest.toHex() + ' '
-                  + QByteArray::number(entry.oldBytes.size()) + '\n' + entry.oldBytes + '\n');
+                      + QByteArray::number(entry.oldBytes.size()) + '\n' + entry.oldBytes + '\n',
+                  false);
 }
 
 void ReplaceJournal::finish()
@@ -178,6 +186,7 @@ ReplaceJournal::Undo ReplaceJournal::undo(const QString &journal)
     Contents contents;
     if (!read(journal, &contents))
         return undo;
+    QHash<QString, QByteArray> folders; // a file in each folder renamed into, synced once after all
     for (const Entry &entry : qAsConst(contents.files)) {
         const QByteArray native = NativePath::toNative(entry.path);
         QByteArray now;
@@ -189,15 +198,32 @@ ReplaceJournal::Undo ReplaceJournal::undo(const QString &journal)
         }
         FileReplace::Plan plan = FileReplace::plan(native);
         plan.backup.clear(); // the journal holds the bytes
+        plan.syncFolder = false;
         if (FileReplace::replace(plan, entry.oldBytes, InvalidFileAttributes, nullptr)
-            == FileReplace::Replaced)
+            == FileReplace::Replaced) {
             undo.restored.append(entry.path);
-        else
+            folders.insert(QFileInfo(QFile::decodeName(plan.target)).path(), plan.target);
+        } else {
             undo.failed.append(entry.path);
+        }
     }
+    for (const QByteArray &target : qAsConst(folders))
+        NativeFile::syncFolderOf(target);
     if (undo.failed.isEmpty())
         settle(journal);
     return undo;
+}
+
+QStringList ReplaceJournal::writtenFiles(const Contents &contents)
+{
+    QStringList written;
+    for (const Entry &entry : contents.files) {
+        QByteArray now;
+        if (NativeFile::read(NativePath::toNative(entry.path), &now)
+            && QCryptographicHash::hash(now, QCryptographicHash::Sha1) == entry.newDigest)
+            written.append(entry.path);
+    }
+    return written;
 }
 
 void ReplaceJournal::settle(const QString &journal)

@@ -50,8 +50,10 @@ public:
     bool begin(int keep);
     // The journal's file; empty before begin().
     QString fileName() const { return file.fileName(); }
-    // Records a file about to be replaced; synced to disk before it returns.
+    // Records a file about to be replaced; sync() puts the entries added so
+    // far on disk, which must be done before any of their files is touched.
     bool add(const Entry &entry);
+    bool sync();
     // The replace ended: the journal is complete.
     void finish();
 
@@ -60,6 +62,8 @@ public:
     // wrote; a file edited since is listed and left alone. The journal is then
     // marked settled, unless a file could not be written.
     static Undo undo(const QString &journal);
+    // The journal's files that now hold what the replace writes.
+    static QStringList writtenFiles(const Contents &contents);
     // An interrupted replace the user keeps as written.
     static void settle(const QString &journal);
     // Journals of replaces whose process ended before their end mark and
@@ -75,7 +79,7 @@ public:
     static void betweenFiles();
 
 private:
-    bool append(const QByteArray &bytes);
+    bool append(const QByteArray &bytes, bool synced = true);
 
     QString folder;
     QFile file;

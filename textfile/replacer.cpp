@@ -4,6 +4,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QTextCodec>
 
 #include "engine/encodingtraits.h"
@@ -108,7 +110,7 @@ bool applyLines(const ReplaceFile &file, QTextCodec *codec, int codeSet, Replace
 {
     p.newLines = p.oldLines;
     for (const ReplaceLine &line : file.lines) {
-        if (!line.checked)
+        if (!line.checked || line.after == line.before)
             continue;
         if (line.line < 1 || line.line > p.oldLines.size() || p.oldLines.at(line.line - 1) != line.before) {
             p.status = Replacer::Changed;
@@ -187,6 +189,10 @@ Replacer::Prepared Replacer::prepare(const ReplaceFile &file)
     }
     if (!applyLines(file, codec, codeSet, p))
         return p;
+    if (p.hits == 0) {
+        p.status = Unchanged;
+        return p;
+    }
     // Two ways to the new bytes must agree: the old bytes with the replaced
     // lines exchanged, and the whole text written afresh.
     if (!splice(p, state.lineBreaks, codec, codeSet, mark.size(), &p.newBytes)
@@ -201,29 +207,29 @@ Replacer::Prepared Replacer::prepare(const ReplaceFile &file)
 
 namespace {
 
-// Writes one prepared file; the journal has its old bytes first.
-void writePrepared(Replacer::Prepared &p, ReplaceJournal &journal)
+// A batch of files is journalled with one sync before any of them is
+// touched; its size bounds the bytes held at once.
+constexpr qint64 kBatchBytes = 64 << 20;
+constexpr int kBatchFiles = 256;
+
+// Writes one prepared and journalled file; a file in a folder renamed into
+// is noted in folders, which are synced once each after the batch.
+void writePrepared(Replacer::Prepared &p, QHash<QString, QByteArray> &folders)
 {
-    const QString refusal = writeRefusal(p.path);
-    if (!refusal.isEmpty()) {
-        p.status = Replacer::Refused;
-        p.message = refusal;
-        return;
-    }
-    if (!journal.add({p.path, p.oldBytes, QCryptographicHash::hash(p.newBytes, QCryptographicHash::Sha1)})) {
-        p.status = Replacer::Failed;
-        p.message = QStringLiteral("置換の記録を書けないため置換しませんでした: %1").arg(p.path);
-        return;
-    }
     const QByteArray native = NativePath::toNative(p.path);
     FileReplace::Plan plan = FileReplace::plan(native);
     plan.backup.clear(); // the journal holds the old bytes, synced
+    plan.syncFolder = false;
     const FileReplace::Result result = FileReplace::replace(plan, p.newBytes, InvalidFileAttributes, nullptr);
-    QByteArray written;
-    if (result == FileReplace::Replaced && NativeFile::read(native, &written) && written == p.newBytes)
+    folders.insert(QFileInfo(QFile::decodeName(plan.target)).path(), plan.target);
+    // FileReplace reads the new bytes back from the disk before they take
+    // the file's place (or, in place, before the old ones are let go).
+    if (result == FileReplace::Replaced) {
+        p.status = Replacer::Written;
         return;
-    // Not the bytes expected: the old ones go back.
-    if (result == FileReplace::Replaced || result == FileReplace::Damaged) {
+    }
+    // Damaged: an in-place write failed half way; the old bytes go back.
+    if (result == FileReplace::Damaged) {
         FileReplace::Plan back = FileReplace::plan(native);
         back.backup.clear();
         FileReplace::replace(back, p.oldBytes, InvalidFileAttributes, nullptr);
@@ -234,42 +240,101 @@ void writePrepared(Replacer::Prepared &p, ReplaceJournal &journal)
                     : QStringLiteral("置換中にエラーが発生しました: %1").arg(p.path);
 }
 
+// A replace under way: the journal, opened with the first file to write,
+// and what became of every file, by its place in the request.
+struct Run
+{
+    Run(const QString &folder, int keep, const std::function<bool()> &cancelled)
+        : journal(folder)
+        , keep(keep)
+        , cancelled(cancelled)
+    {
+    }
+
+    ReplaceJournal journal;
+    int keep;
+    const std::function<bool()> &cancelled;
+    bool open = false;
+    bool stopped = false;
+    int written = 0;
+    QMap<int, Replacer::Prepared> done;
+
+    void writeBatch(QVector<QPair<int, Replacer::Prepared>> &batch);
+};
+
+void Run::writeBatch(QVector<QPair<int, Replacer::Prepared>> &batch)
+{
+    if (batch.isEmpty())
+        return;
+    bool journalled = !stopped && (open || (open = journal.begin(keep)));
+    for (const auto &item : qAsConst(batch)) {
+        const Replacer::Prepared &p = item.second;
+        journalled = journalled
+                     && journal.add({p.path, p.oldBytes,
+                                     QCryptographicHash::hash(p.newBytes, QCryptographicHash::Sha1)});
+    }
+    journalled = journalled && journal.sync();
+    QHash<QString, QByteArray> folders;
+    for (auto &item : batch) {
+        Replacer::Prepared &p = item.second;
+        if (!stopped && cancelled && cancelled())
+            stopped = true;
+        if (stopped) {
+            p.status = Replacer::Cancelled;
+            p.message = QStringLiteral("中止したため置換しませんでした: %1").arg(p.path);
+        } else if (!journalled) {
+            p.status = Replacer::Failed;
+            p.message = QStringLiteral("置換の記録を書けないため置換しませんでした: %1").arg(p.path);
+        } else {
+            if (written > 0)
+                ReplaceJournal::betweenFiles();
+            writePrepared(p, folders);
+            written += p.status == Replacer::Written ? 1 : 0;
+        }
+        p.oldBytes.clear();
+        p.newBytes.clear();
+        done.insert(item.first, p);
+    }
+    for (const QByteArray &target : qAsConst(folders))
+        NativeFile::syncFolderOf(target);
+    batch.clear();
+}
+
 } // namespace
 
 Replacer::Outcome Replacer::run(const QVector<ReplaceFile> &files, const QString &folder, int keep,
                                 const std::function<bool()> &cancelled)
 {
-    Outcome outcome;
-    ReplaceJournal journal(folder);
-    bool open = false;
-    bool stop = false;
-    for (const ReplaceFile &file : files) {
+    Run run(folder, keep, cancelled);
+    QVector<QPair<int, Prepared>> batch;
+    qint64 held = 0;
+    for (int i = 0; i < files.size(); ++i) {
+        const ReplaceFile &file = files.at(i);
         if (file.checkedCount() == 0)
             continue;
-        if (!stop && cancelled && cancelled())
-            stop = true;
-        Prepared p;
-        if (stop) {
-            p.path = file.path;
-            p.status = Cancelled;
-            p.message = QStringLiteral("中止したため置換しませんでした: %1").arg(file.path);
-        } else {
-            p = prepare(file);
+        Prepared p = prepare(file);
+        const QString refusal = p.status == Ready ? writeRefusal(p.path) : QString();
+        if (!refusal.isEmpty()) {
+            p.status = Refused;
+            p.message = refusal;
         }
-        if (p.status == Ready && !open && !(open = journal.begin(keep))) {
-            p.status = Failed;
-            p.message = QStringLiteral("置換の記録を書けないため置換しませんでした: %1").arg(file.path);
-        } else if (p.status == Ready) {
-            if (outcome.filesWritten() > 0)
-                ReplaceJournal::betweenFiles();
-            p.status = Written;
-            writePrepared(p, journal);
+        if (p.status == Ready) {
+            held += p.oldBytes.size() + p.newBytes.size();
+            batch.append({i, p});
+            if (held >= kBatchBytes || batch.size() >= kBatchFiles) {
+                run.writeBatch(batch);
+                held = 0;
+            }
+        } else if (p.status != Unchanged) {
+            run.done.insert(i, p);
         }
-        outcome.files.append(p);
     }
-    if (open) {
-        journal.finish();
-        outcome.journal = journal.fileName();
+    run.writeBatch(batch);
+    Outcome outcome;
+    outcome.files = run.done.values().toVector();
+    if (run.open) {
+        run.journal.finish();
+        outcome.journal = run.journal.fileName();
     }
     return outcome;
 }

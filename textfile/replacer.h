@@ -30,6 +30,7 @@ public:
         Refused,   // cannot be written in its encoding, or read-only: message says why
         Failed,    // the write failed; the file holds its old bytes
         Cancelled, // not reached: the replace was cancelled before it
+        Unchanged, // the checked lines stay as they are: nothing to write
     };
 
     // One file made ready: what it holds and what it would hold. Nothing is
@@ -55,7 +56,8 @@ public:
         int hitsReplaced() const;
     };
 
-    // Re-reads the file and builds its new bytes from the checked lines.
+    // Re-reads the file and builds its new bytes from the checked lines
+    // (Ready, or Unchanged when they change nothing).
     static Prepared prepare(const ReplaceFile &file);
 
     // Replaces the checked hits of files in order, with a journal in folder

@@ -30,6 +30,7 @@ struct Search
     bool fnameflg = false;
     bool subdir = true;
     bool linecount = false;
+    bool keepMatches = false;
 };
 
 struct Outcome
@@ -83,6 +84,7 @@ inline SearchRequest toRequest(const Search &s, const ScanSettings &settings)
     r.namesOnly = s.fnameflg;
     r.subfolders = s.subdir;
     r.lineCount = s.linecount;
+    r.keepMatches = s.keepMatches;
     r.settings = settings;
     return r;
 }

@@ -100,6 +100,7 @@ QVector<FileMatches> tst_Replace::search(const QString &keyword, int flags, cons
     SearchRequest r = request(keyword, flags);
     r.keyword2 = keyword2;
     r.keyword3 = keyword3;
+    r.keepMatches = true;
     if (!session.start(r) || !ended.wait(30000))
         return {};
     QVector<FileMatches> files;

@@ -95,17 +95,25 @@ private slots:
     {
         QTest::addColumn<int>("max");
         QTest::addColumn<QList<int>>("portions");
-        QTest::newRow("at most 100 per take") << 100 << QList<int>{100, 100, 50, 0};
-        QTest::newRow("0 takes all") << 0 << QList<int>{250, 0};
-        QTest::newRow("a negative limit takes all") << -1 << QList<int>{250, 0};
-        QTest::newRow("a limit above the buffer") << 1000 << QList<int>{250, 0};
+        QTest::addColumn<bool>("keepMatches");
+        // The text is the same whether the spool keeps the values or not.
+        for (const bool keep : {false, true}) {
+            const char *kept = keep ? ", values kept" : "";
+            QTest::addRow("at most 100 per take%s", kept) << 100 << QList<int>{100, 100, 50, 0} << keep;
+            QTest::addRow("0 takes all%s", kept) << 0 << QList<int>{250, 0} << keep;
+            QTest::addRow("a negative limit takes all%s", kept) << -1 << QList<int>{250, 0} << keep;
+            QTest::addRow("a limit above the buffer%s", kept) << 1000 << QList<int>{250, 0} << keep;
+        }
     }
     void takeResultsInPortions()
     {
         QFETCH(int, max);
         QFETCH(QList<int>, portions);
+        QFETCH(bool, keepMatches);
         Running r(settings);
-        QVERIFY(r.run(search("hit")));
+        Search s = search("hit");
+        s.keepMatches = keepMatches;
+        QVERIFY(r.run(s));
         const SearchProgress p = r.session.progress();
         QCOMPARE(p.spooled, 250);
         QCOMPARE(p.hitLines, 249);
@@ -149,6 +157,7 @@ private slots:
         Search s = search("nothing");
         s.keyword1 = "here";
         s.fnameflg = true;
+        s.keepMatches = true;
         QVERIFY(r.run(s));
         QVector<FileMatches> files;
         QCOMPARE(r.session.takeMatches(&files), 2);
@@ -170,12 +179,19 @@ private slots:
                                 "      1:    9:nothing here\n"
                                 "none.txt 8+4\n"));
 
-        QVERIFY(r.run(search("hit")));
+        Search hits = search("hit");
+        hits.keepMatches = true;
+        QVERIFY(r.run(hits));
         QVector<QString> begun;
         QCOMPARE(r.session.takeResults(&begun, 10), 10);
         QCOMPARE(r.session.takeMatches(&files), 0);
         QCOMPARE(r.session.takeResults(&begun), 240);
         QCOMPARE(begun.last(), QString("    249:    1:hit 249"));
+
+        // Without keepMatches only the text is kept.
+        QVERIFY(r.run(search("hit")));
+        QCOMPARE(r.session.takeMatches(&files), 0);
+        QCOMPARE(r.spooled(), 250);
     }
 
     void copiesLeaveTheBuffersAlone()
