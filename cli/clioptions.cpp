@@ -109,8 +109,14 @@ const OptionSpec kOptions[OptionCount] = {
     {nullptr, "mask", "File mask: wildcard patterns separated by spaces, \"^\" negates (default \"*.*\").",
      "MASK"},
     {"i", "ignore-case", "Ignore letter case.", nullptr},
-    {"w", "word", "Match KEYWORD1 as a whole word.", nullptr},
-    {"E", "regexp", "KEYWORD1, keyword 2 and the exclusion keyword are regular expressions.", nullptr},
+    {"w", "word",
+     "Match KEYWORD1 as a whole word; beside Japanese text a word ends where the Japanese dictionary "
+     "says (-w テスト finds これはテストです, not テストケース).",
+     nullptr},
+    {"E", "regexp",
+     "KEYWORD1, keyword 2 and the exclusion keyword are regular expressions (PCRE2: \\p{Han}, lazy a.*?b, "
+     "look-behind, (?i)), matched line by line.",
+     nullptr},
     {nullptr, "keyword2", "Report a KEYWORD1 line only when TEXT occurs on it or within the next lines.",
      "TEXT"},
     {nullptr, "within", "Distance in lines for --keyword2 (default 10).", "N"},

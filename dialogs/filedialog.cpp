@@ -106,18 +106,27 @@ QString fileDialog::previewText(const QString &path)
 
 // The model lists the folders in the background: the start folder's row is
 // there at once, but where it lies is known only as each folder above it is
-// listed, and the scroll made at the start leaves it out of sight. Each
-// listing of a folder on its way scrolls it into view again, until the user
-// clicks in the tree.
+// listed and sorted (the model sorts a moment after a listing, moving the
+// rows again), and the scroll made at the start leaves it out of sight. Each
+// listing of a folder on its way, and each reordering of the rows, scrolls it
+// into view again, until the user clicks in the tree.
 void fileDialog::followStartFolder(const QString &startPath)
 {
-    auto scroll = connect(
-        dirModel, &QFileSystemModel::directoryLoaded, this, [this, startPath](const QString &loaded) {
-            const QString folder = QDir::cleanPath(loaded);
-            if (folder == startPath || startPath.startsWith(folder == "/" ? folder : folder + '/'))
-                ui->treeView->scrollTo(dirModel->index(startPath));
-        });
-    connect(ui->treeView, &QAbstractItemView::pressed, this, [this, scroll]() { disconnect(scroll); });
+    const auto again = [this, startPath]() { ui->treeView->scrollTo(dirModel->index(startPath)); };
+    const QList<QMetaObject::Connection> follows{
+        connect(dirModel, &QFileSystemModel::directoryLoaded, this,
+                [startPath, again](const QString &loaded) {
+                    const QString folder = QDir::cleanPath(loaded);
+                    if (folder == startPath || startPath.startsWith(folder == "/" ? folder : folder + '/'))
+                        again();
+                }),
+        connect(dirModel, &QAbstractItemModel::layoutChanged, this, again),
+        connect(dirModel, &QAbstractItemModel::rowsInserted, this, again),
+    };
+    connect(ui->treeView, &QAbstractItemView::pressed, this, [follows]() {
+        for (const QMetaObject::Connection &follow : follows)
+            disconnect(follow);
+    });
 }
 
 void fileDialog::currentChanged(const QModelIndex &current, const QModelIndex &)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/bytefinder.h"
+#include "engine/caseclasses.h"
 #include "engine/keywordprefilter.h"
 #include "engine/longlinematch.h"
 #include "engine/resultline.h"
@@ -146,7 +147,23 @@ LineMatcher::LineMatcher(const Config &config)
                     && (KeywordPrefilter::isPlainPattern(config.keyword1)
                         || !KeywordPrefilter::requiredLiteral(config.keyword1, true).isEmpty()))
     , plainSplits(!config.useRegexp && config.wholeWord && splitsAtWordEdge(config.keyword1))
+    , requiredText(config.useRegexp && !literalRegexp ? textFinderLiteral(config.keyword1, config.cs)
+                                                      : QString())
 {
+}
+
+QString LineMatcher::textFinderLiteral(const QString &pattern, Qt::CaseSensitivity cs)
+{
+    const QString literal = KeywordPrefilter::regexpLiteral(pattern);
+    if (cs == Qt::CaseInsensitive) {
+        // QString's caseless search and the expression's must agree on
+        // every character: only those matched by themselves or their ASCII
+        // case pair are taken.
+        for (const uint c : literal.toUcs4())
+            if (CaseClasses::classify(c) == CaseClasses::Other)
+                return QString();
+    }
+    return literal;
 }
 
 QRegularExpression LineMatcher::compile(const QString &pattern, Qt::CaseSensitivity cs)
@@ -339,8 +356,12 @@ void LineMatcher::beginFile()
 
 void LineMatcher::feedText(const QString &text, bool last)
 {
-    const Find find = !cfg.useRegexp ? Find::Plain : (literalRegexp ? Find::Regexp : Find::EveryLine);
-    TextSource source{text,   find, cfg.keyword1,
+    // A regular expression with operators is looked for on the lines that
+    // hold the text all its matches contain.
+    const Find find = !cfg.useRegexp || !requiredText.isEmpty()
+                          ? Find::Plain
+                          : (literalRegexp ? Find::Regexp : Find::EveryLine);
+    TextSource source{text,   find, requiredText.isEmpty() ? cfg.keyword1 : requiredText,
                       cfg.cs, rx1,  find == Find::Regexp ? matchable(text, blockScratch) : text};
     run(source, last);
 }

@@ -107,6 +107,9 @@ public:
     // Whether keyword (a plain whole word) holds a "\b" between two
     // characters that are not Japanese: such a keyword is never a word.
     static bool splitsAtWordEdge(const QString &keyword);
+    // The text every match of pattern holds, when QString's search under cs
+    // finds exactly the places the expression can; else empty.
+    static QString textFinderLiteral(const QString &pattern, Qt::CaseSensitivity cs);
 
 private:
     Config cfg;
@@ -114,7 +117,10 @@ private:
     bool japaneseWord;  // keyword 1 is a whole-word regexp whose ends WordBreak checks
     bool literalRegexp; // keyword 1 is a regexp without operators, or a whole-word one
     bool plainSplits;   // keyword 1 is a plain whole word that cannot be one word
-    WordBreak words;    // the whole-word ends of this loader's lines
+    // Of a regular expression with operators: the text every match holds,
+    // searched for in decoded text to find candidate lines; empty if none.
+    QString requiredText;
+    WordBreak words; // the whole-word ends of this loader's lines
     QString scratch, blockScratch;
 
     // The file in hand (one loader thread).

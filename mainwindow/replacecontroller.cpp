@@ -75,7 +75,9 @@ bool ReplaceController::searchAgain(SearchRequest request, QVector<FileMatches> 
         aborted = wasAborted;
         loop.quit();
     });
-    if (!session.start(request))
+    SearchRequest kept = request;
+    kept.keepMatches = true; // the hits are read as values
+    if (!session.start(kept))
         return false;
     parts.status->show(tr("置換する箇所を検索しています…"));
     loop.exec();

@@ -65,7 +65,7 @@ private slots:
 
     SearchRequest slowRequest() const
     {
-        SearchRequest r = request(slow, QStringLiteral("(a*)*[xy]"));
+        SearchRequest r = request(slow, QStringLiteral("(?:a|b)*(?:a|b)?(?:a|b)?[xy]"));
         r.flags = SearchFlag::Regexp;
         return r;
     }
