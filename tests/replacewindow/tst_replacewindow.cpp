@@ -86,8 +86,8 @@ private slots:
 // the toggles for none, the current file and all count what they check;
 // the second hit is unchecked with the space key, 置換 writes the rest but
 // the read-only file, the result view says what was done and what was not,
-// the preview shows the new text, and the undo of the ツール menu, in the
-// next window, puts every byte back.
+// the preview shows the new text, the log holds the summary, and the undo of
+// the ツール menu, in the next window, puts every byte back.
 void tst_ReplaceWindow::replacesTheCheckedHitsAndUndoesThem()
 {
     const QByteArray a = "abc 1\nabc 2\n";
@@ -154,6 +154,8 @@ void tst_ReplaceWindow::replacesTheCheckedHitsAndUndoesThem()
 
     // The journal outlives the window: the next one undoes the replace.
     w.reset();
+    QVERIFY(QString::fromUtf8(readFile(AppDirs::dataFolder() + "morfind.log"))
+                .contains("置換しました: 2 ファイル、2 行（置換後の文字列「XY」）\n"));
     w = makeWindow();
     clickMenuEntry(*w, "ツール", "置換を元に戻す");
     QTRY_COMPARE(lastLines(*w, 1), QString("置換を元に戻しました: 2 ファイル"));
