@@ -23,6 +23,7 @@ class QAction;
 class QComboBox;
 class QCompleter;
 class ReplaceController;
+class ResultExporter;
 class ResultHistory;
 class ResultFinder;
 class SearchController;
@@ -161,6 +162,7 @@ private:
     std::unique_ptr<FormLayout> formLayout;
     std::unique_ptr<OptionsController> options;
     std::unique_ptr<ReplaceController> replacer;
+    std::unique_ptr<ResultExporter> exporter;
 };
 
 #endif

@@ -40,6 +40,7 @@ signals:
     void lineCountRequested();
     void replaceRequested();
     void undoReplaceRequested();
+    void exportRequested();
     void helpRequested();
     void regexpHelpRequested();
     void versionRequested();

@@ -170,8 +170,8 @@ void tst_CliExport::optionsThatAddTextAreRefused_data()
     QTest::newRow("summary") << QStringList{"--json", "--summary"} << "--json cannot go with --summary";
     QTest::newRow("warnings") << QStringList{"--tsv", "--warnings"} << "--tsv cannot go with --warnings";
     QTest::newRow("replace") << QStringList{"--json", "--replace", "x"} << "--json cannot go with --replace";
-    QTest::newRow("count-lines") << QStringList{"--tsv", "--count-lines"}
-                                 << "--tsv cannot go with --count-lines";
+    QTest::newRow("count-lines")
+        << QStringList{"--tsv", "--count-lines"} << "--tsv cannot go with --count-lines";
 }
 
 void tst_CliExport::optionsThatAddTextAreRefused()

@@ -69,8 +69,9 @@ void tst_MatchExport::recordsOfAFile_data()
                "{\"type\":\"match\",\"path\":\"/d/k\\\\xe9y\\\\\\\\b.txt\",\"encoding\":\"UTF-8\","
                "\"linebreak\":\"LF\",\"line\":9,\"column\":1,\"start\":0,\"length\":3,\"text\":\"key\"}\n"
                "{\"type\":\"end\",\"path\":\"/d/k\\\\xe9y\\\\\\\\b.txt\",\"matches\":2}\n");
-    QTest::newRow("tsv, UTF-16") << int(MatchExport::Tsv) << utf16File()
-                                 << QStringLiteral("/d/u16.txt\tUTF-16LE BOM\tCRLF\t2\t5\t2\t2\t一二キー三\n");
+    QTest::newRow("tsv, UTF-16")
+        << int(MatchExport::Tsv) << utf16File()
+        << QStringLiteral("/d/u16.txt\tUTF-16LE BOM\tCRLF\t2\t5\t2\t2\t一二キー三\n");
     QTest::newRow("json, UTF-16")
         << int(MatchExport::JsonLines) << utf16File()
         << QStringLiteral("{\"type\":\"begin\",\"path\":\"/d/u16.txt\",\"encoding\":\"UTF-16LE BOM\","
