@@ -28,6 +28,7 @@
 #include "mainwindow/resultexporter.h"
 #include "mainwindow/resultfinder.h"
 #include "mainwindow/resulthistory.h"
+#include "mainwindow/savedsearches.h"
 #include "mainwindow/searchcontroller.h"
 #include "mainwindow/searchform.h"
 #include "mainwindow/searchpathadder.h"
@@ -134,6 +135,8 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     replacer.reset(new ReplaceController({this, search.get(), form.get(), views.get(), previewer.get(),
                                           prompter, status.get(), AppDirs::dataFolder(), store.replacemax}));
     exporter.reset(new ResultExporter({this, search.get(), form.get(), status.get()}));
+    saved.reset(new SavedSearches(
+        {this, form.get(), search.get(), status.get(), AppDirs::configFolder() + "savedsearch.ini"}));
     connectParts();
     previewer->installSaveKey(this);
 
@@ -249,6 +252,8 @@ void MainWindow::connectParts()
     connect(c, &WindowChrome::replaceRequested, replacer.get(), &ReplaceController::requestReplace);
     connect(c, &WindowChrome::undoReplaceRequested, replacer.get(), &ReplaceController::requestUndo);
     connect(c, &WindowChrome::exportRequested, exporter.get(), &ResultExporter::requestExport);
+    connect(c, &WindowChrome::saveSearchRequested, saved.get(), &SavedSearches::requestSave);
+    connect(c, &WindowChrome::savedSearchesWanted, saved.get(), &SavedSearches::fillMenu);
     connect(c, &WindowChrome::helpRequested, this, &MainWindow::help);
     connect(c, &WindowChrome::regexpHelpRequested, this, &MainWindow::regexphelp);
     connect(c, &WindowChrome::versionRequested, this, &MainWindow::about);

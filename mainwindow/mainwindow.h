@@ -24,6 +24,7 @@ class QComboBox;
 class QCompleter;
 class ReplaceController;
 class ResultExporter;
+class SavedSearches;
 class ResultHistory;
 class ResultFinder;
 class SearchController;
@@ -163,6 +164,7 @@ private:
     std::unique_ptr<OptionsController> options;
     std::unique_ptr<ReplaceController> replacer;
     std::unique_ptr<ResultExporter> exporter;
+    std::unique_ptr<SavedSearches> saved;
 };
 
 #endif

@@ -56,7 +56,8 @@ void ResultExporter::requestExport()
     }
     QString error;
     if (!write(fileName, found, totals, &error)) {
-        parts.status->refuse(tr("書き出せませんでした: %1: %2").arg(QDir::toNativeSeparators(fileName), error));
+        parts.status->refuse(
+            tr("書き出せませんでした: %1: %2").arg(QDir::toNativeSeparators(fileName), error));
         return;
     }
     lastFolder = QFileInfo(fileName).absolutePath();
@@ -71,7 +72,8 @@ QString ResultExporter::askFileName()
 {
     const QString tsv = tr("TSV (*.tsv)");
     const QString json = tr("JSON Lines (*.jsonl)");
-    QFileDialog dialog(parts.window, tr("結果を書き出す"), lastFolder.isEmpty() ? QDir::homePath() : lastFolder);
+    QFileDialog dialog(parts.window, tr("結果を書き出す"),
+                       lastFolder.isEmpty() ? QDir::homePath() : lastFolder);
     dialog.setObjectName("exportDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

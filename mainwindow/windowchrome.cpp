@@ -85,6 +85,10 @@ void WindowChrome::buildActionsAndMenus()
         = makeAction(tr("(&W) 結果を書き出す"), ":/icon/application_put.png",
                      tr("検索結果を TSV か JSON Lines で書き出します"), &WindowChrome::exportRequested);
     exportResult->setObjectName("exportAction");
+    QAction *saveSearch
+        = makeAction(tr("(&S) 検索条件を保存"), ":/icon/application_put.png",
+                     tr("いまの検索条件に名前を付けて保存します"), &WindowChrome::saveSearchRequested);
+    saveSearch->setObjectName("saveSearchAction");
     QAction *lineCount = makeAction(tr("(&L) 行数カウント集計"), ":/icon/counter.png",
                                     tr("パスマスクで該当するファイルの行数だけをカウント集計します"),
                                     &WindowChrome::lineCountRequested);
@@ -114,6 +118,11 @@ void WindowChrome::buildActionsAndMenus()
     QMenu *fileMenu = bar->addMenu(tr("(&F) ファイル"));
     fileMenu->addAction(openLog);
     fileMenu->addAction(exportResult);
+    fileMenu->addSeparator();
+    fileMenu->addAction(saveSearch);
+    QMenu *savedMenu = fileMenu->addMenu(tr("(&O) 保存した検索条件"));
+    savedMenu->setObjectName("savedSearchMenu");
+    connect(savedMenu, &QMenu::aboutToShow, this, [this, savedMenu] { emit savedSearchesWanted(savedMenu); });
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
     QMenu *toolMenu = bar->addMenu(tr("(&T) ツール"));
