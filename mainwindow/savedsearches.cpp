@@ -128,8 +128,9 @@ void SavedSearches::requestSave()
     }
     Entry entry{name, reading.header, reading.request.namesOnly};
     QVector<Entry> entries = read(parts.file);
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.name == name; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.name == name; }),
+        entries.end());
     entries.append(entry);
     if (!write(parts.file, entries)) {
         parts.status->refuse(tr("検索条件を保存できませんでした: %1").arg(parts.file));

@@ -130,21 +130,21 @@ void tst_SavedSearch::aSavedSearchRunsAgainWithItsInputsAndToggles()
 void tst_SavedSearch::aSavedSearchWhosePathIsGoneSaysSoAndDoesNotSearch()
 {
     const QString gone = root + "/gone";
-    writeFile(appDir->path() + "/savedsearch.ini",
-              QString("[search]\n"
-                      "size=2\n"
-                      "1\\name=old\n"
-                      "1\\keyword1=abc\n"
-                      "1\\pathlist=%1/\n"
-                      "1\\mask=*.txt\n"
-                      "2\\keyword1=nameless\n")
-                  .arg(gone)
-                  .toUtf8());
+    writeFile(appDir->path() + "/savedsearch.ini", QString("[search]\n"
+                                                           "size=2\n"
+                                                           "1\\name=old\n"
+                                                           "1\\keyword1=abc\n"
+                                                           "1\\pathlist=%1/\n"
+                                                           "1\\mask=*.txt\n"
+                                                           "2\\keyword1=nameless\n")
+                                                       .arg(gone)
+                                                       .toUtf8());
     auto w = makeWindow();
     const QString before = w->results()->toPlainText();
     const QStringList listed = clickMenuPath(*w, {"ファイル", "保存した検索条件", "old"});
     QCOMPARE(listed, QStringList{"old"});
-    QTRY_COMPARE(w->statusBar()->currentMessage(), QString("検索条件「old」のパスがありません: %1").arg(gone));
+    QTRY_COMPARE(w->statusBar()->currentMessage(),
+                 QString("検索条件「old」のパスがありません: %1").arg(gone));
     QCOMPARE(child<QComboBox>(*w, "le_keyword1")->currentText(), QString("abc"));
     QVERIFY(!w->isSearching());
     QCOMPARE(w->results()->toPlainText(), before);
