@@ -75,9 +75,7 @@ bool ReplaceController::searchAgain(SearchRequest request, QVector<FileMatches> 
         aborted = wasAborted;
         loop.quit();
     });
-    SearchRequest kept = request;
-    kept.keepMatches = true; // the hits are read as values
-    if (!session.start(kept))
+    if (!session.start(request))
         return false;
     parts.status->show(tr("置換する箇所を検索しています…"));
     loop.exec();
