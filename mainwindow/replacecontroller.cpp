@@ -67,7 +67,7 @@ ReplaceController::~ReplaceController() = default;
 // dialog offers is one the engine has just found in the file as it is.
 bool ReplaceController::searchAgain(SearchRequest request, QVector<FileMatches> *found)
 {
-    request.keepMatches = true;
+    request.keepMatches = true; // the hits are read as values
     SearchSession session;
     QEventLoop loop;
     bool aborted = true;
@@ -77,9 +77,14 @@ bool ReplaceController::searchAgain(SearchRequest request, QVector<FileMatches> 
     });
     if (!session.start(request))
         return false;
-    parts.status->show(tr("置換する箇所を検索しています…"));
+    // Modal while the loop runs: the window can neither start another search
+    // nor close under it; 中止 ends the search, and the replace with it.
+    QProgressDialog waiting(tr("置換する箇所を検索しています…"), tr("中止"), 0, 0, parts.window);
+    waiting.setWindowModality(Qt::WindowModal);
+    waiting.setMinimumDuration(0);
+    connect(&waiting, &QProgressDialog::canceled, &session, &SearchSession::abort);
     loop.exec();
-    parts.status->show(QString());
+    waiting.reset();
     session.takeMatches(found);
     std::sort(found->begin(), found->end(),
               [](const FileMatches &a, const FileMatches &b) { return a.fileLine < b.fileLine; });
@@ -103,7 +108,7 @@ void ReplaceController::requestReplace()
     const QScopedValueRollback<bool> busy(running, true);
     QVector<FileMatches> found;
     if (!searchAgain(request, &found)) {
-        parts.status->refuse(tr("検索できなかったため置換しませんでした"));
+        parts.status->refuse(tr("検索が終わらなかったため置換しませんでした"));
         return;
     }
     const ReplacePlan plan(request, QString());

@@ -2,6 +2,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -83,17 +84,23 @@ private slots:
 
 // Ctrl+H after a search: the dialog lists every hit with what it becomes;
 // the toggles for none, the current file and all count what they check;
-// the second hit is unchecked with the space key, 置換 writes the rest, the
-// result view says what was done, and the undo of the ツール menu, in the
-// next window, puts every byte back.
+// the second hit is unchecked with the space key, 置換 writes the rest but
+// the read-only file, the result view says what was done and what was not,
+// the preview shows the new text, the log holds the summary, and the undo of
+// the ツール menu, in the next window, puts every byte back.
 void tst_ReplaceWindow::replacesTheCheckedHitsAndUndoesThem()
 {
     const QByteArray a = "abc 1\nabc 2\n";
     const QByteArray b = "x abc abc\n";
     writeFile(root + "/a.txt", a);
     writeFile(root + "/b.txt", b);
+    writeFile(root + "/c.txt", "abc\n");
+    QVERIFY(QFile::setPermissions(root + "/c.txt", QFile::ReadOwner | QFile::ReadGroup));
     auto w = makeWindow();
     search(*w, "abc", root, "*.txt");
+    // a.txt in the preview, which follows the replace.
+    clickResultLine(*w, "      2:");
+    QTRY_VERIFY(w->preview()->toPlainText().startsWith("abc 1\nabc 2"));
 
     QString listed;
     whenModal<ReplaceDialog>([&](ReplaceDialog *dialog) {
@@ -122,11 +129,11 @@ void tst_ReplaceWindow::replacesTheCheckedHitsAndUndoesThem()
         click("fileButton"); // a.txt's two hits on
         click("fileButton"); // and off again
         click("allButton");
-        QCOMPARE(counts, QStringList({"0 / 3 件", "2 / 3 件", "0 / 3 件", "3 / 3 件"}));
+        QCOMPARE(counts, QStringList({"0 / 4 件", "2 / 4 件", "0 / 4 件", "4 / 4 件"}));
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Space);
-        QCOMPARE(count->text(), QString("2 / 3 件"));
+        QCOMPARE(count->text(), QString("3 / 4 件"));
         QTest::mouseClick(child<QPushButton>(dialog, "replaceButton"), Qt::LeftButton);
     });
     QTest::keyClick(w->results(), Qt::Key_H, Qt::ControlModifier);
@@ -134,13 +141,21 @@ void tst_ReplaceWindow::replacesTheCheckedHitsAndUndoesThem()
 
     QCOMPARE(listed, QString("/a.txt|1|abc 1|XY 1 [0+2]\n"
                              "/a.txt|2|abc 2|XY 2 [0+2]\n"
-                             "/b.txt|1|x abc abc|x XY XY [2+2 5+2]\n"));
+                             "/b.txt|1|x abc abc|x XY XY [2+2 5+2]\n"
+                             "/c.txt|1|abc|XY [0+2]\n"));
     QCOMPARE(readFile(root + "/a.txt"), QByteArray("XY 1\nabc 2\n"));
     QCOMPARE(readFile(root + "/b.txt"), QByteArray("x XY XY\n"));
-    QCOMPARE(lastLines(*w, 1), QString("置換しました: 2 ファイル、2 行（置換後の文字列「XY」）"));
+    QCOMPARE(lastLines(*w, 2), "置換しました: 2 ファイル、2 行（置換後の文字列「XY」）\n"
+                               "  書き込み権限がありません: "
+                                   + root + "/c.txt");
+    QCOMPARE(w->statusBar()->currentMessage(), QString("置換しなかったファイルがあります"));
+    QCOMPARE(readFile(root + "/c.txt"), QByteArray("abc\n"));
+    QTRY_VERIFY(w->preview()->toPlainText().startsWith("XY 1\nabc 2"));
 
     // The journal outlives the window: the next one undoes the replace.
     w.reset();
+    QVERIFY(QString::fromUtf8(readFile(AppDirs::dataFolder() + "morfind.log"))
+                .contains("置換しました: 2 ファイル、2 行（置換後の文字列「XY」）\n"));
     w = makeWindow();
     clickMenuEntry(*w, "ツール", "置換を元に戻す");
     QTRY_COMPARE(lastLines(*w, 1), QString("置換を元に戻しました: 2 ファイル"));
