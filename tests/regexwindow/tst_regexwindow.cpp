@@ -27,12 +27,12 @@ private slots:
                                       << "      1:    4:abc日本語の検索\n"
                                          "      3:    1:漢字\n"
                                       << "日本語=1 検索=1|漢字=1";
-        QTest::newRow("whole word beside kana") << "テスト" << false << true
-                                                << "      2:    7:これはテストです テストケース\n"
-                                                << "テスト=1";
-        QTest::newRow("regexp whole word beside kana") << "テス." << true << true
-                                                       << "      2:    7:これはテストです テストケース\n"
-                                                       << "テスト=1";
+        QTest::newRow("whole word beside kana")
+            << "テスト" << false << true << "      2:    7:これはテストです テストケース\n"
+            << "テスト=1";
+        QTest::newRow("regexp whole word beside kana")
+            << "テス." << true << true << "      2:    7:これはテストです テストケース\n"
+            << "テスト=1";
     }
     void marksCoverWhatTheSearchFound()
     {
@@ -41,7 +41,8 @@ private slots:
         QFETCH(bool, word);
         QFETCH(QString, results);
         QFETCH(QString, marks);
-        writeFile(root + "/a.txt", QString("abc日本語の検索\nこれはテストです テストケース\n漢字\n").toUtf8());
+        writeFile(root + "/a.txt",
+                  QString("abc日本語の検索\nこれはテストです テストケース\n漢字\n").toUtf8());
         auto w = makeWindow();
         // The toggles as the user leaves them: clicked until they show the row's state.
         const ConfigStore &store = ConfigStore::instance();
