@@ -34,6 +34,12 @@ WordBreak::WordBreak() = default;
 
 WordBreak::~WordBreak() = default;
 
+void WordBreak::prepare()
+{
+    WordBreak words;
+    words.isBoundary(QStringLiteral("日本語の検索ツール"), 3);
+}
+
 bool WordBreak::isJapanese(uint c)
 {
     if ((c >= 0x3000 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF00 && c <= 0xFFEF))

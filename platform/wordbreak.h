@@ -23,6 +23,10 @@ public:
     WordBreak(const WordBreak &) = delete;
     WordBreak &operator=(const WordBreak &) = delete;
 
+    // Loads ICU's breaker and dictionary on the calling thread, so that the
+    // threads started after it find its shared data made (ICU's own locks
+    // are out of ThreadSanitizer's sight, like Qt's). Any thread.
+    static void prepare();
     // A character a whole word's end looks at with the dictionary.
     static bool isJapanese(uint codePoint);
     // A regular-expression character class of those characters.
