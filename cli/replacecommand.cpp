@@ -74,7 +74,7 @@ int ReplaceCommand::replace(const QVector<FileMatches> &found, const CliOptions 
 int ReplaceCommand::undo(const QString &journal, OutputWriter &out, OutputWriter &err)
 {
     ReplaceJournal::Contents contents;
-    if (!ReplaceJournal::read(journal, &contents)) {
+    if (!ReplaceJournal::read(journal, &contents, false)) {
         refusal(err, QStringLiteral("not a replace journal: %1").arg(journal));
         return 2;
     }

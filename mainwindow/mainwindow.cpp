@@ -145,8 +145,10 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     // start that searches at once takes only its keyword 1.
     ui->groupBox->hide();
     ui->grpExclusive->hide();
-    if (history->loadLog(AppDirs::dataFolder() + "morfind.log", searchAtOnce))
+    if (history->loadLog(AppDirs::dataFolder() + "morfind.log", searchAtOnce)) {
         markResultView();
+        chrome->setReplaceEnabled(true);
+    }
 
     if (!startPaths.isEmpty())
         ui->pltePath->setFont(store.inputFont);
@@ -219,9 +221,18 @@ void MainWindow::connectParts()
     connect(search.get(), &SearchController::searchEnded, history.get(), &ResultHistory::saveSearchLogs);
     connect(history.get(), &ResultHistory::loaded, this, &MainWindow::markResultView);
     connect(views.get(), &ViewHost::built, history.get(), &ResultHistory::stopLoading);
-    connect(search.get(), &SearchController::aboutToStart, this, [this] { replacer->searchShown(false); });
-    connect(search.get(), &SearchController::searchEnded, this, [this] { replacer->searchShown(true); });
-    connect(history.get(), &ResultHistory::loaded, this, [this] { replacer->searchShown(false); });
+    connect(search.get(), &SearchController::aboutToStart, this, [this] {
+        replacer->searchShown(false);
+        chrome->setReplaceEnabled(false);
+    });
+    connect(search.get(), &SearchController::searchEnded, this, [this] {
+        replacer->searchShown(true);
+        chrome->setReplaceEnabled(true);
+    });
+    connect(history.get(), &ResultHistory::loaded, this, [this] {
+        replacer->searchShown(false);
+        chrome->setReplaceEnabled(true);
+    });
     connect(replacer.get(), &ReplaceController::replaced, history.get(), &ResultHistory::saveSearchLogs);
     QTimer::singleShot(0, replacer.get(), &ReplaceController::reportInterrupted);
 

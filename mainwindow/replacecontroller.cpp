@@ -65,8 +65,9 @@ ReplaceController::~ReplaceController() = default;
 
 // The search is run again on a session of its own, so that every hit the
 // dialog offers is one the engine has just found in the file as it is.
-bool ReplaceController::searchAgain(const SearchRequest &request, QVector<FileMatches> *found)
+bool ReplaceController::searchAgain(SearchRequest request, QVector<FileMatches> *found)
 {
+    request.keepMatches = true; // the hits are read as values
     SearchSession session;
     QEventLoop loop;
     bool aborted = true;
@@ -76,9 +77,14 @@ bool ReplaceController::searchAgain(const SearchRequest &request, QVector<FileMa
     });
     if (!session.start(request))
         return false;
-    parts.status->show(tr("置換する箇所を検索しています…"));
+    // Modal while the loop runs: the window can neither start another search
+    // nor close under it; 中止 ends the search, and the replace with it.
+    QProgressDialog waiting(tr("置換する箇所を検索しています…"), tr("中止"), 0, 0, parts.window);
+    waiting.setWindowModality(Qt::WindowModal);
+    waiting.setMinimumDuration(0);
+    connect(&waiting, &QProgressDialog::canceled, &session, &SearchSession::abort);
     loop.exec();
-    parts.status->show(QString());
+    waiting.reset();
     session.takeMatches(found);
     std::sort(found->begin(), found->end(),
               [](const FileMatches &a, const FileMatches &b) { return a.fileLine < b.fileLine; });
@@ -102,7 +108,7 @@ void ReplaceController::requestReplace()
     const QScopedValueRollback<bool> busy(running, true);
     QVector<FileMatches> found;
     if (!searchAgain(request, &found)) {
-        parts.status->refuse(tr("検索できなかったため置換しませんでした"));
+        parts.status->refuse(tr("検索が終わらなかったため置換しませんでした"));
         return;
     }
     const ReplacePlan plan(request, QString());
@@ -142,8 +148,11 @@ void ReplaceController::requestReplace()
 
 void ReplaceController::requestUndo()
 {
+    // After a restart the newest journal is the last replace.
+    if (lastJournal.isEmpty())
+        lastJournal = ReplaceJournal::journals(parts.dataDir).value(0);
     ReplaceJournal::Contents contents;
-    if (lastJournal.isEmpty() || !ReplaceJournal::read(lastJournal, &contents) || contents.settled) {
+    if (lastJournal.isEmpty() || !ReplaceJournal::read(lastJournal, &contents, false) || contents.settled) {
         parts.status->refuse(tr("元に戻せる置換がありません"));
         return;
     }
@@ -160,7 +169,7 @@ void ReplaceController::reportInterrupted()
 {
     for (const QString &journal : ReplaceJournal::interrupted(parts.dataDir)) {
         ReplaceJournal::Contents contents;
-        if (!ReplaceJournal::read(journal, &contents))
+        if (!ReplaceJournal::read(journal, &contents, false))
             continue;
         const QMessageBox::StandardButton answer = parts.prompter->ask(
             QMessageBox::Warning,

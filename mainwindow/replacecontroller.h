@@ -57,7 +57,7 @@ signals:
     void replaced();
 
 private:
-    bool searchAgain(const SearchRequest &request, QVector<FileMatches> *found);
+    bool searchAgain(SearchRequest request, QVector<FileMatches> *found);
     void showLines(const QStringList &lines);
     void reloadPreview();
 

@@ -40,6 +40,7 @@ void WindowChrome::tearDown()
     menus.clear();
     qDeleteAll(actions);
     actions.clear();
+    replaceAction = nullptr;
 }
 
 void WindowChrome::setHistoryButtons(bool backEnabled, bool forwardEnabled)
@@ -53,6 +54,15 @@ void WindowChrome::setHistoryButtons(bool backEnabled, bool forwardEnabled)
 void WindowChrome::showHelp(const QString &path)
 {
     HelpBrowser::open(path, window);
+}
+
+void WindowChrome::setReplaceEnabled(bool enabled)
+{
+    replaceEnabled = enabled;
+    if (replaceAction)
+        replaceAction->setEnabled(enabled);
+    if (replaceButton)
+        replaceButton->setEnabled(enabled);
 }
 
 void WindowChrome::buildActionsAndMenus()
@@ -78,6 +88,8 @@ void WindowChrome::buildActionsAndMenus()
                                   &WindowChrome::replaceRequested);
     replace->setShortcut(QKeySequence(tr("Ctrl+H")));
     replace->setObjectName("replaceAction");
+    replace->setEnabled(replaceEnabled);
+    replaceAction = replace;
     QAction *undoReplace
         = makeAction(tr("(&U) 置換を元に戻す"), ":/icon/editup.png", tr("最後の置換の前の内容に戻します"),
                      &WindowChrome::undoReplaceRequested);
@@ -153,8 +165,10 @@ void WindowChrome::buildCornerButtons()
         ->setShortcut(QKeySequence(tr("Ctrl+Down")));
     makeButton("findPrevBtn", QIcon(":/icon/go-up-5.png"), 5, &WindowChrome::findPrevRequested)
         ->setShortcut(QKeySequence(tr("Ctrl+Up")));
-    makeButton("replaceBtn", QIcon(":/icon/editdown.png"), 6, &WindowChrome::replaceRequested)
-        ->setToolTip(tr("置換"));
+    replaceButton
+        = makeButton("replaceBtn", QIcon(":/icon/editdown.png"), 6, &WindowChrome::replaceRequested);
+    replaceButton->setToolTip(tr("置換"));
+    replaceButton->setEnabled(replaceEnabled);
 
     // The new corner widget takes the old one's place; the old one goes with
     // its buttons.

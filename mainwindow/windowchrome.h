@@ -27,6 +27,8 @@ public:
     void rebuild() { build(); }
 
     void setHistoryButtons(bool backEnabled, bool forwardEnabled);
+    // 置換 and its corner button; kept across rebuilds.
+    void setReplaceEnabled(bool enabled);
     // Opens a help page with the desktop's viewer, or in the program's own
     // help window when the desktop has none.
     void showHelp(const QString &path);
@@ -61,6 +63,9 @@ private:
     QList<QMenu *> menus;
     QToolButton *arrowBackBtn = nullptr;
     QToolButton *arrowForwardBtn = nullptr;
+    QAction *replaceAction = nullptr;
+    QToolButton *replaceButton = nullptr;
+    bool replaceEnabled = false;
 };
 
 #endif

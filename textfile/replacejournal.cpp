@@ -41,35 +41,43 @@ bool runsElsewhere(qint64 pid)
     return pid > 0 && pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
-// One "word value\n" line of bytes at pos; false at the end or on a line
-// that does not hold a space.
-bool nextLine(const QByteArray &bytes, int *pos, QByteArray *word, QByteArray *value)
+// The next "word value\n" line of the journal; false at its end or at a
+// line cut off by a crash.
+bool nextLine(QFile &file, QByteArray *word, QByteArray *value)
 {
-    const int end = bytes.indexOf('\n', *pos);
-    if (end < 0)
+    QByteArray line = file.readLine();
+    if (!line.endsWith('\n'))
         return false;
-    const QByteArray line = bytes.mid(*pos, end - *pos);
-    *pos = end + 1;
+    line.chop(1);
     const int space = line.indexOf(' ');
     *word = space < 0 ? line : line.left(space);
     *value = space < 0 ? QByteArray() : line.mid(space + 1);
     return true;
 }
 
-// A file entry's line "file PATHHEX DIGESTHEX SIZE" and its bytes after it.
-bool readEntry(const QByteArray &bytes, const QByteArray &value, int *pos, ReplaceJournal::Entry *entry)
+// A file entry after its line "file PATHHEX DIGESTHEX SIZE": its old bytes
+// are read, or skipped without withBytes. False for an entry cut off by a
+// crash: its file was not touched yet.
+bool readEntry(QFile &file, const QByteArray &value, bool withBytes, ReplaceJournal::Entry *entry)
 {
     const QList<QByteArray> fields = value.split(' ');
     bool ok = false;
-    const int size = fields.value(2).toInt(&ok);
-    if (fields.size() != 3 || !ok || size < 0 || *pos + size + 1 > bytes.size()
-        || bytes.at(*pos + size) != '\n')
-        return false; // cut off by a crash: the file was not touched yet
+    const qint64 size = fields.value(2).toLongLong(&ok);
+    if (fields.size() != 3 || !ok || size < 0 || file.pos() + size + 1 > file.size())
+        return false;
     entry->path = NativePath::toDisplay(QByteArray::fromHex(fields.at(0)));
     entry->newDigest = QByteArray::fromHex(fields.at(1));
-    entry->oldBytes = bytes.mid(*pos, size);
-    *pos += size + 1;
-    return true;
+    entry->oldSize = size;
+    entry->oldAt = file.pos();
+    if (withBytes) {
+        entry->oldBytes = file.read(size);
+        if (entry->oldBytes.size() != size)
+            return false;
+    } else if (!file.seek(file.pos() + size)) {
+        return false;
+    }
+    char end = 0;
+    return file.getChar(&end) && end == '\n';
 }
 
 void appendMark(const QString &journal, const QByteArray &mark)
@@ -150,29 +158,25 @@ void ReplaceJournal::finish()
     file.close();
 }
 
-bool ReplaceJournal::read(const QString &journal, Contents *out)
+bool ReplaceJournal::read(const QString &journal, Contents *out, bool withBytes)
 {
     QFile file(journal);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (!bytes.startsWith(kMagic))
+    if (!file.open(QIODevice::ReadOnly) || file.read(kMagic.size()) != kMagic)
         return false;
     *out = Contents();
-    int pos = kMagic.size();
     QByteArray word, value;
-    while (nextLine(bytes, &pos, &word, &value)) {
-        if (word == "time")
+    while (nextLine(file, &word, &value)) {
+        if (word == "time") {
             out->time = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODateWithMs);
-        else if (word == "pid")
+        } else if (word == "pid") {
             out->pid = value.toLongLong();
-        else if (word == "end")
+        } else if (word == "end") {
             out->finished = true;
-        else if (word == "settled")
+        } else if (word == "settled") {
             out->settled = true;
-        else if (word == "file") {
+        } else if (word == "file") {
             Entry entry;
-            if (!readEntry(bytes, value, &pos, &entry))
+            if (!readEntry(file, value, withBytes, &entry))
                 break;
             out->files.append(entry);
         }
@@ -184,13 +188,21 @@ ReplaceJournal::Undo ReplaceJournal::undo(const QString &journal)
 {
     Undo undo;
     Contents contents;
-    if (!read(journal, &contents))
+    QFile journalFile(journal);
+    if (!read(journal, &contents, false) || !journalFile.open(QIODevice::ReadOnly))
         return undo;
-    QHash<QString, QByteArray> folders; // a file in each folder renamed into, synced once after all
+    QHash<QByteArray, QByteArray> folders; // a file in each folder renamed into, synced once after all
     for (const Entry &entry : qAsConst(contents.files)) {
+        // One file's old bytes in memory at a time.
+        QByteArray old;
+        if (!journalFile.seek(entry.oldAt)
+            || (old = journalFile.read(entry.oldSize)).size() != entry.oldSize) {
+            undo.failed.append(entry.path);
+            continue;
+        }
         const QByteArray native = NativePath::toNative(entry.path);
         QByteArray now;
-        if (NativeFile::read(native, &now) && now == entry.oldBytes)
+        if (NativeFile::read(native, &now) && now == old)
             continue; // an interrupted replace had not reached it
         if (now.isNull() || QCryptographicHash::hash(now, QCryptographicHash::Sha1) != entry.newDigest) {
             undo.changedSince.append(entry.path);
@@ -199,10 +211,9 @@ ReplaceJournal::Undo ReplaceJournal::undo(const QString &journal)
         FileReplace::Plan plan = FileReplace::plan(native);
         plan.backup.clear(); // the journal holds the bytes
         plan.syncFolder = false;
-        if (FileReplace::replace(plan, entry.oldBytes, InvalidFileAttributes, nullptr)
-            == FileReplace::Replaced) {
+        if (FileReplace::replace(plan, old, InvalidFileAttributes, nullptr) == FileReplace::Replaced) {
             undo.restored.append(entry.path);
-            folders.insert(QFileInfo(QFile::decodeName(plan.target)).path(), plan.target);
+            folders.insert(plan.target.left(plan.target.lastIndexOf('/') + 1), plan.target);
         } else {
             undo.failed.append(entry.path);
         }
@@ -236,7 +247,7 @@ QStringList ReplaceJournal::interrupted(const QString &folder)
     QStringList found;
     for (const QString &journal : journals(folder)) {
         Contents contents;
-        if (read(journal, &contents) && !contents.finished && !contents.settled
+        if (read(journal, &contents, false) && !contents.finished && !contents.settled
             && !runsElsewhere(contents.pid) && contents.pid != ::getpid())
             found.prepend(journal);
     }

@@ -21,8 +21,10 @@ public:
     struct Entry
     {
         QString path;         // shown form (NativePath)
-        QByteArray oldBytes;  // the file before the replace
+        QByteArray oldBytes;  // the file before the replace (empty when read without bytes)
         QByteArray newDigest; // SHA-1 of what the replace writes
+        qint64 oldSize = 0;   // of the old bytes,
+        qint64 oldAt = 0;     // which lie here in the journal
     };
     struct Contents
     {
@@ -57,7 +59,9 @@ public:
     // The replace ended: the journal is complete.
     void finish();
 
-    static bool read(const QString &journal, Contents *out);
+    // The journal's contents; withBytes false leaves the entries' old bytes
+    // out (read past, not into memory).
+    static bool read(const QString &journal, Contents *out, bool withBytes = true);
     // Puts back the old bytes of each file still holding what the replace
     // wrote; a file edited since is listed and left alone. The journal is then
     // marked settled, unless a file could not be written.

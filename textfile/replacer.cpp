@@ -63,7 +63,8 @@ QString writeRefusal(const QString &path)
 {
     const QByteArray target = NativeFile::resolvedPath(NativePath::toNative(path));
     NativeFile::Status file, folder;
-    const QByteArray folderPath = QFile::encodeName(QFileInfo(QFile::decodeName(target)).path());
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folderPath = slash > 0 ? target.left(slash) : QByteArray(slash == 0 ? "/" : ".");
     if (!NativeFile::status(target, &file) || (file.mode & 0222) == 0 || !NativeFile::mayWrite(target))
         return QStringLiteral("書き込み権限がありません: %1").arg(path);
     if (!NativeFile::status(folderPath, &folder) || (folder.mode & 0222) == 0)
@@ -214,14 +215,14 @@ constexpr int kBatchFiles = 256;
 
 // Writes one prepared and journalled file; a file in a folder renamed into
 // is noted in folders, which are synced once each after the batch.
-void writePrepared(Replacer::Prepared &p, QHash<QString, QByteArray> &folders)
+void writePrepared(Replacer::Prepared &p, QHash<QByteArray, QByteArray> &folders)
 {
     const QByteArray native = NativePath::toNative(p.path);
     FileReplace::Plan plan = FileReplace::plan(native);
     plan.backup.clear(); // the journal holds the old bytes, synced
     plan.syncFolder = false;
     const FileReplace::Result result = FileReplace::replace(plan, p.newBytes, InvalidFileAttributes, nullptr);
-    folders.insert(QFileInfo(QFile::decodeName(plan.target)).path(), plan.target);
+    folders.insert(plan.target.left(plan.target.lastIndexOf('/') + 1), plan.target);
     // FileReplace reads the new bytes back from the disk before they take
     // the file's place (or, in place, before the old ones are let go).
     if (result == FileReplace::Replaced) {
@@ -274,7 +275,7 @@ void Run::writeBatch(QVector<QPair<int, Replacer::Prepared>> &batch)
                                      QCryptographicHash::hash(p.newBytes, QCryptographicHash::Sha1)});
     }
     journalled = journalled && journal.sync();
-    QHash<QString, QByteArray> folders;
+    QHash<QByteArray, QByteArray> folders;
     for (auto &item : batch) {
         Replacer::Prepared &p = item.second;
         if (!stopped && cancelled && cancelled())

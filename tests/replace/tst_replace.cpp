@@ -50,9 +50,11 @@ private slots:
     void refusesReadOnlyFilesAndFolders();
     void writesThroughLinksKeepingPermissions_data();
     void writesThroughLinksKeepingPermissions();
+    void replacesAndUndoesAFileNamedByBytesThatAreNotUtf8();
     void undoLeavesAFileEditedSince();
     void cancelStopsBetweenFiles();
     void interruptedReplaceIsFoundAndUndoneAtTheNextStart();
+    void journalCutOffInAnEntryKeepsTheEntriesBeforeIt();
     void journalsArePrunedByTheirCount();
 
 private:
@@ -358,7 +360,8 @@ void tst_Replace::writesThroughLinksKeepingPermissions_data()
 }
 
 // The link found by the search stays a link (or keeps sharing its inode)
-// and the file it names gets the new bytes with its own permissions.
+// and the file it names gets the new bytes with its own permissions and
+// owner.
 void tst_Replace::writesThroughLinksKeepingPermissions()
 {
     QFETCH(bool, symbolic);
@@ -367,6 +370,10 @@ void tst_Replace::writesThroughLinksKeepingPermissions()
     const QByteArray link = QFile::encodeName(file("link.txt"));
     writeNative(target, "one abc\ntwo\n");
     QCOMPARE(::chmod(target.constData(), 0640), 0);
+    // Another user's file where this test may give files away (as root).
+    const bool giveAway = ::geteuid() == 0;
+    if (giveAway)
+        QCOMPARE(::chown(target.constData(), 1234, 5678), 0);
     QCOMPARE(symbolic ? ::symlink(target.constData(), link.constData())
                       : ::link(target.constData(), link.constData()),
              0);
@@ -380,8 +387,24 @@ void tst_Replace::writesThroughLinksKeepingPermissions()
     if (!symbolic)
         QCOMPARE(linkStat.st_ino, targetStat.st_ino);
     QCOMPARE(targetStat.st_mode & 07777, mode_t(0640));
+    if (giveAway) {
+        QCOMPARE(targetStat.st_uid, uid_t(1234));
+        QCOMPARE(targetStat.st_gid, gid_t(5678));
+    }
     QCOMPARE(ReplaceJournal::undo(outcome.journal).restored.size(), 1);
     QCOMPARE(readNative(target), QByteArray("one abc\ntwo\n"));
+}
+
+void tst_Replace::replacesAndUndoesAFileNamedByBytesThatAreNotUtf8()
+{
+    const QByteArray name = QFile::encodeName(dir.path()) + "/\x83\x65\xff.txt";
+    writeNative(name, "abc\n");
+    const Replacer::Outcome outcome = Replacer::run(plan("abc", "X"), data, 20);
+    QCOMPARE(outcome.filesWritten(), 1);
+    QCOMPARE(readNative(name), QByteArray("X\n"));
+    QCOMPARE(ReplaceJournal::undo(outcome.journal).restored.size(), 1);
+    QCOMPARE(readNative(name), QByteArray("abc\n"));
+    QCOMPARE(::unlink(name.constData()), 0); // a name QDir cannot remove
 }
 
 void tst_Replace::undoLeavesAFileEditedSince()
@@ -439,6 +462,31 @@ void tst_Replace::interruptedReplaceIsFoundAndUndoneAtTheNextStart()
     QCOMPARE(undo.restored, QStringList{file("a.txt")});
     QCOMPARE(readNative(QFile::encodeName(file("a.txt"))), QByteArray("abc 1\n"));
     QVERIFY(ReplaceJournal::interrupted(data).isEmpty());
+}
+
+// A crash while the journal was written leaves a last entry cut off; what
+// came before it is read whole (with or without the old bytes), and the
+// journal has no end mark.
+void tst_Replace::journalCutOffInAnEntryKeepsTheEntriesBeforeIt()
+{
+    writeNative(QFile::encodeName(file("a.txt")), "abc 1\n");
+    writeNative(QFile::encodeName(file("b.txt")), "abc 2 and more\n");
+    const QString journal = Replacer::run(plan("abc", "X"), data, 20).journal;
+    QFile cut(journal);
+    QVERIFY(cut.open(QIODevice::ReadWrite));
+    QVERIFY(cut.resize(cut.size() - QByteArray("more\n\nend\n").size()));
+    cut.close();
+    ReplaceJournal::Contents contents;
+    QVERIFY(ReplaceJournal::read(journal, &contents));
+    QCOMPARE(contents.files.size(), 1);
+    QCOMPARE(contents.files.first().path, file("a.txt"));
+    QCOMPARE(contents.files.first().oldBytes, QByteArray("abc 1\n"));
+    QVERIFY(!contents.finished);
+    ReplaceJournal::Contents withoutBytes;
+    QVERIFY(ReplaceJournal::read(journal, &withoutBytes, false));
+    QCOMPARE(withoutBytes.files.size(), 1);
+    QCOMPARE(withoutBytes.files.first().newDigest, contents.files.first().newDigest);
+    QCOMPARE(withoutBytes.files.first().oldBytes, QByteArray());
 }
 
 void tst_Replace::journalsArePrunedByTheirCount()
