@@ -7,6 +7,7 @@
 #include "engine/keywordprefilter.h"
 #include "engine/searchtypes.h"
 #include "platform/wholeword.h"
+#include "platform/wordbreak.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ SearchPlan::SearchPlan(const QStringList &paths, const QString &mask, const QStr
     this->settings.excusiondir = copiedInQt(settings.excusiondir);
     this->settings.excusionfile = copiedInQt(settings.excusionfile);
     this->keyword1 = (wholeWord && useRegexp) ? WholeWord::wrap(keyword1) : keyword1;
+    // The loaders' word breakers share what ICU loads at the first one.
+    if (wholeWord)
+        WordBreak::prepare();
     if (linecount)
         return;
     // Lines are matched one by one, so a line without the text that every
