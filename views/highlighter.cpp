@@ -316,10 +316,13 @@ void Highlighter::highlightPending(const QTextBlock &first, const QTextBlock &la
     const QScopedValueRollback<bool> own(highlightingPending, true);
     QTextBlock block = first;
     // Comments reach a block from the blocks above it. Without a background
-    // pass the waiting blocks above are done first; with one, the shown
-    // blocks come first and the pass corrects them when it gets there (a
-    // block whose comment stack changes forces the block below again).
-    if (multiLine && !background && pendingFrom < first.blockNumber())
+    // pass the waiting blocks above are done first, while they are few; with
+    // one, or with many waiting (a view that follows the end of a result of
+    // a million lines would lay out every line it passes), the shown blocks
+    // come first and the blocks above are corrected when they are coloured
+    // (a block whose comment stack changes forces the block below again).
+    if (multiLine && !background && pendingFrom < first.blockNumber()
+        && first.blockNumber() - pendingFrom <= catchUpBlocks)
         block = document()->findBlockByNumber(pendingFrom);
     const int lastNumber = last.isValid() ? last.blockNumber() : first.blockNumber();
     for (; block.isValid() && block.blockNumber() <= lastNumber; block = block.next()) {

@@ -154,6 +154,8 @@ private:
     // Number of the first block that may still wait for its highlighting
     // (a block changed while deferred has no user data until it is
     // highlighted); -1 when none waits.
+    // Waiting blocks above the shown ones that are coloured first, at most.
+    static constexpr int catchUpBlocks = 2000;
     int pendingFrom = -1;
     bool lazy = false;
     bool background = false;
