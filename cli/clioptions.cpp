@@ -76,6 +76,7 @@ enum Option {
     OptIgnoreCase,
     OptWord,
     OptRegexp,
+    OptNoFoldVariants,
     OptKeyword2,
     OptWithin,
     OptExcludeKeyword,
@@ -116,6 +117,11 @@ const OptionSpec kOptions[OptionCount] = {
     {"E", "regexp",
      "KEYWORD1, keyword 2 and the exclusion keyword are regular expressions (PCRE2: \\p{Han}, lazy a.*?b, "
      "look-behind, (?i)), matched line by line.",
+     nullptr},
+    {nullptr, "no-fold-variants",
+     "Match the two Unicode forms of a JIS character apart: without it 〜 (U+301C) and ～ (U+FF5E) find "
+     "each other, and so do −/－, ‖/∥, —/―, ¢/￠, £/￡ and "
+     "¬/￢.",
      nullptr},
     {nullptr, "keyword2", "Report a KEYWORD1 line only when TEXT occurs on it or within the next lines.",
      "TEXT"},
@@ -225,6 +231,7 @@ void readValues(const QCommandLineParser &parser, const QList<QCommandLineOption
     o.summary = parser.isSet(opt.at(OptSummary));
     o.warnings = parser.isSet(opt.at(OptWarnings));
     r.settings.reportEncoding = parser.isSet(opt.at(OptShowEncoding));
+    r.settings.foldvariants = !parser.isSet(opt.at(OptNoFoldVariants));
     r.settings.excusiondir = parser.values(opt.at(OptExcludeDir));
     r.settings.excusionfile = parser.values(opt.at(OptExcludeFile));
 }

@@ -13,6 +13,7 @@
 #include "engine/longlinematch.h"
 #include "engine/resultline.h"
 #include "engine/textdecoder.h"
+#include "engine/textfold.h"
 #include "platform/threadcalls.h"
 #include "platform/wholeword.h"
 
@@ -30,6 +31,7 @@ struct TextSource
     Qt::CaseSensitivity cs;
     const QRegularExpression &rx1;
     const QString &subject; // text as rx1 reads it (see LineMatcher::matchable)
+    const QString &shown;   // the text its lines are taken from: text before folding
 
     qsizetype size() const { return text.size(); }
     // A position at or after from where keyword 1 may begin, or -1. A plain
@@ -67,7 +69,7 @@ struct TextSource
         return e < 0 ? text.size() : e;
     }
     qsizetype nextLine(qsizetype end) const { return end + 1; }
-    QString line(qsizetype from, qsizetype end) const { return text.mid(int(from), int(end - from)); }
+    QString line(qsizetype from, qsizetype end) const { return shown.mid(int(from), int(end - from)); }
 };
 
 // Lines of raw bytes in a form whose lines are cut in the bytes. Without a
@@ -272,13 +274,24 @@ bool LineMatcher::holdsKeyword3(const QString &line)
     return rx3.match(matchable(line, scratch), 0, QRegularExpression::NormalMatch, checked).hasMatch();
 }
 
+const QString &LineMatcher::foldedLine(const QString &line)
+{
+    if (!cfg.foldVariants)
+        return line;
+    foldScratch = TextFold::foldVariants(line);
+    return foldScratch;
+}
+
 void LineMatcher::matchLine(const QString &line)
 {
-    const int pos = keyword1Pos(line);
+    // A fold keeps every position, so a hit in the folded line is the
+    // original's; the original is what the result shows.
+    const QString &subject = foldedLine(line);
+    const int pos = keyword1Pos(subject);
     // Keyword 2 counts on the hit's line and the lines of its window.
     const bool waiting = pos >= 0 || (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo);
-    settleLine(pos, line, 0, cfg.hasKeyword2 && waiting && holdsKeyword2(line),
-               cfg.hasKeyword3 && pos >= 0 && holdsKeyword3(line));
+    settleLine(pos, line, 0, cfg.hasKeyword2 && waiting && holdsKeyword2(subject),
+               cfg.hasKeyword3 && pos >= 0 && holdsKeyword3(subject));
 }
 
 void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3)
@@ -361,8 +374,12 @@ void LineMatcher::feedText(const QString &text, bool last)
     const Find find = !cfg.useRegexp || !requiredText.isEmpty()
                           ? Find::Plain
                           : (literalRegexp ? Find::Regexp : Find::EveryLine);
-    TextSource source{text,   find, requiredText.isEmpty() ? cfg.keyword1 : requiredText,
-                      cfg.cs, rx1,  find == Find::Regexp ? matchable(text, blockScratch) : text};
+    if (cfg.foldVariants)
+        foldBlockScratch = TextFold::foldVariants(text);
+    const QString &folded = cfg.foldVariants ? foldBlockScratch : text;
+    TextSource source{folded, find, requiredText.isEmpty() ? cfg.keyword1 : requiredText,
+                      cfg.cs, rx1,  find == Find::Regexp ? matchable(folded, blockScratch) : folded,
+                      text};
     run(source, last);
 }
 
@@ -384,7 +401,10 @@ void LineMatcher::feedLongPart(const QString &part, bool lineEnds)
     if (starts)
         longLine->beginLine();
     // A line reports its first hit only, with that hit's window.
-    const int pos = longLine->feed(window, starts, longBefore, lineEnds, longHitPos < 0);
+    const int pos
+        = longLine->feed(cfg.foldVariants ? TextFold::foldVariants(window) : window, starts,
+                         cfg.foldVariants ? TextFold::foldVariants(QString(longBefore)).at(0) : longBefore,
+                         lineEnds, longHitPos < 0);
     if (pos >= 0) {
         longHitPos = pos;
         longHitLength = longLine->matchLength();

@@ -36,6 +36,9 @@ public:
         QString keyword1, keyword2, keyword3; // keyword1 already wrapped for a whole-word regexp
         bool hasKeyword2 = false, hasKeyword3 = false;
         bool useRegexp = false, wholeWord = false;
+        // The keywords hold JIS variant characters folded to one form
+        // (TextFold), and each line is folded alike before it is matched.
+        bool foldVariants = false;
         Qt::CaseSensitivity cs = Qt::CaseSensitive;
         int plusline = 0;
         int tabcolm = 4;
@@ -79,6 +82,8 @@ private:
     static qint64 twoPerNonAsciiColumns(qint64 column, const QChar *text, qsizetype n, int tabcolm);
     template <class Source>
     void run(Source &source, bool last);
+    // line as the keywords are matched against it: folded when they are.
+    const QString &foldedLine(const QString &line);
     // One line in the keyword rules.
     void matchLine(const QString &line);
     // A line whose keywords were looked for: keyword 1 at pos (or -1, its
@@ -121,7 +126,7 @@ private:
     // searched for in decoded text to find candidate lines; empty if none.
     QString requiredText;
     WordBreak words; // the whole-word ends of this loader's lines
-    QString scratch, blockScratch;
+    QString scratch, blockScratch, foldScratch, foldBlockScratch;
 
     // The file in hand (one loader thread).
     int lineNo = 1; // number of the line the next block begins with

@@ -6,6 +6,7 @@
 
 #include "engine/keywordprefilter.h"
 #include "engine/searchtypes.h"
+#include "engine/textfold.h"
 #include "platform/wholeword.h"
 
 namespace {
@@ -48,10 +49,23 @@ SearchPlan::SearchPlan(const QStringList &paths, const QString &mask, const QStr
     QString literal = KeywordPrefilter::requiredLiteral(this->keyword1, useRegexp);
     if (literal.isEmpty() && useRegexp)
         literal = KeywordPrefilter::regexpLiteral(this->keyword1);
-    prefilter.reset(new KeywordPrefilter(literal, cs));
+    prefilter.reset(new KeywordPrefilter(foldKeywords(literal), cs));
 }
 
 SearchPlan::~SearchPlan() = default;
+
+QString SearchPlan::foldKeywords(const QString &literal)
+{
+    foldVariants = settings.foldvariants
+                   && (TextFold::holdsVariant(keyword1) || TextFold::holdsVariant(keyword2)
+                       || TextFold::holdsVariant(keyword3));
+    if (!foldVariants)
+        return literal;
+    keyword1 = TextFold::foldVariants(keyword1);
+    keyword2 = TextFold::foldVariants(keyword2);
+    keyword3 = TextFold::foldVariants(keyword3);
+    return TextFold::longestRunWithoutVariants(literal);
+}
 
 LineMatcher::Config SearchPlan::matcherConfig() const
 {
@@ -62,6 +76,7 @@ LineMatcher::Config SearchPlan::matcherConfig() const
     config.hasKeyword2 = !keyword2.isEmpty();
     config.hasKeyword3 = !keyword3.isEmpty();
     config.useRegexp = useRegexp;
+    config.foldVariants = foldVariants;
     config.wholeWord = wholeWord;
     config.cs = cs;
     config.plusline = plusline;

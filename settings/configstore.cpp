@@ -94,6 +94,8 @@ const std::vector<ScalarKey> &scalarKeys()
         scanKey("bigsize", &ConfigStore::bigsize, &ScanSettings::bigsize, Stored::ReadWrite),
         scanKey("codechksize", &ConfigStore::codechksize, &ScanSettings::codechksize, Stored::ReadWrite),
         scanKey("tabcolm", &ConfigStore::tabcolm, &ScanSettings::tabcolm, Stored::ReadWrite),
+        scanFlagKey("foldvariants", &ConfigStore::foldvariants, &ScanSettings::foldvariants,
+                    Stored::ReadWrite),
         key("logmax", &ConfigStore::logmax, 10, Stored::ReadOnly),
         key("replacemax", &ConfigStore::replacemax, 20, Stored::ReadOnly),
         key("searchHistorymax", &ConfigStore::searchHistorymax, 100, Stored::ReadOnly),

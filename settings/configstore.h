@@ -94,6 +94,7 @@ public:
     int newfile_lb;
     bool newfile_bom;
     int newfile_detectsize;
+    bool foldvariants;
 
     // Fonts
     QFont resultFont; // font/grep_*
