@@ -77,6 +77,8 @@ enum Option {
     OptWord,
     OptRegexp,
     OptNoFoldVariants,
+    OptFoldKana,
+    OptFoldWidth,
     OptKeyword2,
     OptWithin,
     OptExcludeKeyword,
@@ -122,6 +124,15 @@ const OptionSpec kOptions[OptionCount] = {
      "Match the two Unicode forms of a JIS character apart: without it 〜 (U+301C) and ～ (U+FF5E) find "
      "each other, and so do −/－, ‖/∥, —/―, ¢/￠, £/￡ and "
      "¬/￢.",
+     nullptr},
+    {nullptr, "fold-kana",
+     "Hiragana and katakana match each other in every keyword: がいど finds ガイド, ゔ finds ヴ, ゖ finds ヶ.",
+     nullptr},
+    {nullptr, "fold-width",
+     "Full-width and half-width forms match each other in every keyword: ABC finds ＡＢＣ, ガイド finds "
+     "ｶﾞｲﾄﾞ (a half-width voiced or semi-voiced mark joins the kana before it); hits and columns cover "
+     "the file's own characters. With --regexp only the literal characters of an expression are folded "
+     "(（ stays a literal parenthesis).",
      nullptr},
     {nullptr, "keyword2", "Report a KEYWORD1 line only when TEXT occurs on it or within the next lines.",
      "TEXT"},
@@ -217,7 +228,9 @@ void readValues(const QCommandLineParser &parser, const QList<QCommandLineOption
         int flag;
     } flagOptions[] = {{OptIgnoreCase, SearchFlag::IgnoreCase},
                        {OptWord, SearchFlag::WholeWord},
-                       {OptRegexp, SearchFlag::Regexp}};
+                       {OptRegexp, SearchFlag::Regexp},
+                       {OptFoldKana, SearchFlag::FoldKana},
+                       {OptFoldWidth, SearchFlag::FoldWidth}};
     r.flags = SearchFlag::None;
     for (const auto &f : flagOptions)
         if (parser.isSet(opt.at(f.option)))

@@ -49,22 +49,23 @@ SearchPlan::SearchPlan(const QStringList &paths, const QString &mask, const QStr
     QString literal = KeywordPrefilter::requiredLiteral(this->keyword1, useRegexp);
     if (literal.isEmpty() && useRegexp)
         literal = KeywordPrefilter::regexpLiteral(this->keyword1);
-    prefilter.reset(new KeywordPrefilter(foldKeywords(literal), cs));
+    prefilter.reset(new KeywordPrefilter(foldKeywords(literal, flg), cs));
 }
 
 SearchPlan::~SearchPlan() = default;
 
-QString SearchPlan::foldKeywords(const QString &literal)
+QString SearchPlan::foldKeywords(const QString &literal, int flg)
 {
-    foldVariants = settings.foldvariants
-                   && (TextFold::holdsVariant(keyword1) || TextFold::holdsVariant(keyword2)
-                       || TextFold::holdsVariant(keyword3));
-    if (!foldVariants)
+    const bool variants = settings.foldvariants
+                          && (TextFold::holdsVariant(keyword1) || TextFold::holdsVariant(keyword2)
+                              || TextFold::holdsVariant(keyword3));
+    folds = (variants ? TextFold::Variants : 0) | (flg & SearchFlag::FoldKana ? TextFold::Kana : 0)
+            | (flg & SearchFlag::FoldWidth ? TextFold::Width : 0);
+    if (!folds)
         return literal;
-    keyword1 = TextFold::foldVariants(keyword1);
-    keyword2 = TextFold::foldVariants(keyword2);
-    keyword3 = TextFold::foldVariants(keyword3);
-    return TextFold::longestRunWithoutVariants(literal);
+    for (QString *keyword : {&keyword1, &keyword2, &keyword3})
+        *keyword = useRegexp ? TextFold::foldPattern(*keyword, folds) : TextFold::fold(*keyword, folds);
+    return TextFold::longestUntouchedRun(literal, folds);
 }
 
 LineMatcher::Config SearchPlan::matcherConfig() const
@@ -76,7 +77,7 @@ LineMatcher::Config SearchPlan::matcherConfig() const
     config.hasKeyword2 = !keyword2.isEmpty();
     config.hasKeyword3 = !keyword3.isEmpty();
     config.useRegexp = useRegexp;
-    config.foldVariants = foldVariants;
+    config.folds = folds;
     config.wholeWord = wholeWord;
     config.cs = cs;
     config.plusline = plusline;

@@ -28,10 +28,10 @@ public:
 
     // The configuration of each loader's own matcher.
     LineMatcher::Config matcherConfig() const;
-    // With the variant setting on and a keyword holding a variant
-    // character, folds the keywords and returns literal cut to its longest
-    // run without one (either form may stand in the file's bytes).
-    QString foldKeywords(const QString &literal);
+    // Folds the keywords by the folds that apply and returns literal cut
+    // to its longest run that no fold touches (every form of a folded
+    // character may stand in the file's bytes).
+    QString foldKeywords(const QString &literal, int flg);
     // A keyword outside ASCII: the prefilter's byte forms are worth learning
     // ahead of the loaders.
     bool keywordOutsideAscii() const;
@@ -42,9 +42,10 @@ public:
     QString keyword1, keyword2, keyword3;
     int plusline;
     bool ignoreCase, wholeWord, useRegexp;
-    // The keywords hold JIS variant characters, folded to one form, and the
-    // setting asks for them to be matched so.
-    bool foldVariants = false;
+    // The TextFold folds the keywords were folded by: the variant pairs when
+    // the setting asks for them and a keyword holds one, kana and width as
+    // flg asks.
+    int folds = 0;
     Qt::CaseSensitivity cs;
     bool fnameflg;  // files without hits are listed too
     bool subdir;    // folders below the search paths are walked

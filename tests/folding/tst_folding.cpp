@@ -98,7 +98,8 @@ private slots:
         TextFileState loaded = TextFile::load(path, ScanSettings());
         QString error;
         QCOMPARE(TextFile::save(loaded, QStringLiteral("日\n〜한\n"), &error), TextFile::Refused);
-        QVERIFY2(error.contains(QStringLiteral("「한」（U+D55C）は Shift-JIS で表せません")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("「한」（U+D55C）は Shift-JIS で表せません")),
+                 qPrintable(error));
         QCOMPARE(readBytes(path), file);
     }
 };

@@ -25,7 +25,7 @@ struct Variant
 };
 
 const Variant variants[] = {
-    {"wave dash", 0x301C, 0xFF5E, 0x21, 0x41}, {"minus", 0x2212, 0xFF0D, 0x21, 0x5D},
+    {"wave dash", 0x301C, 0xFF5E, 0x21, 0x41},  {"minus", 0x2212, 0xFF0D, 0x21, 0x5D},
     {"double bar", 0x2016, 0x2225, 0x21, 0x42}, {"dash", 0x2014, 0x2015, 0x21, 0x3D},
     {"cent", 0x00A2, 0xFFE0, 0x21, 0x71},       {"pound", 0x00A3, 0xFFE1, 0x21, 0x72},
     {"not", 0x00AC, 0xFFE2, 0x22, 0x4C},
@@ -67,7 +67,10 @@ class TestTextFold : public QObject
         QString found;
         if (outcome.kind == ScanOutcome::Found && !outcome.file->matches.isEmpty()) {
             const LineMatch &m = outcome.file->matches.first();
-            found = QStringLiteral("%1:%2:%3").arg(m.start()).arg(m.length()).arg(m.text().at(m.start() + 2));
+            found = QStringLiteral("%1:%2:%3")
+                        .arg(m.start())
+                        .arg(m.length())
+                        .arg(m.text().mid(m.start() + 2, 1));
         }
         delete outcome.file;
         return found;
@@ -110,13 +113,13 @@ private slots:
             const QString line = before + QChar(other) + after;
             // The file's own character is shown; in a legacy file it is the
             // one its decoder gives, one of the pair.
-            const auto expect = [&](const QString &shown) {
-                return hit ? QStringLiteral("2:4:") + shown : QString();
-            };
+            const auto expect
+                = [&](const QString &shown) { return hit ? QStringLiteral("2:4:") + shown : QString(); };
             QCOMPARE(hitOf(plan, "u8.txt", encode(line, "UTF-8")), expect(QChar(other)));
             QCOMPARE(hitOf(plan, "u16.txt", encode("first line\n" + line, "UTF-16LE", true), true),
                      expect(QChar(other)));
-            const QByteArray sj = encode(before, "Shift-JIS") + sjis(v.row, v.cell) + encode(after, "Shift-JIS");
+            const QByteArray sj
+                = encode(before, "Shift-JIS") + sjis(v.row, v.cell) + encode(after, "Shift-JIS");
             QByteArray euc = code;
             euc[0] = char(euc[0] | 0x80);
             euc[1] = char(euc[1] | 0x80);
@@ -146,8 +149,8 @@ private slots:
         QTest::addColumn<QString>("keyword2");
         QTest::addColumn<QString>("keyword3");
         QTest::addColumn<QString>("result");
-        QTest::newRow("keyword 2 in the window") << QStringLiteral("1〜2") << QString()
-                                                 << QStringLiteral("      2:    1:見出し～\n");
+        QTest::newRow("keyword 2 in the window")
+            << QStringLiteral("1〜2") << QString() << QStringLiteral("      2:    1:見出し～\n");
         QTest::newRow("keyword 3 drops the line") << QString() << QStringLiteral("見出し～") << QString();
         QTest::newRow("keyword 3 of another form")
             << QString() << QStringLiteral("見出し\u2212") << QStringLiteral("      2:    1:見出し～\n");
@@ -157,8 +160,8 @@ private slots:
         QFETCH(QString, keyword2);
         QFETCH(QString, keyword3);
         QFETCH(QString, result);
-        const SearchPlan plan(QStringList(), QStringLiteral("*"), QStringLiteral("見出し"), keyword2, keyword3,
-                              2, SearchFlag::None, true, true, false, ScanSettings());
+        const SearchPlan plan(QStringList(), QStringLiteral("*"), QStringLiteral("見出し"), keyword2,
+                              keyword3, 2, SearchFlag::None, true, true, false, ScanSettings());
         const QString path = dir.path() + "/k.txt";
         writeFile(path, encode(QStringLiteral("前\n見出し\uFF5E\n本文 1\uFF5E2\n"), "UTF-8"));
         OneFileScan scan(plan);
@@ -171,14 +174,118 @@ private slots:
         QCOMPARE(text, result);
     }
 
-    void foldKeepsEveryPosition()
+    // Each fold as a text, with the place in the original of every folded
+    // character where the length changes.
+    void foldMapsBackToTheOriginal_data()
     {
-        const QString text = QStringLiteral("a\uFF5Eb\uFF0D\u2225\u2015\uFFE0\uFFE1\uFFE2 z");
-        const QString folded = TextFold::foldVariants(text);
-        QCOMPARE(folded, QStringLiteral("a\u301Cb\u2212\u2016\u2014\u00A2\u00A3\u00AC z"));
-        QCOMPARE(TextFold::foldVariants(folded), folded);
-        QCOMPARE(TextFold::longestRunWithoutVariants(QStringLiteral("価格〜円です")), QStringLiteral("円です"));
-        QCOMPARE(TextFold::longestRunWithoutVariants(QStringLiteral("〜")), QString());
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("folds");
+        QTest::addColumn<QString>("folded");
+        QTest::addColumn<QString>("map");
+        const int variants = TextFold::Variants, width = TextFold::Width, kana = TextFold::Kana;
+        QTest::newRow("variants keep the length")
+            << QStringLiteral("a\uFF5Eb\uFF0D\u2225\u2015\uFFE0\uFFE1\uFFE2") << variants
+            << QStringLiteral("a\u301Cb\u2212\u2016\u2014\u00A2\u00A3\u00AC") << QString();
+        QTest::newRow("kana") << QStringLiteral("ガイドとヴァヵヶヽ") << kana
+                              << QStringLiteral("がいどとゔぁゕゖゝ") << QString();
+        QTest::newRow("full-width ASCII")
+            << QStringLiteral("ＡＢＣ（１）　x") << width << QStringLiteral("ABC(1) x") << QString();
+        QTest::newRow("half-width voiced marks")
+            << QStringLiteral("ｶﾞｲﾄﾞ") << width << QStringLiteral("ガイド") << QStringLiteral("0 2 3 5");
+        QTest::newRow("semi-voiced and lone marks")
+            << QStringLiteral("xﾊﾟﾝﾞｳﾞ") << width << QStringLiteral("xパン゛ヴ")
+            << QStringLiteral("0 1 3 4 5 7");
+        QTest::newRow("width then kana") << QStringLiteral("ﾃﾞｰﾀ") << (width | kana)
+                                         << QStringLiteral("でーた") << QStringLiteral("0 2 3 4");
+    }
+    void foldMapsBackToTheOriginal()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, folds);
+        QFETCH(QString, folded);
+        QFETCH(QString, map);
+        QVector<int> positions;
+        QCOMPARE(TextFold::fold(text, folds, &positions), folded);
+        QStringList shown;
+        for (int p : positions)
+            shown << QString::number(p);
+        QCOMPARE(shown.join(' '), map);
+    }
+
+    void patternFoldsOnlyItsLiterals_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("full-width parentheses stay literal")
+            << QStringLiteral("（.*）") << QStringLiteral("\\(.*\\)");
+        QTest::newRow("escapes and names stay")
+            << QStringLiteral("\\p{Katakana}ｶﾞ\\d+Ａ") << QStringLiteral("\\p{Katakana}が\\d+A");
+        QTest::newRow("full-width star and brackets")
+            << QStringLiteral("［ア］＊") << QStringLiteral("\\[あ\\]\\*");
+    }
+    void patternFoldsOnlyItsLiterals()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, folded);
+        QCOMPARE(TextFold::foldPattern(pattern, TextFold::Width | TextFold::Kana), folded);
+    }
+
+    // keyword x line x flags: the hit's start and length in the original
+    // line (in characters) in every encoding that can write the line.
+    void foldedHitInEveryEncoding_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("flg");
+        QTest::addColumn<QString>("hit");
+        const int kana = SearchFlag::FoldKana, width = SearchFlag::FoldWidth, re = SearchFlag::Regexp;
+        struct Row
+        {
+            const char *name, *keyword, *line;
+            int flg;
+            const char *hit;
+        };
+        const Row rows[] = {
+            {"katakana keyword, hiragana text", "ガイド", "このがいどを読む", kana, "2:3"},
+            {"hiragana keyword, katakana text", "がいど", "このガイドを読む", kana, "2:3"},
+            {"kana fold off", "がいど", "このガイドを読む", 0, ""},
+            {"vu and small ke", "ゔぁゖ", "xヴァヶx", kana, "1:3"},
+            {"half-width with voiced marks", "ガイド", "旧ｶﾞｲﾄﾞ版", width, "1:5"},
+            {"half-width keyword", "ｶﾞｲﾄﾞ", "新ガイド版", width, "1:3"},
+            {"width fold off", "ガイド", "旧ｶﾞｲﾄﾞ版", 0, ""},
+            {"half-width against hiragana", "がいど", "旧ｶﾞｲﾄﾞ版", width | kana, "1:5"},
+            {"semi-voiced mark", "パン", "ﾊﾟﾝ屋", width, "0:3"},
+            {"voiced mark not split", "カイ", "ｶﾞｲ", width, ""},
+            {"full-width ASCII", "ABC", "値はＡＢＣです", width, "2:3"},
+            {"ASCII keyword folded ignoring case", "abc", "値はＡＢＣです", width | SearchFlag::IgnoreCase,
+             "2:3"},
+            {"full-width keyword", "ＡＢＣ", "x ABC y", width, "2:3"},
+            {"regexp over folded text", "ガ.ド", "旧ｶﾞｲﾄﾞ版", width | re, "1:5"},
+            {"regexp full-width operator is literal", "（ア）", "(あ)と(い)", width | kana | re, "0:3"},
+            {"regexp full-width operator does not match others", "（ア）", "あ", width | kana | re, ""},
+            {"kanji keyword keeps its prefilter", "日本ｺﾞ", "この日本ゴは", width, "2:3"},
+        };
+        for (const Row &r : rows)
+            QTest::newRow(r.name) << QString::fromUtf8(r.keyword) << QString::fromUtf8(r.line) << r.flg
+                                  << QString::fromLatin1(r.hit);
+    }
+    void foldedHitInEveryEncoding()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, line);
+        QFETCH(int, flg);
+        QFETCH(QString, hit);
+        const SearchPlan plan(QStringList(), QStringLiteral("*"), keyword, QString(), QString(), 0, flg, true,
+                              true, false, ScanSettings());
+        const char *encodings[] = {"UTF-8", "Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-16LE"};
+        for (const char *codec : encodings) {
+            const QString text = "first line\n" + line + "\n";
+            const QByteArray bytes = encode(text, codec, QByteArray(codec) == "UTF-16LE");
+            if (QTextCodec::codecForName(codec)->toUnicode(bytes).remove(QChar(0xFEFF)) != text)
+                continue; // the encoding lacks a character of the line
+            const QString found = hitOf(plan, QString::fromLatin1(codec).remove(' ') + ".txt", bytes, true);
+            QVERIFY2(found.section(':', 0, 1) == hit, qPrintable(QStringLiteral("%1: %2").arg(codec, found)));
+        }
     }
 };
 
