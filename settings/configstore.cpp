@@ -88,6 +88,8 @@ const std::vector<ScalarKey> &scalarKeys()
         key("caseinsensitive", &ConfigStore::caseinsensitive, true, Stored::ReadWrite),
         key(nullptr, &ConfigStore::wordFlag, false, Stored::Memory),
         key("regexp", &ConfigStore::regexp, true, Stored::ReadWrite),
+        key("foldkana", &ConfigStore::foldkana, false, Stored::ReadWrite),
+        key("foldwidth", &ConfigStore::foldwidth, false, Stored::ReadWrite),
         key("subdir", &ConfigStore::subdir, true, Stored::ReadWrite),
         key("warningmsg", &ConfigStore::warningmsg, false, Stored::ReadWrite),
         key("fname", &ConfigStore::fname, false, Stored::ReadWrite),

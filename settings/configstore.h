@@ -55,6 +55,8 @@ public:
     bool caseinsensitive;
     bool wordFlag; // memory only: off at every start
     bool regexp;
+    bool foldkana;  // hiragana and katakana match each other
+    bool foldwidth; // full-width and half-width forms match each other
     bool subdir;
     bool warningmsg;
     bool fname;

@@ -50,13 +50,15 @@ private slots:
         QTest::addColumn<QString>("result");
         QTest::newRow("wave dash finds both files")
             << QStringList{"〜"}
-            << QStringLiteral("      1:    3:10～20 ｶﾞｲﾄﾞ\n      1:    9:がいど 5～9\n::/euc.txt\n::/sjis.txt");
+            << QStringLiteral(
+                   "      1:    3:10～20 ｶﾞｲﾄﾞ\n      1:    9:がいど 5～9\n::/euc.txt\n::/sjis.txt");
         QTest::newRow("variants apart") << QStringList{"--no-fold-variants", "\u301C"} << QString();
         QTest::newRow("width") << QStringList{"--fold-width", "ガイド"}
                                << QStringLiteral("      1:    8:10～20 ｶﾞｲﾄﾞ\n::/sjis.txt");
         QTest::newRow("kana and width")
             << QStringList{"--fold-kana", "--fold-width", "ガイド"}
-            << QStringLiteral("      1:    1:がいど 5～9\n      1:    8:10～20 ｶﾞｲﾄﾞ\n::/euc.txt\n::/sjis.txt");
+            << QStringLiteral(
+                   "      1:    1:がいど 5～9\n      1:    8:10～20 ｶﾞｲﾄﾞ\n::/euc.txt\n::/sjis.txt");
         QTest::newRow("no fold") << QStringList{"ガイド"} << QString();
     }
     void foldOptions()

@@ -8,6 +8,7 @@
 
 #include "engine/filematches.h"
 #include "engine/onefilescan.h"
+#include "engine/searchlog.h"
 #include "engine/searchplan.h"
 #include "engine/searchtypes.h"
 #include "engine/textfold.h"
@@ -286,6 +287,32 @@ private slots:
             const QString found = hitOf(plan, QString::fromLatin1(codec).remove(' ') + ".txt", bytes, true);
             QVERIFY2(found.section(':', 0, 1) == hit, qPrintable(QStringLiteral("%1: %2").arg(codec, found)));
         }
+    }
+
+    // The fold bits follow the regexp flag in the log header only when one
+    // is on; an old header line reads with none.
+    void logHeaderKeepsTheFoldBits_data()
+    {
+        QTest::addColumn<int>("folds");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << 0 << QStringLiteral("regexp  :1");
+        QTest::newRow("kana") << int(SearchFlag::FoldKana) << QStringLiteral("regexp  :1 flg=0x1000");
+        QTest::newRow("kana and width")
+            << int(SearchFlag::FoldKana | SearchFlag::FoldWidth) << QStringLiteral("regexp  :1 flg=0x3000");
+    }
+    void logHeaderKeepsTheFoldBits()
+    {
+        QFETCH(int, folds);
+        QFETCH(QString, line);
+        SearchLog log;
+        log.regexp = true;
+        log.folds = folds;
+        QCOMPARE(log.headerText().split('\n').at(4), line);
+        SearchLog read;
+        read.folds = -1;
+        read.setHeaderLine(4, line);
+        QCOMPARE(read.regexp, true);
+        QCOMPARE(read.folds, folds);
     }
 };
 
