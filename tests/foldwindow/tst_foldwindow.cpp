@@ -1,6 +1,7 @@
 // The kana and width toggles of the window: clicked, they drive the search;
 // the log header records them and going back restores them.
 #include <QPushButton>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QtTest>
 
@@ -61,6 +62,22 @@ private slots:
                                    "      3:    1:ガイド"));
         QTRY_COMPARE(regexpHeaderLine(), QString("regexp  :1 flg=0x3000"));
         const QString folded = w->results()->toPlainText();
+        // The marks cover the original characters of each folded hit, in
+        // the result view and in the preview.
+        QStringList marks;
+        for (QTextBlock b = w->results()->document()->begin(); b.isValid(); b = b.next())
+            if (b.text().startsWith("  "))
+                marks << marksOf(b);
+        QCOMPARE(marks.join('|'), QString("ｶﾞｲﾄﾞ=1|がいど=1|ガイド=1"));
+        clickResultLine(*w, "      1:");
+        const auto previewMarks = [&] {
+            QStringList found;
+            for (QTextBlock b = w->preview()->document()->begin(); b.isValid(); b = b.next())
+                if (!marksOf(b).isEmpty())
+                    found << marksOf(b);
+            return found.join('|');
+        };
+        QTRY_COMPARE(previewMarks(), QString("ｶﾞｲﾄﾞ=1|がいど=1|ガイド=1"));
 
         // Both off for a last search; going back brings both on again.
         clickToggle(*w, "btn_kana");
@@ -68,7 +85,8 @@ private slots:
         search(*w, "ガイド", root, "*.txt");
         QVERIFY(!store.foldkana && !store.foldwidth);
         QTRY_VERIFY_WITH_TIMEOUT(!w->isHandlingLogs(), 30000);
-        QTest::mouseClick(child<QToolButton>(*w, "arrowBackBtn"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseClick(child<QToolButton>(*w, "arrowBackBtn"), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(5, 5));
         QTRY_VERIFY_WITH_TIMEOUT(!w->isHandlingLogs(), 30000);
         QCOMPARE(w->results()->toPlainText(), folded);
         QVERIFY(store.foldkana && store.foldwidth);
