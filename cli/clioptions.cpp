@@ -2,6 +2,7 @@
 #include "clioptions.h"
 
 #include "engine/linematcher.h"
+#include "engine/migemoquery.h"
 #include "engine/searchreport.h"
 #include "platform/wholeword.h"
 
@@ -79,6 +80,7 @@ enum Option {
     OptNoFoldVariants,
     OptFoldKana,
     OptFoldWidth,
+    OptRomaji,
     OptKeyword2,
     OptWithin,
     OptExcludeKeyword,
@@ -133,6 +135,11 @@ const OptionSpec kOptions[OptionCount] = {
      "ｶﾞｲﾄﾞ (a half-width voiced or semi-voiced mark joins the kana before it); hits and columns cover "
      "the file's own characters. With --regexp only the literal characters of an expression are folded "
      "(（ stays a literal parenthesis).",
+     nullptr},
+    {nullptr, "romaji",
+     "KEYWORD1 is romaji, searched as every Japanese word it may be typed for (dictionary "
+     "/usr/share/cmigemo/utf-8/migemo-dict): nihon finds 日本, にほん, ニホン and ﾆﾎﾝ, kensaku finds 検索. "
+     "--word and the folds still apply; keyword 2 and the exclusion keyword follow --regexp.",
      nullptr},
     {nullptr, "keyword2", "Report a KEYWORD1 line only when TEXT occurs on it or within the next lines.",
      "TEXT"},
@@ -226,11 +233,9 @@ void readValues(const QCommandLineParser &parser, const QList<QCommandLineOption
     {
         Option option;
         int flag;
-    } flagOptions[] = {{OptIgnoreCase, SearchFlag::IgnoreCase},
-                       {OptWord, SearchFlag::WholeWord},
-                       {OptRegexp, SearchFlag::Regexp},
-                       {OptFoldKana, SearchFlag::FoldKana},
-                       {OptFoldWidth, SearchFlag::FoldWidth}};
+    } flagOptions[] = {{OptIgnoreCase, SearchFlag::IgnoreCase}, {OptWord, SearchFlag::WholeWord},
+                       {OptRegexp, SearchFlag::Regexp},         {OptFoldKana, SearchFlag::FoldKana},
+                       {OptFoldWidth, SearchFlag::FoldWidth},   {OptRomaji, SearchFlag::Romaji}};
     r.flags = SearchFlag::None;
     for (const auto &f : flagOptions)
         if (parser.isSet(opt.at(f.option)))
@@ -318,6 +323,8 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
         return Error;
 
     QStringList faults = missingPaths(r.paths);
+    if ((r.flags & SearchFlag::Romaji) && !MigemoQuery::available())
+        faults << QStringLiteral("--romaji: ") + MigemoQuery::unavailableReason();
     if (r.flags & SearchFlag::Regexp)
         faults += invalidExpressions(
             {(r.flags & SearchFlag::WholeWord) ? WholeWord::wrap(r.keyword1) : r.keyword1, r.keyword2,

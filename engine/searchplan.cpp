@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/keywordprefilter.h"
+#include "engine/migemoquery.h"
 #include "engine/searchtypes.h"
 #include "engine/textfold.h"
 #include "platform/wholeword.h"
@@ -41,7 +42,10 @@ SearchPlan::SearchPlan(const QStringList &paths, const QString &mask, const QStr
 {
     this->settings.excusiondir = copiedInQt(settings.excusiondir);
     this->settings.excusionfile = copiedInQt(settings.excusionfile);
-    this->keyword1 = (wholeWord && useRegexp) ? WholeWord::wrap(keyword1) : keyword1;
+    this->keyword1 = keyword1;
+    if (flg & SearchFlag::Romaji)
+        applyRomaji();
+    this->keyword1 = (wholeWord && useRegexp) ? WholeWord::wrap(this->keyword1) : this->keyword1;
     if (linecount)
         return;
     // Lines are matched one by one, so a line without the text that every
@@ -54,13 +58,31 @@ SearchPlan::SearchPlan(const QStringList &paths, const QString &mask, const QStr
 
 SearchPlan::~SearchPlan() = default;
 
+void SearchPlan::applyRomaji()
+{
+    romajiExpression = MigemoQuery::expression(keyword1);
+    if (romajiExpression.isEmpty())
+        return;
+    keyword1 = romajiExpression;
+    // Keywords 2 and 3 keep the regexp toggle's meaning: plain text is
+    // matched as itself.
+    if (!useRegexp) {
+        keyword2 = QRegularExpression::escape(keyword2);
+        keyword3 = QRegularExpression::escape(keyword3);
+        useRegexp = true;
+    }
+}
+
 QString SearchPlan::foldKeywords(const QString &literal, int flg)
 {
     const bool variants = settings.foldvariants
                           && (TextFold::holdsVariant(keyword1) || TextFold::holdsVariant(keyword2)
                               || TextFold::holdsVariant(keyword3));
     folds = (variants ? TextFold::Variants : 0) | (flg & SearchFlag::FoldKana ? TextFold::Kana : 0)
-            | (flg & SearchFlag::FoldWidth ? TextFold::Width : 0);
+            | (flg & SearchFlag::FoldWidth ? TextFold::Width : 0)
+            // The dictionary has no half-width forms: romaji finds ﾆﾎﾝ
+            // through the width fold.
+            | (romajiExpression.isEmpty() ? 0 : TextFold::Width);
     if (!folds)
         return literal;
     for (QString *keyword : {&keyword1, &keyword2, &keyword3})

@@ -16,6 +16,7 @@ enum : int {
     IgnoreCase = 0x100, // case-insensitive
     FoldKana = 0x1000,  // hiragana and katakana match each other
     FoldWidth = 0x2000, // full-width and half-width forms match each other
+    Romaji = 0x4000,    // keyword 1 is romaji, searched as the expression migemo makes of it
 };
 }
 

@@ -60,6 +60,10 @@ private slots:
             << QStringLiteral(
                    "      1:    1:がいど 5～9\n      1:    8:10～20 ｶﾞｲﾄﾞ\n::/euc.txt\n::/sjis.txt");
         QTest::newRow("no fold") << QStringList{"ガイド"} << QString();
+        QTest::newRow("romaji")
+            << QStringList{"--romaji", "gaido"}
+            << QStringLiteral(
+                   "      1:    1:がいど 5～9\n      1:    8:10～20 ｶﾞｲﾄﾞ\n::/euc.txt\n::/sjis.txt");
     }
     void foldOptions()
     {

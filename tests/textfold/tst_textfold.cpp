@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "engine/filematches.h"
+#include "engine/migemoquery.h"
 #include "engine/onefilescan.h"
 #include "engine/searchlog.h"
 #include "engine/searchplan.h"
@@ -313,6 +314,67 @@ private slots:
         read.setHeaderLine(4, line);
         QCOMPARE(read.regexp, true);
         QCOMPARE(read.folds, folds);
+    }
+
+    // Romaji keyword 1 through migemo's expression, in every encoding that
+    // can write the line, with Word and the folds still applying.
+    void romajiFindsTheJapaneseWord_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("flg");
+        QTest::addColumn<QString>("hit");
+        const int romaji = SearchFlag::Romaji;
+        struct Row
+        {
+            const char *name, *keyword, *line;
+            int flg;
+            const char *hit;
+        };
+        const Row rows[] = {
+            {"kanji", "nihon", "これは日本の本", romaji, "3:2"},
+            {"hiragana", "nihon", "にほんの本", romaji, "0:3"},
+            {"katakana", "nihon", "ニホンの本", romaji, "0:3"},
+            {"half-width katakana", "nihon", "ﾆﾎﾝの本", romaji, "0:3"},
+            {"search", "kensaku", "全文検索ツール", romaji, "2:2"},
+            {"school", "gakkou", "近くの学校へ", romaji, "3:2"},
+            {"telephone", "denwa", "携帯電話を持つ", romaji, "2:2"},
+            {"company", "kaisha", "この会社で", romaji, "2:2"},
+            {"time", "jikan", "待ち時間が長い", romaji, "2:2"},
+            {"world", "sekai", "世界の国", romaji, "0:2"},
+            {"newspaper", "shinbun", "今日の新聞", romaji, "3:2"},
+            {"music", "ongaku", "好きな音楽", romaji, "3:2"},
+            {"weather", "tenki", "明日の天気", romaji, "3:2"},
+            {"romaji off", "nihon", "これは日本の本", 0, ""},
+            {"ASCII text still found", "nihon", "nihon go", romaji, "0:5"},
+            {"with the width fold", "nihon", "ﾆﾎﾝの本", romaji | SearchFlag::FoldWidth, "0:3"},
+            {"with the kana fold", "nihon", "にホんの本", romaji | SearchFlag::FoldKana, "0:3"},
+            {"with Word", "nihon", "nihongo", romaji | SearchFlag::WholeWord, ""},
+        };
+        for (const Row &r : rows)
+            QTest::newRow(r.name) << QString::fromUtf8(r.keyword) << QString::fromUtf8(r.line) << r.flg
+                                  << QString::fromLatin1(r.hit);
+    }
+    void romajiFindsTheJapaneseWord()
+    {
+        if (!MigemoQuery::available())
+            QSKIP(qPrintable(MigemoQuery::unavailableReason()));
+        QFETCH(QString, keyword);
+        QFETCH(QString, line);
+        QFETCH(int, flg);
+        QFETCH(QString, hit);
+        const SearchPlan plan(QStringList(), QStringLiteral("*"), keyword, QString(), QString(), 0, flg, true,
+                              true, false, ScanSettings());
+        QVERIFY(!plan.romajiExpression.contains(QLatin1Char(10)));
+        const char *encodings[] = {"UTF-8", "Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-16LE"};
+        for (const char *codec : encodings) {
+            const QString text = "first line\n" + line + "\n";
+            const QByteArray bytes = encode(text, codec, QByteArray(codec) == "UTF-16LE");
+            if (QTextCodec::codecForName(codec)->toUnicode(bytes).remove(QChar(0xFEFF)) != text)
+                continue;
+            const QString found = hitOf(plan, QString::fromLatin1(codec).remove(' ') + ".txt", bytes, true);
+            QVERIFY2(found.section(':', 0, 1) == hit, qPrintable(QStringLiteral("%1: %2").arg(codec, found)));
+        }
     }
 };
 
