@@ -30,9 +30,10 @@ void FileQueue::queue(const QStringList &paths)
     permits.release(paths.size());
 }
 
-FileQueue::Take FileQueue::take(int loaders)
+FileQueue::Take FileQueue::take(int loaders, const std::atomic<bool> &done)
 {
-    permits.acquire();
+    if (!acquireUnlessDone(permits, done))
+        return {};
     int more = qMin(mostPerTake - 1, permits.available() / qMax(loaders, 1));
     if (more > 0 && !permits.tryAcquire(more))
         more = 0;

@@ -4,6 +4,7 @@
 #include <QSemaphore>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 
 // The files of one search waiting to be scanned or counted, in the order
@@ -31,8 +32,9 @@ public:
     // Loader: waits for a permit and takes the next file, and while the
     // queue is long up to mostPerTake - 1 more, so that the loaders do not
     // meet at the lock and the semaphore for every file. A permit without a
-    // file (a wake-up) gives an empty take.
-    Take take(int loaders);
+    // file (a wake-up) gives an empty take, and so does done set while no
+    // permit comes (see FolderQueue::take).
+    Take take(int loaders, const std::atomic<bool> &done);
     // Loader: files taken but not scanned go back to the front of the queue,
     // in their order, with their permits.
     void giveBack(const QStringList &paths);

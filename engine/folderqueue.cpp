@@ -44,10 +44,23 @@ void FolderQueue::queueListed(const QStringList &found, const DirAncestor::Ptr &
     --busy;
 }
 
-FolderQueue::Taken FolderQueue::take()
+// A waiting worker looks at done this often: idle workers wake a few
+// times a second at most, and only while the search ends.
+static constexpr int doneLookMs = 20;
+
+bool acquireUnlessDone(QSemaphore &sem, const std::atomic<bool> &done)
 {
-    permits.acquire();
+    while (!sem.tryAcquire(1, doneLookMs))
+        if (done.load(std::memory_order_acquire))
+            return false;
+    return true;
+}
+
+FolderQueue::Taken FolderQueue::take(const std::atomic<bool> &done)
+{
     Taken taken;
+    if (!acquireUnlessDone(permits, done))
+        return taken;
     // Taking the entry and becoming busy are one step, so the walker never
     // sees an empty queue while this folder is pending.
     std::lock_guard<std::mutex> locker(mutex);

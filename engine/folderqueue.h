@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 
 #include "engine/dirancestor.h"
@@ -47,8 +48,11 @@ public:
     // release for all), and the walker that listed it idle, in one step.
     void queueListed(const QStringList &dirs, const DirAncestor::Ptr &ancestors);
     // Sub-directory walker: waits for a permit and takes the next folder,
-    // becoming busy in the same step when there is one.
-    Taken take();
+    // becoming busy in the same step when there is one. Returns no folder
+    // once done is set and no permit comes: a walker that the spreading
+    // started just as the wind-down's last round of permits went out must
+    // not wait for a permit that never comes.
+    Taken take(const std::atomic<bool> &done);
     int size();
     State state();
     // The walk's end and aborts: permits that wake waiting walkers, or take
@@ -70,5 +74,7 @@ private:
 
 // Takes every available permit, also while other threads acquire.
 void drainPermits(QSemaphore &sem);
+// Waits for one permit; false when done is set and none came.
+bool acquireUnlessDone(QSemaphore &sem, const std::atomic<bool> &done);
 
 #endif

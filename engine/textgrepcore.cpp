@@ -305,7 +305,7 @@ void TextGrepCore::doWalkSubDirs()
     FolderWalk walk(*plan, folders, files, aborted, *this);
     ProgressThrottle progress;
     while (!isAborted()) {
-        const FolderQueue::Taken taken = folders.take();
+        const FolderQueue::Taken taken = folders.take(walkersDone);
         if (taken.queued == 0)
             break;
         const bool report = progress.due();
@@ -341,7 +341,7 @@ void TextGrepCore::doLoadFile()
     ProgressThrottle progress;
     QVector<ScanOutcome> counts;
     while (!isAborted()) {
-        FileQueue::Take take = files.take(maxThreads);
+        FileQueue::Take take = files.take(maxThreads, loadersDone);
         if (take.queued == 0)
             break;
         counts.clear();

@@ -22,6 +22,9 @@ QString shown(const FileQueue::Take &take)
     return QStringLiteral("#%1 of %2: %3").arg(take.ticket).arg(take.queued).arg(take.paths.join(' '));
 }
 
+// The search still going: takes wait for their permits.
+const std::atomic<bool> running{false};
+
 ScanOutcome counted(const QString &path, int lines)
 {
     ScanOutcome outcome;
@@ -46,14 +49,14 @@ private slots:
         FileQueue queue;
         queue.queue(names(0, 17));
         QStringList takes;
-        const FileQueue::Take first = queue.take(1);
+        const FileQueue::Take first = queue.take(1, running);
         takes << shown(first);
         queue.giveBack(first.paths.mid(3));
         for (int k = 0; k < 4; ++k)
-            takes << shown(queue.take(4));
-        takes << shown(queue.take(1));
+            takes << shown(queue.take(4, running));
+        takes << shown(queue.take(1, running));
         queue.wake(1);
-        takes << shown(queue.take(1));
+        takes << shown(queue.take(1, running));
         QCOMPARE(takes.join('\n'), QString("#0 of 17: f0 f1 f2 f3 f4 f5 f6 f7\n"
                                            "#8 of 14: f3 f4 f5 f6\n"
                                            "#12 of 10: f7 f8 f9\n"
@@ -70,7 +73,7 @@ private slots:
     {
         FolderQueue queue;
         queue.queue(QStringLiteral("a/"), nullptr);
-        const FolderQueue::Taken taken = queue.take();
+        const FolderQueue::Taken taken = queue.take(running);
         QCOMPARE(taken.dir, QString("a/"));
         QCOMPARE(taken.queued, 1);
         FolderQueue::State state = queue.state();
@@ -82,17 +85,38 @@ private slots:
         QCOMPARE(state.busy, 0);
         QCOMPARE(state.queued, 2);
         QCOMPARE(state.permits, 2);
-        const FolderQueue::Taken next = queue.take();
+        const FolderQueue::Taken next = queue.take(running);
         QCOMPARE(next.dir, QString("a/b/"));
         QCOMPARE(next.above, DirAncestor::Ptr(above));
         queue.linkRule().defer(QStringLiteral("/nowhere/l/"), 1, 2);
         queue.clear();
         queue.wake(1);
-        const FolderQueue::Taken none = queue.take();
+        const FolderQueue::Taken none = queue.take(running);
         QVERIFY(none.dir.isEmpty());
         QCOMPARE(none.queued, 0);
         QCOMPARE(queue.state().busy, 0);
         QCOMPARE(queue.linkRule().nextRound().follow, QStringList());
+    }
+
+    // A worker that reaches a queue after the search's last wake-up gives
+    // up once the search is done instead of waiting for a permit forever
+    // (a walker started by the spreading just as the wind-down ended kept
+    // the search from ending).
+    void takesGiveUpOnceTheSearchIsDone()
+    {
+        const std::atomic<bool> done{true};
+        FolderQueue folders;
+        const FolderQueue::Taken noFolder = folders.take(done);
+        QVERIFY(noFolder.dir.isEmpty());
+        QCOMPARE(noFolder.queued, 0);
+        QCOMPARE(folders.state().busy, 0);
+        FileQueue files;
+        const FileQueue::Take noFile = files.take(1, done);
+        QCOMPARE(noFile.queued, 0);
+        QVERIFY(noFile.paths.isEmpty());
+        // A permit that is there is still taken.
+        files.queue(QStringLiteral("f"));
+        QCOMPARE(files.take(1, done).paths, QStringList{QStringLiteral("f")});
     }
 
     // Line counts leave in the order of their tickets whichever loader
