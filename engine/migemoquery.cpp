@@ -69,7 +69,8 @@ QString MigemoQuery::unavailableReason()
 {
 #ifdef MORFIND_HAVE_MIGEMO
     if (!QFile::exists(QString::fromLatin1(dictionaryPath)))
-        return QStringLiteral("ローマ字検索の辞書 %1 がありません（cmigemo-common）").arg(QLatin1String(dictionaryPath));
+        return QStringLiteral("ローマ字検索の辞書 %1 がありません（cmigemo-common）")
+            .arg(QLatin1String(dictionaryPath));
     return QString();
 #else
     return QStringLiteral("ローマ字検索なしでビルドされています（libmigemo-dev）");

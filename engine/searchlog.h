@@ -21,7 +21,7 @@ struct SearchLog
     bool wholeWord = false;
     bool regexp = false;
     // The fold bits of the search's flag word (SearchFlag::FoldKana,
-    // FoldWidth), written after the regexp flag as " flg=0x..." only when one
+    // FoldWidth, Romaji), written after the regexp flag as " flg=0x..." only when one
     // is on, so a log without folds is written as it always was and an old
     // log reads with none.
     int folds = 0;

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QPushButton>
 
+#include "engine/migemoquery.h"
 #include "engine/searchtypes.h"
 #include "settings/configstore.h"
 
@@ -43,10 +44,18 @@ void SearchToggles::flipRegexp()
     refreshIcons();
 }
 
-void SearchToggles::addFoldButtons(QPushButton *kana, QPushButton *width)
+void SearchToggles::addFoldButtons(QPushButton *kana, QPushButton *width, QPushButton *romaji)
 {
     kanaButton = kana;
     widthButton = width;
+    romajiButton = romaji;
+    romaji->setIconSize(QSize(40, 16));
+    romaji->setCheckable(true);
+    romaji->setEnabled(MigemoQuery::available());
+    QObject::connect(romaji, &QPushButton::clicked, romaji, [this] {
+        ConfigStore::instance().romaji = !ConfigStore::instance().romaji;
+        refreshIcons();
+    });
     kana->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+J")));
     width->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+H")));
     for (QPushButton *button : {kana, width}) {
@@ -78,6 +87,8 @@ int SearchToggles::flags() const
         flags |= SearchFlag::FoldKana;
     if (store.foldwidth)
         flags |= SearchFlag::FoldWidth;
+    if (store.romaji && MigemoQuery::available())
+        flags |= SearchFlag::Romaji;
     return flags;
 }
 
@@ -89,6 +100,7 @@ void SearchToggles::setFlags(int flags)
     store.regexp = flags & SearchFlag::Regexp;
     store.foldkana = flags & SearchFlag::FoldKana;
     store.foldwidth = flags & SearchFlag::FoldWidth;
+    store.romaji = flags & SearchFlag::Romaji;
     refreshIcons();
 }
 
@@ -130,4 +142,14 @@ void SearchToggles::refreshIcons()
              QCoreApplication::translate("SearchToggles",
                                          "全角と半角を区別しない（ＡＢＣ = ABC、ｶﾞｲﾄﾞ = ガイド）"),
              store.foldwidth);
+    romajiButton->setIcon(QIcon(store.romaji ? ":/icon/RomajiOn.png" : ":/icon/RomajiOff.png"));
+    romajiButton->setChecked(store.romaji);
+    if (romajiButton->isEnabled())
+        romajiButton->setToolTip(
+            QCoreApplication::translate("SearchToggles",
+                                        "ローマ字で検索する（nihon = 日本、にほん、ニホン）: %1")
+                .arg(store.romaji ? QCoreApplication::translate("SearchToggles", "オン")
+                                  : QCoreApplication::translate("SearchToggles", "オフ")));
+    else
+        romajiButton->setToolTip(MigemoQuery::unavailableReason());
 }

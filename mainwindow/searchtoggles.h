@@ -18,7 +18,9 @@ public:
     void flipWord();
     void flipRegexp();
     // The fold toggles beside the three: each flips its fold when clicked.
-    void addFoldButtons(QPushButton *kanaButton, QPushButton *widthButton);
+    // The romaji toggle is disabled, its tooltip saying why, when romaji
+    // cannot be searched.
+    void addFoldButtons(QPushButton *kanaButton, QPushButton *widthButton, QPushButton *romajiButton);
 
     // The store's toggles as SearchFlag values.
     int flags() const;
@@ -35,6 +37,7 @@ private:
     QPushButton *regexpButton;
     QPushButton *kanaButton = nullptr;
     QPushButton *widthButton = nullptr;
+    QPushButton *romajiButton = nullptr;
 };
 
 #endif

@@ -90,6 +90,7 @@ const std::vector<ScalarKey> &scalarKeys()
         key("regexp", &ConfigStore::regexp, true, Stored::ReadWrite),
         key("foldkana", &ConfigStore::foldkana, false, Stored::ReadWrite),
         key("foldwidth", &ConfigStore::foldwidth, false, Stored::ReadWrite),
+        key("romaji", &ConfigStore::romaji, false, Stored::ReadWrite),
         key("subdir", &ConfigStore::subdir, true, Stored::ReadWrite),
         key("warningmsg", &ConfigStore::warningmsg, false, Stored::ReadWrite),
         key("fname", &ConfigStore::fname, false, Stored::ReadWrite),

@@ -57,6 +57,7 @@ public:
     bool regexp;
     bool foldkana;  // hiragana and katakana match each other
     bool foldwidth; // full-width and half-width forms match each other
+    bool romaji;    // keyword 1 is romaji (migemo)
     bool subdir;
     bool warningmsg;
     bool fname;

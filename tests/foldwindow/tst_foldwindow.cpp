@@ -93,6 +93,22 @@ private slots:
         QVERIFY(child<QPushButton>(*w, "btn_kana")->isChecked());
         QVERIFY(child<QPushButton>(*w, "btn_width")->isChecked());
     }
+
+    void romajiToggleSearchesTheJapaneseWords()
+    {
+        writeFile(root + "/a.txt", QString("日本の検索\nにほん\nnihon\nほかの行\n").toUtf8());
+        auto w = makeWindow();
+        auto *button = child<QPushButton>(*w, "btn_romaji");
+        if (!button->isEnabled())
+            QSKIP(qPrintable(button->toolTip()));
+        clickToggle(*w, "btn_romaji");
+        QVERIFY(ConfigStore::instance().romaji);
+        search(*w, "nihon", root, "*.txt");
+        QCOMPARE(hits(*w), QString("      1:    1:日本の検索\n"
+                                   "      2:    1:にほん\n"
+                                   "      3:    1:nihon"));
+        QTRY_COMPARE(regexpHeaderLine(), QString("regexp  :1 flg=0x4000"));
+    }
 };
 
 QTEST_MAIN(tst_FoldWindow)

@@ -366,6 +366,8 @@ int main(int argc, char **argv)
         {"KanaOff.png", QSize(60, 32), face(QStringLiteral("あア"), false)},
         {"WidthOn.png", QSize(60, 32), face(QStringLiteral("Ａa"), true)},
         {"WidthOff.png", QSize(60, 32), face(QStringLiteral("Ａa"), false)},
+        {"RomajiOn.png", QSize(80, 32), face(QStringLiteral("ローマ字"), true)},
+        {"RomajiOff.png", QSize(80, 32), face(QStringLiteral("ローマ字"), false)},
         {"folder_explorer.png", square, plain(folderIcon)},
         {"application_put.png", square, plain(windowWithArrow)},
         {"edit-find-4.png", square, plain(findIcon)},
