@@ -11,7 +11,6 @@
 
 namespace {
 
-const char dictionaryFolder[] = "/usr/share/cmigemo/utf-8/";
 const char dictionaryPath[] = "/usr/share/cmigemo/utf-8/migemo-dict";
 
 #ifdef MORFIND_HAVE_MIGEMO
@@ -22,24 +21,13 @@ std::mutex queryLock; // guards the library's one object below
 migemo *instance()
 {
     static migemo *object = [] {
+        // Opening the dictionary loads the conversion tables beside it.
         migemo *m = migemo_open(dictionaryPath);
         if (m && !migemo_is_enable(m)) {
             migemo_close(m);
             return static_cast<migemo *>(nullptr);
         }
         if (m) {
-            // The conversion tables beside the dictionary: romaji to kana,
-            // kana to katakana and to half-width forms.
-            const struct
-            {
-                int id;
-                const char *file;
-            } tables[] = {{MIGEMO_DICTID_ROMA2HIRA, "roma2hira.dat"},
-                          {MIGEMO_DICTID_HIRA2KATA, "hira2kata.dat"},
-                          {MIGEMO_DICTID_HAN2ZEN, "han2zen.dat"},
-                          {MIGEMO_DICTID_ZEN2HAN, "zen2han.dat"}};
-            for (const auto &t : tables)
-                migemo_load(m, t.id, (QByteArray(dictionaryFolder) + t.file).constData());
             const auto set = [m](int index, const char *op) {
                 migemo_set_operator(m, index, reinterpret_cast<const unsigned char *>(op));
             };
