@@ -98,6 +98,8 @@ enum Option {
     OptReplace,
     OptWrite,
     OptUndo,
+    OptTsv,
+    OptJson,
     OptionCount
 };
 
@@ -171,6 +173,15 @@ const OptionSpec kOptions[OptionCount] = {
      "the journal's name.",
      nullptr},
     {nullptr, "undo", "Undo the replace recorded in JOURNAL (no keyword or path is given).", "JOURNAL"},
+    {nullptr, "tsv",
+     "Write the hits as tab-separated records instead of the result text: a header row, then per hit "
+     "path, encoding, linebreak, line, column, start, length (in code points of the line) and text; "
+     "tab, line feed and backslash in the text as \\t, \\n, \\\\.",
+     nullptr},
+    {nullptr, "json",
+     "Write the hits as JSON Lines: per file a \"begin\" record, a \"match\" record per hit (the --tsv "
+     "fields) and an \"end\" record; a \"summary\" record closes the output.",
+     nullptr},
 };
 
 // The parser of morfind-grep's command line, with the options of kOptions
@@ -277,6 +288,31 @@ bool readNumbers(const QCommandLineParser &parser, const QList<QCommandLineOptio
     return true;
 }
 
+// --tsv or --json: records in place of the result text, which the
+// options that add text lines or change the output cannot go with.
+bool readRecordFormat(const QCommandLineParser &parser, const QList<QCommandLineOption> &opt, CliOptions &o,
+                      QString *message)
+{
+    const bool tsv = parser.isSet(opt.at(OptTsv));
+    const bool json = parser.isSet(opt.at(OptJson));
+    if (!tsv && !json)
+        return true;
+    if (tsv && json) {
+        *message = QStringLiteral("--tsv and --json cannot go together");
+        return false;
+    }
+    const QString name = tsv ? QStringLiteral("--tsv") : QStringLiteral("--json");
+    for (const Option other : {OptReplace, OptCountLines, OptSummary, OptWarnings}) {
+        if (parser.isSet(opt.at(other))) {
+            *message = QStringLiteral("%1 cannot go with --%2").arg(name, opt.at(other).names().constLast());
+            return false;
+        }
+    }
+    o.records = true;
+    o.recordFormat = tsv ? MatchExport::Tsv : MatchExport::JsonLines;
+    return true;
+}
+
 } // namespace
 
 CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, CliOptions *options,
@@ -308,6 +344,8 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
                        : QStringLiteral("--replace cannot go with --count-lines or --names");
         return Error;
     }
+    if (!readRecordFormat(parser, opt, o, message))
+        return Error;
     if (!readPositional(parser, r, message))
         return Error;
     r.mask = QStringLiteral("*.*");

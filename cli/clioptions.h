@@ -1,6 +1,7 @@
 #ifndef CLIOPTIONS_H
 #define CLIOPTIONS_H
 
+#include "engine/matchexport.h"
 #include "engine/searchrequest.h"
 
 #include <QString>
@@ -21,6 +22,9 @@ struct CliOptions
     QString replacement;  // its text
     bool write = false;   // --write: the replace is written, not shown as a diff
     QString undoJournal;  // --undo: this journal is undone, nothing searched
+
+    bool records = false; // --tsv or --json: the hits are written as records
+    MatchExport::Format recordFormat = MatchExport::Tsv;
 };
 
 class CliOptionParser

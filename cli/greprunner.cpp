@@ -77,8 +77,12 @@ void GrepRunner::start()
     }
 
     SearchRequest request = options.request;
-    // The replace reads the found files as values.
-    request.keepMatches = options.replace;
+    // The replace and the records read the found files as values.
+    request.keepMatches = options.replace || options.records;
+    if (options.records) {
+        for (const QString &line : MatchExport::head(options.recordFormat))
+            out.line(line);
+    }
     session.start(request);
 }
 
@@ -88,6 +92,10 @@ void GrepRunner::drain()
         session.takeMatches(&found);
         return;
     }
+    if (options.records) {
+        writeRecords();
+        return;
+    }
     if (session.takeResults(&drained) == 0)
         return;
     if (progressShown && out.isTerminal())
@@ -95,6 +103,21 @@ void GrepRunner::drain()
     for (const QString &line : qAsConst(drained))
         out.line(line);
     drained.clear();
+    out.flush();
+}
+
+// The files found since the last drain, as records.
+void GrepRunner::writeRecords()
+{
+    if (session.takeMatches(&found) == 0)
+        return;
+    if (progressShown && out.isTerminal())
+        clearProgress();
+    for (const FileMatches &file : qAsConst(found)) {
+        for (const QString &line : MatchExport::fileRecords(options.recordFormat, file))
+            out.line(line);
+    }
+    found.clear();
     out.flush();
 }
 
@@ -145,6 +168,17 @@ void GrepRunner::searchFinished(bool aborted)
         s.elapsedMs = elapsed;
         s.binaryFiles = SearchReport::binaryFileCount(session.warnings());
         for (const QString &line : SearchReport::summaryLines(s))
+            out.line(line);
+    }
+    if (options.records) {
+        MatchExport::Totals totals;
+        totals.hitFiles = p.hitFiles;
+        totals.filesScanned = p.filesScanned;
+        totals.hitLines = p.hitLines;
+        totals.binaryFiles = SearchReport::binaryFileCount(session.warnings());
+        totals.readErrors = session.errors().size();
+        totals.aborted = aborted;
+        for (const QString &line : MatchExport::tail(options.recordFormat, totals))
             out.line(line);
     }
     writeBlocks();

@@ -43,6 +43,7 @@ private slots:
 private:
     void clearProgress();
     void writeBlocks();
+    void writeRecords();
     void finish(int status);
 
     CliOptions options;
@@ -53,7 +54,7 @@ private:
     QTimer *progressTimer = nullptr;
     QSocketNotifier *interruptNotifier = nullptr;
     QVector<QString> drained;
-    QVector<FileMatches> found; // --replace: the files found, as values
+    QVector<FileMatches> found; // --replace, --tsv, --json: the files found, as values
     LineCountGroups groups;
     QElapsedTimer clock;
     bool progressShown = false;

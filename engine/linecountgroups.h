@@ -19,8 +19,8 @@ public:
     // file's folder differs from the previous file's).
     QStringList add(const QString &filename, int cnt);
 
-    // Closing lines: the last subtotal and the completed banner, or the abort
-    // banner alone; then the final total line.
+    // Closing lines: the last group's separator and subtotal and the
+    // completed banner, or the abort banner alone; then the final total line.
     QStringList finish(bool aborted) const;
 
     void clear();
@@ -30,6 +30,8 @@ public:
 
     static QString fileLine(const QString &filename, int cnt);
     static QString subtotalLine(qint64 lines);
+    // The separator that closes a folder's group.
+    static QString groupEnd();
 
 private:
     QString m_lastDir;

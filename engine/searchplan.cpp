@@ -9,6 +9,7 @@
 #include "engine/searchtypes.h"
 #include "engine/textfold.h"
 #include "platform/wholeword.h"
+#include "platform/wordbreak.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ SearchPlan::SearchPlan(const QStringList &paths, const QString &mask, const QStr
     if (flg & SearchFlag::Romaji)
         applyRomaji();
     this->keyword1 = (wholeWord && useRegexp) ? WholeWord::wrap(this->keyword1) : this->keyword1;
+    // The loaders' word breakers share what ICU loads at the first one.
+    if (wholeWord)
+        WordBreak::prepare();
     if (linecount)
         return;
     // Lines are matched one by one, so a line without the text that every

@@ -25,8 +25,10 @@
 #include "mainwindow/previewcontroller.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/replacecontroller.h"
+#include "mainwindow/resultexporter.h"
 #include "mainwindow/resultfinder.h"
 #include "mainwindow/resulthistory.h"
+#include "mainwindow/savedsearches.h"
 #include "mainwindow/searchcontroller.h"
 #include "mainwindow/searchform.h"
 #include "mainwindow/searchpathadder.h"
@@ -133,6 +135,9 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     finder.reset(new ResultFinder(status.get()));
     replacer.reset(new ReplaceController({this, search.get(), form.get(), views.get(), previewer.get(),
                                           prompter, status.get(), AppDirs::dataFolder(), store.replacemax}));
+    exporter.reset(new ResultExporter({this, search.get(), form.get(), status.get()}));
+    saved.reset(new SavedSearches(
+        {this, form.get(), search.get(), status.get(), AppDirs::configFolder() + "savedsearch.ini"}));
     connectParts();
     previewer->installSaveKey(this);
 
@@ -149,6 +154,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     if (history->loadLog(AppDirs::dataFolder() + "morfind.log", searchAtOnce)) {
         markResultView();
         chrome->setReplaceEnabled(true);
+        exporter->searchShown(false);
     }
 
     if (!startPaths.isEmpty())
@@ -224,14 +230,17 @@ void MainWindow::connectParts()
     connect(views.get(), &ViewHost::built, history.get(), &ResultHistory::stopLoading);
     connect(search.get(), &SearchController::aboutToStart, this, [this] {
         replacer->searchShown(false);
+        exporter->searchShown(false);
         chrome->setReplaceEnabled(false);
     });
     connect(search.get(), &SearchController::searchEnded, this, [this] {
         replacer->searchShown(true);
+        exporter->searchShown(true);
         chrome->setReplaceEnabled(true);
     });
     connect(history.get(), &ResultHistory::loaded, this, [this] {
         replacer->searchShown(false);
+        exporter->searchShown(false);
         chrome->setReplaceEnabled(true);
     });
     connect(replacer.get(), &ReplaceController::replaced, history.get(), &ResultHistory::saveSearchLogs);
@@ -243,6 +252,9 @@ void MainWindow::connectParts()
     connect(c, &WindowChrome::lineCountRequested, this, &MainWindow::lineCountGrep);
     connect(c, &WindowChrome::replaceRequested, replacer.get(), &ReplaceController::requestReplace);
     connect(c, &WindowChrome::undoReplaceRequested, replacer.get(), &ReplaceController::requestUndo);
+    connect(c, &WindowChrome::exportRequested, exporter.get(), &ResultExporter::requestExport);
+    connect(c, &WindowChrome::saveSearchRequested, saved.get(), &SavedSearches::requestSave);
+    connect(c, &WindowChrome::savedSearchesWanted, saved.get(), &SavedSearches::fillMenu);
     connect(c, &WindowChrome::helpRequested, this, &MainWindow::help);
     connect(c, &WindowChrome::regexpHelpRequested, this, &MainWindow::regexphelp);
     connect(c, &WindowChrome::versionRequested, this, &MainWindow::about);

@@ -23,6 +23,8 @@ class QAction;
 class QComboBox;
 class QCompleter;
 class ReplaceController;
+class ResultExporter;
+class SavedSearches;
 class ResultHistory;
 class ResultFinder;
 class SearchController;
@@ -161,6 +163,8 @@ private:
     std::unique_ptr<FormLayout> formLayout;
     std::unique_ptr<OptionsController> options;
     std::unique_ptr<ReplaceController> replacer;
+    std::unique_ptr<ResultExporter> exporter;
+    std::unique_ptr<SavedSearches> saved;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "dialogs/finddialog.h"
@@ -18,6 +19,13 @@ const int linesPerClockCheck = 1024;
 // slice; a slice also ends after this many lines, so a long find always
 // gives the event loop its turns, however fast the machine is.
 const int linesPerSlice = 64 * linesPerClockCheck;
+
+// Characters copied between two looks at the clock while the view's text
+// is copied.
+const int charsPerCopyRun = 1 << 20;
+// A text up to this size is copied in one piece, its raw text being the
+// fastest read there is (a few milliseconds).
+const int wholeCopyChars = 4 * charsPerCopyRun;
 
 const QString lineEndEscape = QStringLiteral("\\n");
 
@@ -75,7 +83,8 @@ void ResultFinder::find(bool findBackward)
     expr = findPattern(text, store.find_case, store.find_word, store.find_regexp);
     backward = findBackward;
     const QTextCursor cursor = view->textCursor();
-    const int from = backward ? cursor.selectionStart() - 1 : cursor.selectionEnd();
+    from = backward ? cursor.selectionStart() - 1 : cursor.selectionEnd();
+    fromSelection = cursor.hasSelection();
     if (expr.isEmpty() || !expr.isValid() || from < 0) {
         finish(-1);
         return;
@@ -91,9 +100,8 @@ void ResultFinder::find(bool findBackward)
     }
 
     takeCopy();
-    limit = qMin(from, copy.size());
-    lineStart = limit > 0 ? copy.lastIndexOf(lineSeparator, limit - 1) + 1 : 0;
-    skipEmptyAt = (!backward && !cursor.hasSelection()) ? limit : -1;
+    if (!copying)
+        beginSearch();
     running = true;
     runSlice();
 }
@@ -109,9 +117,44 @@ void ResultFinder::takeCopy()
     }
     if (copyFresh)
         return;
-    copy = document->toRawText();
-    copy.replace(QChar::Nbsp, QLatin1Char(' '));
+    if (document->characterCount() <= wholeCopyChars) {
+        copy = document->toRawText();
+        copy.replace(QChar::Nbsp, QLatin1Char(' '));
+        copyFresh = true;
+        return;
+    }
+    copy.clear();
+    // The document's last position is the end of its last block.
+    copyTarget = document->characterCount() - 1;
+    copy.reserve(copyTarget);
+    copying = true;
     copyFresh = true;
+}
+
+// The copy holds what the document's raw text holds: the blocks' texts
+// joined by U+2029, so that a position in it is the document's position. A
+// cursor's selected text reads the document's fragments directly, about as
+// fast as the raw text in one piece; reading block by block is several
+// times slower.
+bool ResultFinder::extendCopy(const QElapsedTimer &clock)
+{
+    while (copy.size() < copyTarget) {
+        QTextCursor run(copied);
+        run.setPosition(copy.size());
+        run.setPosition(qMin(copy.size() + charsPerCopyRun, copyTarget), QTextCursor::KeepAnchor);
+        copy += run.selectedText().replace(QChar::Nbsp, QLatin1Char(' '));
+        if (clock.elapsed() >= sliceMs)
+            return copy.size() >= copyTarget;
+    }
+    return true;
+}
+
+void ResultFinder::beginSearch()
+{
+    copying = false;
+    limit = qMin(from, copy.size());
+    lineStart = limit > 0 ? copy.lastIndexOf(lineSeparator, limit - 1) + 1 : 0;
+    skipEmptyAt = (!backward && !fromSelection) ? limit : -1;
 }
 
 void ResultFinder::runSlice()
@@ -120,6 +163,18 @@ void ResultFinder::runSlice()
         return;
     QElapsedTimer clock;
     clock.start();
+    if (copying) {
+        if (!copied || !view || view->document() != copied) {
+            stop();
+            return;
+        }
+        if (!extendCopy(clock)) {
+            nextSlice.start();
+            return;
+        }
+        beginSearch();
+        // The rest of the slice's time goes to the search.
+    }
     for (int lines = 1;; ++lines) {
         int lineEnd = copy.indexOf(lineSeparator, lineStart);
         if (lineEnd < 0)
@@ -196,16 +251,22 @@ void ResultFinder::stop()
 {
     running = false;
     nextSlice.stop();
+    if (copying) {
+        // A copy left half made is not used again.
+        copying = false;
+        copyFresh = false;
+        copy.clear();
+    }
 }
 
 // Lines added at the end (a search appending its hits) leave the text the
 // find reads as it was; any other edit changes it under the find, which is
 // dropped: what it was looking through is no longer there. Either way the
 // next find copies the view again.
-void ResultFinder::onContentsChange(int from, int, int)
+void ResultFinder::onContentsChange(int at, int, int)
 {
     copyFresh = false;
-    if (running && from < copy.size())
+    if (running && at < copy.size())
         stop();
     if (!running)
         copy.clear();

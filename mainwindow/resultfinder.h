@@ -1,6 +1,7 @@
 #ifndef RESULTFINDER_H
 #define RESULTFINDER_H
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,9 @@ class StatusNotice;
 // find/regexp), and selects the match. Each line of the view is matched on
 // its own. The view's text is copied once and searched in that copy until
 // the view changes: reading a view line by line costs several times more
-// than matching it. A long result is searched in slices, handing control
+// than matching it. The copy is made in slices too, a run of text at a
+// time, so a first find in a long result never holds the window for the
+// whole of it. A long result is searched in slices, handing control
 // back to the event loop between them so that the window keeps answering; a
 // short one is done within the call. No match beeps and says so in the
 // status bar. Main thread only.
@@ -55,15 +58,20 @@ signals:
     void finished(bool found);
 
 private:
-    // Makes the copy fresh and watches the view's document for edits.
+    // Begins making the copy fresh and watches the view's document for edits.
     void takeCopy();
+    // Copies runs of the document until the copy is complete (true) or the
+    // slice's time is up (false).
+    bool extendCopy(const QElapsedTimer &clock);
+    // The find's start in the complete copy.
+    void beginSearch();
     void runSlice();
     // The match in the line [start, end) of the copy that starts at or after
     // (backward: at or before) position at; -1 when none.
     int matchInLine(int start, int end, int at);
     void finish(int matchStart);
     void stop();
-    void onContentsChange(int from, int charsRemoved, int charsAdded);
+    void onContentsChange(int at, int charsRemoved, int charsAdded);
 
     StatusNotice *status;
     QPointer<QPlainTextEdit> view;
@@ -77,6 +85,14 @@ private:
     bool copyFresh = false;
     QPointer<QTextDocument> copied;
     QMetaObject::Connection copyWatch;
+    // While the copy is being made (copying, with running): the document's
+    // length when it began; the copy is complete at that size. copyFresh is
+    // set when the copy begins and cleared by an edit meanwhile.
+    int copyTarget = 0;
+    bool copying = false;
+    // The cursor the find started from, kept while the copy is made.
+    int from = 0;
+    bool fromSelection = false;
 
     // The find under way: the line to search next and the limit in it.
     bool running = false;

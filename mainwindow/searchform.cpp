@@ -157,6 +157,11 @@ void SearchForm::setToggleFlags(int flags)
     toggles->setFlags(flags);
 }
 
+void SearchForm::setNamesOnly(bool on)
+{
+    ui->chk_fname->setChecked(on);
+}
+
 void SearchForm::showStart(const QStringList &paths, const QString &mask, const QString &keyword1)
 {
     ui->pltePath->clear();

@@ -65,6 +65,7 @@ public:
     void setPathText(const QString &text);
     void setMask(const QString &text);
     void setToggleFlags(int flags);
+    void setNamesOnly(bool on);
     // The keyword-2 button off, before a log is read.
     void clearKeyword2Button();
 

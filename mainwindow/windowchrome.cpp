@@ -81,6 +81,14 @@ void WindowChrome::buildActionsAndMenus()
     QAction *openLog
         = makeAction(tr("(&R) 過去の検索ログ読み込み"), ":/icon/application_put.png",
                      tr("過去の検索ログファイルを読み込みます"), &WindowChrome::openLogRequested);
+    QAction *exportResult
+        = makeAction(tr("(&W) 結果を書き出す"), ":/icon/application_put.png",
+                     tr("検索結果を TSV か JSON Lines で書き出します"), &WindowChrome::exportRequested);
+    exportResult->setObjectName("exportAction");
+    QAction *saveSearch
+        = makeAction(tr("(&S) 検索条件を保存"), ":/icon/application_put.png",
+                     tr("いまの検索条件に名前を付けて保存します"), &WindowChrome::saveSearchRequested);
+    saveSearch->setObjectName("saveSearchAction");
     QAction *lineCount = makeAction(tr("(&L) 行数カウント集計"), ":/icon/counter.png",
                                     tr("パスマスクで該当するファイルの行数だけをカウント集計します"),
                                     &WindowChrome::lineCountRequested);
@@ -109,6 +117,12 @@ void WindowChrome::buildActionsAndMenus()
     QMenuBar *bar = window->menuBar();
     QMenu *fileMenu = bar->addMenu(tr("(&F) ファイル"));
     fileMenu->addAction(openLog);
+    fileMenu->addAction(exportResult);
+    fileMenu->addSeparator();
+    fileMenu->addAction(saveSearch);
+    QMenu *savedMenu = fileMenu->addMenu(tr("(&O) 保存した検索条件"));
+    savedMenu->setObjectName("savedSearchMenu");
+    connect(savedMenu, &QMenu::aboutToShow, this, [this, savedMenu] { emit savedSearchesWanted(savedMenu); });
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
     QMenu *toolMenu = bar->addMenu(tr("(&T) ツール"));

@@ -40,6 +40,10 @@ signals:
     void lineCountRequested();
     void replaceRequested();
     void undoReplaceRequested();
+    void exportRequested();
+    void saveSearchRequested();
+    // The saved-search menu is about to open: its entries are the slot's to fill.
+    void savedSearchesWanted(QMenu *menu);
     void helpRequested();
     void regexpHelpRequested();
     void versionRequested();

@@ -51,7 +51,9 @@ QString WholeWord::candidates(const QString &pattern)
 {
     const QString japanese = WordBreak::japaneseClass();
     const QString edge = QStringLiteral("(?:\\b|(?<=%1)|(?=%1))").arg(japanese);
-    return edge + QStringLiteral("(?:") + pattern + QStringLiteral(")") + edge;
+    // The start is checked by WordBreak, so that the expression keeps the
+    // engine's search for its first character.
+    return QStringLiteral("(?:") + pattern + QStringLiteral(")") + edge;
 }
 
 QString WholeWord::candidatesOfWrapped(const QString &wrapped)

@@ -16,8 +16,9 @@ public:
     // The pattern wrap() was given, or a null string when wrapped is not of
     // that form.
     static QString unwrap(const QString &wrapped);
-    // The form a whole-word search looks for candidates with: each end is
-    // "\b", or lies beside a Japanese character, where WordBreak decides.
+    // The form a whole-word search looks for candidates with: the end is
+    // "\b", or lies beside a Japanese character, where WordBreak decides;
+    // the start is WordBreak::firstWholeWord's to check.
     static QString candidates(const QString &pattern);
     // candidates() of the pattern inside a wrap() form, or wrapped itself
     // when it is not of that form.

@@ -30,9 +30,18 @@ struct WordBreak::Breaker
     std::unique_ptr<icu::BreakIterator> words;
 };
 
-WordBreak::WordBreak() = default;
+WordBreak::WordBreak()
+    : wordEdge(QStringLiteral("\\b"), QRegularExpression::UseUnicodePropertiesOption)
+{
+}
 
 WordBreak::~WordBreak() = default;
+
+void WordBreak::prepare()
+{
+    WordBreak words;
+    words.isBoundary(QStringLiteral("日本語の検索ツール"), 3);
+}
 
 bool WordBreak::isJapanese(uint c)
 {
@@ -108,7 +117,13 @@ QRegularExpressionMatch WordBreak::firstWholeWord(const QRegularExpression &rx, 
     while (m.hasMatch()) {
         const int start = m.capturedStart();
         const int end = m.capturedEnd();
-        if (end != openEnd && edgeHolds(line, start, false) && edgeHolds(line, end, false))
+        const bool startHolds = japaneseAround(line, start)
+                                    ? isBoundary(line, start)
+                                    : wordEdge
+                                          .match(line, start, QRegularExpression::NormalMatch,
+                                                 options | QRegularExpression::AnchoredMatchOption)
+                                          .hasMatch();
+        if (end != openEnd && startHolds && edgeHolds(line, end, false))
             return m;
         if (start >= line.size())
             break;

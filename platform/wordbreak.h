@@ -23,6 +23,10 @@ public:
     WordBreak(const WordBreak &) = delete;
     WordBreak &operator=(const WordBreak &) = delete;
 
+    // Loads ICU's breaker and dictionary on the calling thread, so that the
+    // threads started after it find its shared data made (ICU's own locks
+    // are out of ThreadSanitizer's sight, like Qt's). Any thread.
+    static void prepare();
     // A character a whole word's end looks at with the dictionary.
     static bool isJapanese(uint codePoint);
     // A regular-expression character class of those characters.
@@ -37,7 +41,8 @@ public:
     // holds "\b" itself (asciiRule false), else the "\b" rule.
     bool edgeHolds(const QString &line, int pos, bool asciiRule);
     // The first match of rx in line from from whose two ends hold as whole
-    // word ends (rx being of WholeWord::candidates' form), trying the next
+    // word ends (rx being of WholeWord::candidates' form, its start held to
+    // "\b" here unless beside Japanese), trying the next
     // start when an end fails. A match ending at openEnd does not count
     // (the text goes on past it unseen). Returns a match without a hit when
     // none.
@@ -50,7 +55,8 @@ private:
     struct Breaker;                    // ICU's word break iterator (its headers stay in the source)
     std::unique_ptr<Breaker> iterator; // made at the first Japanese end; null when ICU has none
     bool triedBreaker = false;
-    QString text; // the line the breaker segments (it reads these characters)
+    QString text;                // the line the breaker segments (it reads these characters)
+    QRegularExpression wordEdge; // "\b" as the search's expressions read it
 };
 
 #endif

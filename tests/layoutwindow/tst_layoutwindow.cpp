@@ -90,8 +90,8 @@ void tst_LayoutWindow::rebuildingTheChromeLeavesOneSetOfMenus()
             .arg(w->findChildren<QSplitter *>().size());
     };
     const QString once = inventory();
-    // File, Tools, Help and the back button's menu.
-    QVERIFY2(once.startsWith("menus 4, in the menu bar 3, "), qPrintable(once));
+    // File (with its saved searches), Tools, Help and the back button's menu.
+    QVERIFY2(once.startsWith("menus 5, in the menu bar 3, "), qPrintable(once));
     w->rebuildViews();
     w->rebuildViews();
     QCOMPARE(inventory(), once);

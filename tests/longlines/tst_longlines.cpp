@@ -155,6 +155,12 @@ private slots:
              W},
             {"whole word at a window's end", pad(fill(S - 5) + " ZQXW"), "ZQXW", "", "", W},
             {"whole word before a space at a window's end", pad(fill(S - 5) + " ZQXW "), "ZQXW", "", "", W},
+            {"japanese word cut by a window's end", pad(fill(S - 4) + " テストケース "), "テスト", "", "", W},
+            {"japanese word at a window's end", pad(fill(S - 4) + " テストです "), "テスト", "", "", W},
+            {"japanese regexp word cut by a window's end", pad(fill(S - 4) + " テストケース "), "テス.", "",
+             "", E | W},
+            {"japanese regexp word at a window's start", pad(fill(S - O - 1) + "はテストです "), "テス.", "",
+             "", E | W},
             {"keyword 2 two windows before keyword 1", pad("K2K2 " + fill(2 * S) + " ZQXW "), "ZQXW", "K2K2",
              "", 0},
             {"keyword 2 two windows after keyword 1", pad("ZQXW " + fill(2 * S) + " K2K2 "), "ZQXW", "K2K2",
@@ -267,6 +273,12 @@ private slots:
                                     << "\\b(?=[\\s\\S])foo\\B(?=[\\s\\S])";
         QTest::newRow("boundary in a class") << "[\\b]"
                                              << "[\\b]";
+        QTest::newRow("end of subject") << "a\\z|b\\Z"
+                                        << "a(?=[^\\s\\S])|b(?=[^\\s\\S])";
+        QTest::newRow("dollar in a posix class") << "[[:alpha:]$]x$"
+                                                 << "[[:alpha:]$]x(?=[^\\s\\S])";
+        QTest::newRow("quoted dollar") << "\\Qa$\\E$"
+                                       << "\\Qa$\\E(?=[^\\s\\S])";
     }
     void midPatternsHoldNothingAtTheEnd()
     {

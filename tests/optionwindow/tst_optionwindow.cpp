@@ -234,7 +234,7 @@ void tst_OptionWindow::oneSetOfMenusAfterFiveAccepts()
             .arg(w->findChildren<QSplitter *>().size());
     };
     const QString once = inventory();
-    QVERIFY2(once.startsWith("menus 4 ((&F) ファイル, (&T) ツール, (&H) ヘルプ), "), qPrintable(once));
+    QVERIFY2(once.startsWith("menus 5 ((&F) ファイル, (&T) ツール, (&H) ヘルプ), "), qPrintable(once));
     for (int i = 0; i < 5; ++i) {
         QPointer<GrepEditor> old = w->results();
         runOptions(*w, [i](optionDialog *d) { typeValue(d, "fontsize2", 10 + i); });

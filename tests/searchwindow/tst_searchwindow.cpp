@@ -419,7 +419,9 @@ void tst_SearchWindow::lineCountShowsFolderGroups()
         dirLines += counts.value(file);
         lastDir = dir;
     }
-    expected += QString("合計 %1\n\n"
+    // The last group ends with its separator like the others.
+    expected += QString("---------------------------------------\n"
+                        "合計 %1\n\n"
                         "-------------------------------------------------\n"
                         "合計行数 11  該当ファイル数 3")
                     .arg(dirLines);
