@@ -2,6 +2,7 @@
 #include "clioptions.h"
 
 #include "engine/linematcher.h"
+#include "engine/migemoquery.h"
 #include "engine/searchreport.h"
 #include "platform/wholeword.h"
 
@@ -76,6 +77,10 @@ enum Option {
     OptIgnoreCase,
     OptWord,
     OptRegexp,
+    OptNoFoldVariants,
+    OptFoldKana,
+    OptFoldWidth,
+    OptRomaji,
     OptKeyword2,
     OptWithin,
     OptExcludeKeyword,
@@ -118,6 +123,25 @@ const OptionSpec kOptions[OptionCount] = {
     {"E", "regexp",
      "KEYWORD1, keyword 2 and the exclusion keyword are regular expressions (PCRE2: \\p{Han}, lazy a.*?b, "
      "look-behind, (?i)), matched line by line.",
+     nullptr},
+    {nullptr, "no-fold-variants",
+     "Match the two Unicode forms of a JIS character apart: without it 〜 (U+301C) and ～ (U+FF5E) find "
+     "each other, and so do −/－, ‖/∥, —/―, ¢/￠, £/￡ and "
+     "¬/￢.",
+     nullptr},
+    {nullptr, "fold-kana",
+     "Hiragana and katakana match each other in every keyword: がいど finds ガイド, ゔ finds ヴ, ゖ finds ヶ.",
+     nullptr},
+    {nullptr, "fold-width",
+     "Full-width and half-width forms match each other in every keyword: ABC finds ＡＢＣ, ガイド finds "
+     "ｶﾞｲﾄﾞ (a half-width voiced or semi-voiced mark joins the kana before it); hits and columns cover "
+     "the file's own characters. With --regexp only the literal characters of an expression are folded "
+     "(（ stays a literal parenthesis).",
+     nullptr},
+    {nullptr, "romaji",
+     "KEYWORD1 is romaji, searched as every Japanese word it may be typed for (dictionary "
+     "/usr/share/cmigemo/utf-8/migemo-dict): nihon finds 日本, にほん, ニホン and ﾆﾎﾝ, kensaku finds 検索. "
+     "--word and the folds still apply; keyword 2 and the exclusion keyword follow --regexp.",
      nullptr},
     {nullptr, "keyword2", "Report a KEYWORD1 line only when TEXT occurs on it or within the next lines.",
      "TEXT"},
@@ -220,9 +244,9 @@ void readValues(const QCommandLineParser &parser, const QList<QCommandLineOption
     {
         Option option;
         int flag;
-    } flagOptions[] = {{OptIgnoreCase, SearchFlag::IgnoreCase},
-                       {OptWord, SearchFlag::WholeWord},
-                       {OptRegexp, SearchFlag::Regexp}};
+    } flagOptions[] = {{OptIgnoreCase, SearchFlag::IgnoreCase}, {OptWord, SearchFlag::WholeWord},
+                       {OptRegexp, SearchFlag::Regexp},         {OptFoldKana, SearchFlag::FoldKana},
+                       {OptFoldWidth, SearchFlag::FoldWidth},   {OptRomaji, SearchFlag::Romaji}};
     r.flags = SearchFlag::None;
     for (const auto &f : flagOptions)
         if (parser.isSet(opt.at(f.option)))
@@ -236,6 +260,7 @@ void readValues(const QCommandLineParser &parser, const QList<QCommandLineOption
     o.summary = parser.isSet(opt.at(OptSummary));
     o.warnings = parser.isSet(opt.at(OptWarnings));
     r.settings.reportEncoding = parser.isSet(opt.at(OptShowEncoding));
+    r.settings.foldvariants = !parser.isSet(opt.at(OptNoFoldVariants));
     r.settings.excusiondir = parser.values(opt.at(OptExcludeDir));
     r.settings.excusionfile = parser.values(opt.at(OptExcludeFile));
 }
@@ -336,6 +361,8 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
         return Error;
 
     QStringList faults = missingPaths(r.paths);
+    if ((r.flags & SearchFlag::Romaji) && !MigemoQuery::available())
+        faults << QStringLiteral("--romaji: ") + MigemoQuery::unavailableReason();
     if (r.flags & SearchFlag::Regexp)
         faults += invalidExpressions(
             {(r.flags & SearchFlag::WholeWord) ? WholeWord::wrap(r.keyword1) : r.keyword1, r.keyword2,

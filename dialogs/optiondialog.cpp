@@ -101,6 +101,7 @@ optionDialog::optionDialog(QWidget *parent)
     ui->prvtabpix->setValue(store.tabcolm);
     ui->chk_tabcr->setChecked(store.tab);
     ui->chk_zenspc->setChecked(store.zenspc);
+    ui->chk_foldvariants->setChecked(store.foldvariants);
     ui->bigsize->setValue(store.bigsize);
     ui->codechksize->setValue(store.codechksize);
 }
@@ -383,6 +384,7 @@ void optionDialog::storeValues()
     store.tabcolm = ui->prvtabpix->value();
     store.tab = ui->chk_tabcr->isChecked();
     store.zenspc = ui->chk_zenspc->isChecked();
+    store.foldvariants = ui->chk_foldvariants->isChecked();
     store.bigsize = ui->bigsize->value();
     store.codechksize = ui->codechksize->value();
 

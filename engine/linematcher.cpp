@@ -13,6 +13,7 @@
 #include "engine/longlinematch.h"
 #include "engine/resultline.h"
 #include "engine/textdecoder.h"
+#include "engine/textfold.h"
 #include "platform/threadcalls.h"
 #include "platform/wholeword.h"
 
@@ -29,7 +30,9 @@ struct TextSource
     const QString &keyword1;
     Qt::CaseSensitivity cs;
     const QRegularExpression &rx1;
-    const QString &subject; // text as rx1 reads it (see LineMatcher::matchable)
+    const QString &subject;  // text as rx1 reads it (see LineMatcher::matchable)
+    const QString &shown;    // the text its lines are taken from: text before folding
+    const QVector<int> &map; // each position of text in shown, when they differ
 
     qsizetype size() const { return text.size(); }
     // A position at or after from where keyword 1 may begin, or -1. A plain
@@ -67,7 +70,12 @@ struct TextSource
         return e < 0 ? text.size() : e;
     }
     qsizetype nextLine(qsizetype end) const { return end + 1; }
-    QString line(qsizetype from, qsizetype end) const { return text.mid(int(from), int(end - from)); }
+    QString line(qsizetype from, qsizetype end) const
+    {
+        if (map.isEmpty())
+            return shown.mid(int(from), int(end - from));
+        return shown.mid(map.at(int(from)), map.at(int(end)) - map.at(int(from)));
+    }
 };
 
 // Lines of raw bytes in a form whose lines are cut in the bytes. Without a
@@ -272,13 +280,34 @@ bool LineMatcher::holdsKeyword3(const QString &line)
     return rx3.match(matchable(line, scratch), 0, QRegularExpression::NormalMatch, checked).hasMatch();
 }
 
+const QString &LineMatcher::foldedLine(const QString &line)
+{
+    if (!cfg.folds)
+        return line;
+    foldScratch = TextFold::fold(line, cfg.folds, &foldMap);
+    return foldScratch;
+}
+
+int LineMatcher::unfoldHit(int pos, const QVector<int> &map)
+{
+    if (pos < 0 || map.isEmpty())
+        return pos;
+    const int end = map.at(pos + matchLength);
+    pos = map.at(pos);
+    matchLength = end - pos;
+    return pos;
+}
+
 void LineMatcher::matchLine(const QString &line)
 {
-    const int pos = keyword1Pos(line);
+    // A fold keeps every position, so a hit in the folded line is the
+    // original's; the original is what the result shows.
+    const QString &subject = foldedLine(line);
+    const int pos = unfoldHit(keyword1Pos(subject), cfg.folds ? foldMap : QVector<int>());
     // Keyword 2 counts on the hit's line and the lines of its window.
     const bool waiting = pos >= 0 || (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo);
-    settleLine(pos, line, 0, cfg.hasKeyword2 && waiting && holdsKeyword2(line),
-               cfg.hasKeyword3 && pos >= 0 && holdsKeyword3(line));
+    settleLine(pos, line, 0, cfg.hasKeyword2 && waiting && holdsKeyword2(subject),
+               cfg.hasKeyword3 && pos >= 0 && holdsKeyword3(subject));
 }
 
 void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3)
@@ -361,8 +390,14 @@ void LineMatcher::feedText(const QString &text, bool last)
     const Find find = !cfg.useRegexp || !requiredText.isEmpty()
                           ? Find::Plain
                           : (literalRegexp ? Find::Regexp : Find::EveryLine);
-    TextSource source{text,   find, requiredText.isEmpty() ? cfg.keyword1 : requiredText,
-                      cfg.cs, rx1,  find == Find::Regexp ? matchable(text, blockScratch) : text};
+    if (cfg.folds)
+        foldBlockScratch = TextFold::fold(text, cfg.folds, &blockMap);
+    else
+        blockMap.clear();
+    const QString &folded = cfg.folds ? foldBlockScratch : text;
+    TextSource source{folded, find,    requiredText.isEmpty() ? cfg.keyword1 : requiredText,
+                      cfg.cs, rx1,     find == Find::Regexp ? matchable(folded, blockScratch) : folded,
+                      text,   blockMap};
     run(source, last);
 }
 
@@ -384,10 +419,17 @@ void LineMatcher::feedLongPart(const QString &part, bool lineEnds)
     if (starts)
         longLine->beginLine();
     // A line reports its first hit only, with that hit's window.
-    const int pos = longLine->feed(window, starts, longBefore, lineEnds, longHitPos < 0);
+    // A folded window is matched; the hit is mapped back to the window.
+    QVector<int> map;
+    const QString folded = cfg.folds ? TextFold::fold(window, cfg.folds, &map) : window;
+    const QString before = cfg.folds ? TextFold::fold(QString(longBefore), cfg.folds) : QString(longBefore);
+    matchLength = 0;
+    int pos = longLine->feed(folded, starts, before.at(0), lineEnds, longHitPos < 0);
     if (pos >= 0) {
+        matchLength = longLine->matchLength();
+        pos = unfoldHit(pos, map);
         longHitPos = pos;
-        longHitLength = longLine->matchLength();
+        longHitLength = matchLength;
         longHitGroups = longLine->matchGroups();
         longHit = window;
         longHitColumn = longColumn;

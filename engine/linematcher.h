@@ -36,6 +36,9 @@ public:
         QString keyword1, keyword2, keyword3; // keyword1 already wrapped for a whole-word regexp
         bool hasKeyword2 = false, hasKeyword3 = false;
         bool useRegexp = false, wholeWord = false;
+        // The TextFold folds the keywords were folded by; each line is
+        // folded alike before it is matched, and a hit mapped back to it.
+        int folds = 0;
         Qt::CaseSensitivity cs = Qt::CaseSensitive;
         int plusline = 0;
         int tabcolm = 4;
@@ -79,6 +82,12 @@ private:
     static qint64 twoPerNonAsciiColumns(qint64 column, const QChar *text, qsizetype n, int tabcolm);
     template <class Source>
     void run(Source &source, bool last);
+    // line as the keywords are matched against it: folded when they are
+    // (foldMap then maps it back).
+    const QString &foldedLine(const QString &line);
+    // A hit of matchLength at pos of a line folded with map, moved to the
+    // original's characters.
+    int unfoldHit(int pos, const QVector<int> &map);
     // One line in the keyword rules.
     void matchLine(const QString &line);
     // A line whose keywords were looked for: keyword 1 at pos (or -1, its
@@ -121,7 +130,8 @@ private:
     // searched for in decoded text to find candidate lines; empty if none.
     QString requiredText;
     WordBreak words; // the whole-word ends of this loader's lines
-    QString scratch, blockScratch;
+    QString scratch, blockScratch, foldScratch, foldBlockScratch;
+    QVector<int> foldMap, blockMap; // folded positions in the line and the block (TextFold::fold)
 
     // The file in hand (one loader thread).
     int lineNo = 1; // number of the line the next block begins with

@@ -23,6 +23,7 @@ struct ScanSettings
     int newfile_lb = LineBreak::CrLf;        // fallback line break
     bool newfile_bom = false;                // fallback byte-order-mark flag
     int newfile_detectsize = 2048;           // threshold of the quick Shift-JIS rule
+    bool foldvariants = true;                // a JIS character's two Unicode forms match each other
     // Not stored: each file line of the result text names the file's
     // detected encoding after a tab (morfind-grep --show-encoding).
     bool reportEncoding = false;

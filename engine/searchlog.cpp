@@ -95,7 +95,7 @@ QString SearchLog::headerText() const
         keyword1,
         flag(ignoreCase),
         flag(wholeWord),
-        flag(regexp),
+        flag(regexp) + (folds ? QStringLiteral(" flg=0x") + QString::number(folds, 16) : QString()),
         flag(subdir),
         flag(keyword2Condition),
         keyword2,
@@ -141,9 +141,12 @@ void SearchLog::setHeaderLine(int index, const QString &line)
     case 3:
         wholeWord = on;
         break;
-    case 4:
+    case 4: {
         regexp = on;
+        const int at = value.indexOf(QLatin1String(" flg=0x"));
+        folds = at < 0 ? 0 : value.mid(at + 7).toInt(nullptr, 16);
         break;
+    }
     case 5:
         subdir = on;
         break;

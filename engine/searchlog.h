@@ -20,6 +20,11 @@ struct SearchLog
     bool ignoreCase = false;
     bool wholeWord = false;
     bool regexp = false;
+    // The fold bits of the search's flag word (SearchFlag::FoldKana,
+    // FoldWidth, Romaji), written after the regexp flag as " flg=0x..." only when one
+    // is on, so a log without folds is written as it always was and an old
+    // log reads with none.
+    int folds = 0;
     bool subdir = false;
     bool keyword2Condition = false; // the keyword-2 group box was on
     QString keyword2;

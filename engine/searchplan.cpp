@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "engine/keywordprefilter.h"
+#include "engine/migemoquery.h"
 #include "engine/searchtypes.h"
+#include "engine/textfold.h"
 #include "platform/wholeword.h"
 #include "platform/wordbreak.h"
 
@@ -41,7 +43,10 @@ SearchPlan::SearchPlan(const QStringList &paths, const QString &mask, const QStr
 {
     this->settings.excusiondir = copiedInQt(settings.excusiondir);
     this->settings.excusionfile = copiedInQt(settings.excusionfile);
-    this->keyword1 = (wholeWord && useRegexp) ? WholeWord::wrap(keyword1) : keyword1;
+    this->keyword1 = keyword1;
+    if (flg & SearchFlag::Romaji)
+        applyRomaji();
+    this->keyword1 = (wholeWord && useRegexp) ? WholeWord::wrap(this->keyword1) : this->keyword1;
     // The loaders' word breakers share what ICU loads at the first one.
     if (wholeWord)
         WordBreak::prepare();
@@ -52,10 +57,42 @@ SearchPlan::SearchPlan(const QStringList &paths, const QString &mask, const QStr
     QString literal = KeywordPrefilter::requiredLiteral(this->keyword1, useRegexp);
     if (literal.isEmpty() && useRegexp)
         literal = KeywordPrefilter::regexpLiteral(this->keyword1);
-    prefilter.reset(new KeywordPrefilter(literal, cs));
+    prefilter.reset(new KeywordPrefilter(foldKeywords(literal, flg), cs));
 }
 
 SearchPlan::~SearchPlan() = default;
+
+void SearchPlan::applyRomaji()
+{
+    romajiExpression = MigemoQuery::expression(keyword1);
+    if (romajiExpression.isEmpty())
+        return;
+    keyword1 = romajiExpression;
+    // Keywords 2 and 3 keep the regexp toggle's meaning: plain text is
+    // matched as itself.
+    if (!useRegexp) {
+        keyword2 = QRegularExpression::escape(keyword2);
+        keyword3 = QRegularExpression::escape(keyword3);
+        useRegexp = true;
+    }
+}
+
+QString SearchPlan::foldKeywords(const QString &literal, int flg)
+{
+    const bool variants = settings.foldvariants
+                          && (TextFold::holdsVariant(keyword1) || TextFold::holdsVariant(keyword2)
+                              || TextFold::holdsVariant(keyword3));
+    folds = (variants ? TextFold::Variants : 0) | (flg & SearchFlag::FoldKana ? TextFold::Kana : 0)
+            | (flg & SearchFlag::FoldWidth ? TextFold::Width : 0)
+            // The dictionary has no half-width forms: romaji finds ﾆﾎﾝ
+            // through the width fold.
+            | (romajiExpression.isEmpty() ? 0 : TextFold::Width);
+    if (!folds)
+        return literal;
+    for (QString *keyword : {&keyword1, &keyword2, &keyword3})
+        *keyword = useRegexp ? TextFold::foldPattern(*keyword, folds) : TextFold::fold(*keyword, folds);
+    return TextFold::longestUntouchedRun(literal, folds);
+}
 
 LineMatcher::Config SearchPlan::matcherConfig() const
 {
@@ -66,6 +103,7 @@ LineMatcher::Config SearchPlan::matcherConfig() const
     config.hasKeyword2 = !keyword2.isEmpty();
     config.hasKeyword3 = !keyword3.isEmpty();
     config.useRegexp = useRegexp;
+    config.folds = folds;
     config.wholeWord = wholeWord;
     config.cs = cs;
     config.plusline = plusline;

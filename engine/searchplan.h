@@ -28,6 +28,13 @@ public:
 
     // The configuration of each loader's own matcher.
     LineMatcher::Config matcherConfig() const;
+    // Folds the keywords by the folds that apply and returns literal cut
+    // to its longest run that no fold touches (every form of a folded
+    // character may stand in the file's bytes).
+    QString foldKeywords(const QString &literal, int flg);
+    // Keyword 1 as romaji: replaced by migemo's expression (a null one
+    // leaves it as typed), keywords 2 and 3 escaped when they were plain.
+    void applyRomaji();
     // A keyword outside ASCII: the prefilter's byte forms are worth learning
     // ahead of the loaders.
     bool keywordOutsideAscii() const;
@@ -38,6 +45,12 @@ public:
     QString keyword1, keyword2, keyword3;
     int plusline;
     bool ignoreCase, wholeWord, useRegexp;
+    // The TextFold folds the keywords were folded by: the variant pairs when
+    // the setting asks for them and a keyword holds one, kana and width as
+    // flg asks.
+    int folds = 0;
+    // What romaji keyword 1 was searched as; empty without the romaji flag.
+    QString romajiExpression;
     Qt::CaseSensitivity cs;
     bool fnameflg;  // files without hits are listed too
     bool subdir;    // folders below the search paths are walked

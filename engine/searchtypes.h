@@ -14,6 +14,9 @@ enum : int {
     Regexp = 0x1,       // keyword 1 is a regular expression
     WholeWord = 0x10,   // whole words only
     IgnoreCase = 0x100, // case-insensitive
+    FoldKana = 0x1000,  // hiragana and katakana match each other
+    FoldWidth = 0x2000, // full-width and half-width forms match each other
+    Romaji = 0x4000,    // keyword 1 is romaji, searched as the expression migemo makes of it
 };
 }
 

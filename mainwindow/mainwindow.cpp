@@ -102,6 +102,7 @@ void MainWindow::buildForm(const QStringList &startPaths, const QString &startMa
     ui->btnKeyword2->setStyleSheet("QPushButton:checked{ background-color: #884444; }");
 
     toggles.reset(new SearchToggles(ui->btn_case, ui->btn_word, ui->btn_regexp));
+    toggles->addFoldButtons(ui->btn_kana, ui->btn_width, ui->btn_romaji);
     connect(ui->btn_case, SIGNAL(clicked()), this, SLOT(onClick_btn_case()));
     connect(ui->btn_word, SIGNAL(clicked()), this, SLOT(onClick_btn_word()));
     connect(ui->btn_regexp, SIGNAL(clicked()), this, SLOT(onClick_btn_regexp()));

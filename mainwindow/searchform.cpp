@@ -19,7 +19,7 @@ int togglesOf(const SearchLog &log)
         flags |= SearchFlag::WholeWord;
     if (log.regexp)
         flags |= SearchFlag::Regexp;
-    return flags;
+    return flags | (log.folds & (SearchFlag::FoldKana | SearchFlag::FoldWidth | SearchFlag::Romaji));
 }
 
 } // namespace
@@ -94,6 +94,7 @@ SearchForm::Reading SearchForm::read() const
     h.ignoreCase = q.flags & SearchFlag::IgnoreCase;
     h.wholeWord = q.flags & SearchFlag::WholeWord;
     h.regexp = q.flags & SearchFlag::Regexp;
+    h.folds = q.flags & (SearchFlag::FoldKana | SearchFlag::FoldWidth | SearchFlag::Romaji);
     h.subdir = q.subfolders;
     h.keyword2Condition = ui->groupBox->isChecked();
     h.keyword2 = q.keyword2;

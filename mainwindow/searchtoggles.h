@@ -3,8 +3,8 @@
 
 class QPushButton;
 
-// The three toggles of keyword 1 (ignore case, whole word, regular
-// expression). Their state lives only in the settings store; the buttons
+// The toggles of keyword 1 (ignore case, whole word, regular expression)
+// and the folds of every keyword (kana, width). Their state lives only in the settings store; the buttons
 // show it with their icons and say it in their tooltips (what the toggle
 // does, whether it is on, its shortcut). Main thread only.
 class SearchToggles
@@ -17,6 +17,10 @@ public:
     void flipCase();
     void flipWord();
     void flipRegexp();
+    // The fold toggles beside the three: each flips its fold when clicked.
+    // The romaji toggle is disabled, its tooltip saying why, when romaji
+    // cannot be searched.
+    void addFoldButtons(QPushButton *kanaButton, QPushButton *widthButton, QPushButton *romajiButton);
 
     // The store's toggles as SearchFlag values.
     int flags() const;
@@ -31,6 +35,9 @@ private:
     QPushButton *caseButton;
     QPushButton *wordButton;
     QPushButton *regexpButton;
+    QPushButton *kanaButton = nullptr;
+    QPushButton *widthButton = nullptr;
+    QPushButton *romajiButton = nullptr;
 };
 
 #endif

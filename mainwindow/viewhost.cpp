@@ -4,6 +4,7 @@
 #include <QSplitter>
 
 #include "engine/searchtypes.h"
+#include "engine/textfold.h"
 #include "mainwindow/viewsettingsfromstore.h"
 #include "platform/appdirs.h"
 #include "settings/configstore.h"
@@ -86,18 +87,36 @@ void ViewHost::rebuild()
     build();
 }
 
+FindRegExp ViewHost::foldedFindRegExp(const QString &keyword, const FindOptions &options, int flags)
+{
+    // The marks match through the search's folds: the variant pairs by
+    // the setting, kana and width by the toggles.
+    const int folds
+        = (ConfigStore::instance().foldvariants && TextFold::holdsVariant(keyword) ? TextFold::Variants : 0)
+          | (flags & SearchFlag::FoldKana ? TextFold::Kana : 0)
+          | (flags & SearchFlag::FoldWidth ? TextFold::Width : 0);
+    if (!folds)
+        return makeFindRegExp(keyword, options);
+    FindRegExp rx = makeFindRegExp(options.regularExpression ? TextFold::foldPattern(keyword, folds)
+                                                             : TextFold::fold(keyword, folds),
+                                   options);
+    rx.setFold([folds](const QString &text, QVector<int> *map) { return TextFold::fold(text, folds, map); },
+               folds);
+    return rx;
+}
+
 void ViewHost::markView(GrepEditor *view, const QString &keyword1, const QString &keyword2, int flags)
 {
     FindOptions options;
     options.ignoreCase = flags & SearchFlag::IgnoreCase;
     options.wholeWord = flags & SearchFlag::WholeWord;
     options.regularExpression = flags & SearchFlag::Regexp;
-    const FindRegExp p1 = makeFindRegExp(keyword1, options);
+    const FindRegExp p1 = foldedFindRegExp(keyword1, options, flags);
     Highlighter *highlighter = view->syntaxHighlighter();
     if (!keyword2.isEmpty()) {
         // The search finds keyword 2 anywhere on a line, inside a word too.
         options.wholeWord = false;
-        highlighter->setFindWords(p1, makeFindRegExp(keyword2, options));
+        highlighter->setFindWords(p1, foldedFindRegExp(keyword2, options, flags));
     } else {
         highlighter->setFindWord(p1);
     }

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QString>
 
+class FindRegExp;
 class GrepEditor;
+struct FindOptions;
 class QBoxLayout;
 class QSplitter;
 class QWidget;
@@ -54,6 +56,8 @@ signals:
     void secondInstanceRequested(const QString &selectedText);
 
 private:
+    // keyword's marks pattern under the folds of flags and the settings.
+    static FindRegExp foldedFindRegExp(const QString &keyword, const FindOptions &options, int flags);
     QWidget *window;
     QBoxLayout *layout;
     QSplitter *viewSplitter = nullptr;

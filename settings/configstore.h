@@ -55,6 +55,9 @@ public:
     bool caseinsensitive;
     bool wordFlag; // memory only: off at every start
     bool regexp;
+    bool foldkana;  // hiragana and katakana match each other
+    bool foldwidth; // full-width and half-width forms match each other
+    bool romaji;    // keyword 1 is romaji (migemo)
     bool subdir;
     bool warningmsg;
     bool fname;
@@ -94,6 +97,7 @@ public:
     int newfile_lb;
     bool newfile_bom;
     int newfile_detectsize;
+    bool foldvariants;
 
     // Fonts
     QFont resultFont; // font/grep_*

@@ -3,6 +3,20 @@
 #include <QTextCodec>
 
 #include "engine/searchtypes.h"
+#include "engine/textfold.h"
+
+namespace {
+
+// Whether codec writes c alone and reads the bytes back as c (a best-fit
+// mapping to a look-alike is not a success).
+bool writesExactly(QTextCodec *codec, QChar c)
+{
+    QTextCodec::ConverterState in(QTextCodec::IgnoreHeader), out(QTextCodec::IgnoreHeader);
+    const QByteArray bytes = codec->fromUnicode(&c, 1, &in);
+    return in.invalidChars == 0 && codec->toUnicode(bytes.constData(), bytes.size(), &out) == QString(c);
+}
+
+} // namespace
 
 LineWriter::LineWriter(QTextCodec *codec, int codeSet)
     : codec(codec)
@@ -29,8 +43,24 @@ QByteArray LineWriter::write(const QByteArray &mark, const QStringList &lines,
 // The ISO-2022-JP encoder does not return to ASCII at the end of its input,
 // but it does before a line break, so a "\n" is encoded along and dropped
 // again: every line ends in ASCII, as in a well-formed file.
-QByteArray LineWriter::encodeLine(QTextCodec *codec, int codeSet, const QString &line, int *invalidChars)
+QString LineWriter::withJisForms(QTextCodec *codec, int codeSet, const QString &line)
 {
+    const bool jis
+        = codeSet == CodeSet::ShiftJis || codeSet == CodeSet::EucJp || codeSet == CodeSet::Iso2022Jp;
+    if (!jis || !TextFold::holdsVariant(line))
+        return line;
+    QString out = line;
+    for (QChar &c : out) {
+        const QChar partner = TextFold::variantPartner(c);
+        if (!partner.isNull() && !writesExactly(codec, c) && writesExactly(codec, partner))
+            c = partner;
+    }
+    return out;
+}
+
+QByteArray LineWriter::encodeLine(QTextCodec *codec, int codeSet, const QString &given, int *invalidChars)
+{
+    const QString line = withJisForms(codec, codeSet, given);
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QByteArray bytes;
     if (codeSet == CodeSet::Iso2022Jp && !line.isEmpty()) {

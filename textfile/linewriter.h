@@ -26,7 +26,14 @@ public:
     // starting from a fresh state: a line's bytes then depend on nothing but
     // the line. invalidChars, when given, receives the encoder's count of
     // characters it could not encode.
+    // In Shift-JIS, EUC-JP and ISO-2022-JP each JIS variant character is
+    // written as its JIS code: one of the two Unicode forms the code
+    // decodes to (TextFold) stands in for the other where the encoder lacks
+    // that one.
     static QByteArray encodeLine(QTextCodec *codec, int codeSet, const QString &line, int *invalidChars);
+    // line as encodeLine writes it: each variant character the encoder
+    // lacks replaced by its partner when the encoder writes that exactly.
+    static QString withJisForms(QTextCodec *codec, int codeSet, const QString &line);
 
 private:
     QTextCodec *codec;

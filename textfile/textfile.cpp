@@ -74,7 +74,7 @@ bool encodesExactly(QTextCodec *codec, int codeSet, const QString &line)
 {
     int invalid = 0;
     const QByteArray bytes = LineWriter::encodeLine(codec, codeSet, line, &invalid);
-    return invalid == 0 && decode(codec, bytes) == line;
+    return invalid == 0 && decode(codec, bytes) == LineWriter::withJisForms(codec, codeSet, line);
 }
 
 // The first character of line the encoding cannot carry; false when no

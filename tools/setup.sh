@@ -6,11 +6,12 @@ set -euo pipefail
 # clang-format, clang-tidy, python3 (tools/checklayers): the checks of .ci/run; imagemagick: screenshots;
 # dpkg-dev (dpkg-shlibdeps), desktop-file-utils: the Debian package and its
 # test; cmigemo-common: the dictionary the package depends on; libicu-dev:
-# the word breaker of whole words in Japanese text.
+# the word breaker of whole words in Japanese text; libmigemo-dev: romaji
+# search (optional: without it the build turns the feature off).
 pkgs=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
       fonts-ipafont-gothic xvfb xauth qttranslations5-l10n
       clang-format clang-tidy imagemagick python3
-      dpkg-dev desktop-file-utils cmigemo-common libicu-dev)
+      dpkg-dev desktop-file-utils cmigemo-common libicu-dev libmigemo-dev)
 if [ "${1:-}" = "--bench" ]; then
   pkgs+=(ripgrep ugrep hyperfine grep coreutils python3 manpages-ja manpages-ja-dev skkdic)
 fi

@@ -1,5 +1,7 @@
 #include "findregexp.h"
 
+#include <algorithm>
+
 #include "platform/wholeword.h"
 #include "platform/wordbreak.h"
 
@@ -29,18 +31,32 @@ FindRegExp::FindRegExp(const QString &pattern, Qt::CaseSensitivity cs, bool whol
         words = std::make_shared<WordBreak>();
 }
 
-int FindRegExp::indexIn(const QString &text, int from, int *length) const
+void FindRegExp::setFold(const Fold &f, int key)
+{
+    fold = f;
+    foldKey = key;
+}
+
+int FindRegExp::indexIn(const QString &given, int from, int *length) const
 {
     *length = 0;
-    if (source.isEmpty() || from > text.size())
+    if (source.isEmpty() || from > given.size())
         return -1;
+    QVector<int> map;
+    const QString text = fold ? fold(given, &map) : given;
+    if (!map.isEmpty())
+        from = int(std::lower_bound(map.cbegin(), map.cend(), from) - map.cbegin());
     const QRegularExpressionMatch m
         = words ? words->firstWholeWord(rx, text, from, QRegularExpression::NoMatchOption)
                 : rx.match(text, from);
     if (!m.hasMatch())
         return -1;
-    *length = m.capturedLength();
-    return m.capturedStart();
+    if (map.isEmpty()) {
+        *length = m.capturedLength();
+        return m.capturedStart();
+    }
+    *length = map.at(m.capturedEnd()) - map.at(m.capturedStart());
+    return map.at(m.capturedStart());
 }
 
 FindRegExp makeFindRegExp(const QString &text, const FindOptions &options)

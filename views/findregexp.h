@@ -3,6 +3,9 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 #include "views/findoptions.h"
 
@@ -36,9 +39,18 @@ public:
     // *length; -1 when none (or the pattern is invalid).
     int indexIn(const QString &text, int from, int *length) const;
 
+    // A fold of the text the pattern is matched in (the search's folds, the
+    // pattern already folded alike): it gives the folded text and, when the
+    // length changed, each folded character's place in the original; a
+    // match is then reported on the original characters. key tells folds
+    // apart for ==.
+    using Fold = std::function<QString(const QString &text, QVector<int> *map)>;
+    void setFold(const Fold &fold, int key);
+
     bool operator==(const FindRegExp &other) const
     {
-        return source == other.source && cs == other.cs && wholeWord == other.wholeWord;
+        return source == other.source && cs == other.cs && wholeWord == other.wholeWord
+               && foldKey == other.foldKey;
     }
 
 private:
@@ -47,6 +59,8 @@ private:
     bool wholeWord = false;
     QRegularExpression rx;
     std::shared_ptr<WordBreak> words; // whole words only
+    Fold fold;
+    int foldKey = 0;
 };
 
 // The pattern that marks a keyword in the views, matched the way a search

@@ -14,6 +14,7 @@
 #include "engine/linecountgroups.h"
 #include "engine/linematcher.h"
 #include "engine/searchtypes.h"
+#include "engine/textfold.h"
 #include "matcherrows.h"
 #include "platform/wholeword.h"
 #include "searchharness.h"
@@ -56,7 +57,13 @@ QStringList referenceHits(const QString &path, const Search &s, const ScanSettin
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
     const Qt::CaseSensitivity cs = (s.flg & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool word = s.flg & SearchFlag::WholeWord, re = s.flg & SearchFlag::Regexp;
-    LineReference r1(s.keyword1, re, word, cs), r2(s.keyword2, re, false, cs), r3(s.keyword3, re, false, cs);
+    // A JIS variant character in a keyword matches either of its forms.
+    const bool fold = st.foldvariants
+                      && (TextFold::holdsVariant(s.keyword1) || TextFold::holdsVariant(s.keyword2)
+                          || TextFold::holdsVariant(s.keyword3));
+    const auto folded = [fold](const QString &t) { return fold ? TextFold::foldVariants(t) : t; };
+    LineReference r1(folded(s.keyword1), re, word, cs), r2(folded(s.keyword2), re, false, cs),
+        r3(folded(s.keyword3), re, false, cs);
     auto holds
         = [&](LineReference &rx, const QString &, const QString &line) { return rx.indexIn(line) >= 0; };
     int hitLine = -1, hitPos = -1;
@@ -64,16 +71,16 @@ QStringList referenceHits(const QString &path, const Search &s, const ScanSettin
     QStringList out;
     for (int i = 1; i <= lines.size(); ++i) {
         const QString &line = lines.at(i - 1);
-        const int pos = r1.indexIn(line);
+        const int pos = r1.indexIn(folded(line));
         if (pos >= 0) {
             hitPos = pos;
             hitLine = i;
             pending = line;
         }
         const bool e = !s.keyword2.isEmpty()
-                           ? hitLine > 0 && holds(r2, s.keyword2, line) && hitLine + s.plusline >= i
+                           ? hitLine > 0 && holds(r2, s.keyword2, folded(line)) && hitLine + s.plusline >= i
                            : hitLine > 0;
-        if (pos >= 0 && !s.keyword3.isEmpty() && holds(r3, s.keyword3, pending)) {
+        if (pos >= 0 && !s.keyword3.isEmpty() && holds(r3, s.keyword3, folded(pending))) {
             pending.clear();
             continue;
         }
