@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <memory>
+
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -550,9 +552,10 @@ private slots:
         QFETCH(QString, k2);
         QFETCH(QString, k3);
         QFETCH(int, plusline);
-        static QTemporaryDir *fuzz = nullptr;
+        // Made once for all rows, removed when the test program ends.
+        static std::unique_ptr<QTemporaryDir> fuzz;
         if (!fuzz) {
-            fuzz = new QTemporaryDir;
+            fuzz = std::make_unique<QTemporaryDir>();
             QRandomGenerator rng(20240611);
             const QStringList tokens{"foo", "Foo",    "FOO", "foobar", "bar", "Bar", "k",      "K",  "\u212A",
                                      "s",   "\u017F", "t",   "日本",   "日",  "本",  "ニホン", "語", "∵",
@@ -835,9 +838,10 @@ private slots:
         QFETCH(int, flg);
         QFETCH(QString, k2);
         QFETCH(int, plusline);
-        static QTemporaryDir *large = nullptr;
+        // Made once for all rows, removed when the test program ends.
+        static std::unique_ptr<QTemporaryDir> large;
         if (!large) {
-            large = new QTemporaryDir;
+            large = std::make_unique<QTemporaryDir>();
             QRandomGenerator rng(20261218);
             const QStringList tokens{"foo", "Foo", "bar", "barr x", "日本", "語",
                                      "ｶﾀ",  " ",   "\t",  "\r",     "x",    "é"};
