@@ -1,13 +1,11 @@
 // The window's replace in files and its undo.
 #include "replacecontroller.h"
 
-#include <QEventLoop>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QScopedValueRollback>
 
-#include <algorithm>
 
 #include "dialogs/replacedialog.h"
 #include "engine/searchsession.h"
@@ -17,6 +15,7 @@
 #include "mainwindow/searchcontroller.h"
 #include "mainwindow/searchform.h"
 #include "mainwindow/statusnotice.h"
+#include "mainwindow/valuesearch.h"
 #include "mainwindow/viewhost.h"
 #include "settings/configstore.h"
 #include "textfile/replacejournal.h"
@@ -63,34 +62,6 @@ ReplaceController::ReplaceController(const Parts &parts)
 
 ReplaceController::~ReplaceController() = default;
 
-// The search is run again on a session of its own, so that every hit the
-// dialog offers is one the engine has just found in the file as it is.
-bool ReplaceController::searchAgain(SearchRequest request, QVector<FileMatches> *found)
-{
-    request.keepMatches = true; // the hits are read as values
-    SearchSession session;
-    QEventLoop loop;
-    bool aborted = true;
-    connect(&session, &SearchSession::finished, &loop, [&](bool wasAborted) {
-        aborted = wasAborted;
-        loop.quit();
-    });
-    if (!session.start(request))
-        return false;
-    // Modal while the loop runs: the window can neither start another search
-    // nor close under it; 中止 ends the search, and the replace with it.
-    QProgressDialog waiting(tr("置換する箇所を検索しています…"), tr("中止"), 0, 0, parts.window);
-    waiting.setWindowModality(Qt::WindowModal);
-    waiting.setMinimumDuration(0);
-    connect(&waiting, &QProgressDialog::canceled, &session, &SearchSession::abort);
-    loop.exec();
-    waiting.reset();
-    session.takeMatches(found);
-    std::sort(found->begin(), found->end(),
-              [](const FileMatches &a, const FileMatches &b) { return a.fileLine < b.fileLine; });
-    return !aborted;
-}
-
 void ReplaceController::requestReplace()
 {
     if (running || parts.search->isBusy()) {
@@ -106,11 +77,15 @@ void ReplaceController::requestReplace()
         return;
     }
     const QScopedValueRollback<bool> busy(running, true);
-    QVector<FileMatches> found;
-    if (!searchAgain(request, &found)) {
+    // Every hit the dialog offers is one the engine has just found in the
+    // file as it is.
+    const ValueSearch::Outcome again
+        = ValueSearch::run(request, parts.window, tr("置換する箇所を検索しています…"));
+    if (!again.started || again.aborted) {
         parts.status->refuse(tr("検索が終わらなかったため置換しませんでした"));
         return;
     }
+    const QVector<FileMatches> &found = again.found;
     const ReplacePlan plan(request, QString());
     QVector<ReplaceFile> files;
     for (const FileMatches &file : qAsConst(found)) {

@@ -57,7 +57,6 @@ signals:
     void replaced();
 
 private:
-    bool searchAgain(SearchRequest request, QVector<FileMatches> *found);
     void showLines(const QStringList &lines);
     void reloadPreview();
 

@@ -2,15 +2,12 @@
 #include "resultexporter.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QProgressDialog>
 #include <QSaveFile>
 #include <QScopedValueRollback>
 
-#include <algorithm>
 
 #include "engine/searchreport.h"
 #include "engine/searchsession.h"
@@ -48,12 +45,15 @@ void ResultExporter::requestExport()
     const QString fileName = askFileName();
     if (fileName.isEmpty())
         return;
-    QVector<FileMatches> found;
-    MatchExport::Totals totals;
-    if (!searchAgain(request, &found, &totals)) {
+    // The records are the values the engine has just found.
+    const ValueSearch::Outcome again
+        = ValueSearch::run(request, parts.window, tr("書き出す結果を検索しています…"));
+    if (!again.started || again.aborted) {
         parts.status->refuse(tr("検索が終わらなかったため書き出しませんでした"));
         return;
     }
+    const QVector<FileMatches> &found = again.found;
+    const MatchExport::Totals totals = totalsOf(again);
     QString error;
     if (!write(fileName, found, totals, &error)) {
         parts.status->refuse(
@@ -87,39 +87,17 @@ QString ResultExporter::askFileName()
     return dialog.selectedFiles().constFirst();
 }
 
-// The search again, so that the records are the values the engine found;
-// modal while it runs, with 中止.
-bool ResultExporter::searchAgain(const SearchRequest &request, QVector<FileMatches> *found,
-                                 MatchExport::Totals *totals)
+// The search's totals for the summary record.
+MatchExport::Totals ResultExporter::totalsOf(const ValueSearch::Outcome &again)
 {
-    SearchRequest values = request;
-    values.keepMatches = true;
-    SearchSession session;
-    QEventLoop loop;
-    bool aborted = true;
-    connect(&session, &SearchSession::finished, &loop, [&](bool wasAborted) {
-        aborted = wasAborted;
-        loop.quit();
-    });
-    if (!session.start(values))
-        return false;
-    QProgressDialog waiting(tr("書き出す結果を検索しています…"), tr("中止"), 0, 0, parts.window);
-    waiting.setWindowModality(Qt::WindowModal);
-    waiting.setMinimumDuration(0);
-    connect(&waiting, &QProgressDialog::canceled, &session, &SearchSession::abort);
-    loop.exec();
-    waiting.reset();
-    session.takeMatches(found);
-    std::sort(found->begin(), found->end(),
-              [](const FileMatches &a, const FileMatches &b) { return a.fileLine < b.fileLine; });
-    const SearchProgress p = session.progress();
-    totals->hitFiles = p.hitFiles;
-    totals->filesScanned = p.filesScanned;
-    totals->hitLines = p.hitLines;
-    totals->binaryFiles = SearchReport::binaryFileCount(session.warnings());
-    totals->readErrors = session.errors().size();
-    totals->aborted = aborted;
-    return !aborted;
+    MatchExport::Totals totals;
+    totals.hitFiles = again.progress.hitFiles;
+    totals.filesScanned = again.progress.filesScanned;
+    totals.hitLines = again.progress.hitLines;
+    totals.binaryFiles = SearchReport::binaryFileCount(again.warnings);
+    totals.readErrors = again.errors.size();
+    totals.aborted = again.aborted;
+    return totals;
 }
 
 bool ResultExporter::write(const QString &fileName, const QVector<FileMatches> &found,

@@ -8,6 +8,7 @@
 #include "engine/filematches.h"
 #include "engine/matchexport.h"
 #include "engine/searchrequest.h"
+#include "mainwindow/valuesearch.h"
 
 class QMainWindow;
 class SearchController;
@@ -46,7 +47,7 @@ public:
 
 private:
     QString askFileName();
-    bool searchAgain(const SearchRequest &request, QVector<FileMatches> *found, MatchExport::Totals *totals);
+    static MatchExport::Totals totalsOf(const ValueSearch::Outcome &again);
     bool write(const QString &fileName, const QVector<FileMatches> &found, const MatchExport::Totals &totals,
                QString *error);
 
