@@ -6,7 +6,6 @@
 #include <QProgressDialog>
 #include <QScopedValueRollback>
 
-
 #include "dialogs/replacedialog.h"
 #include "engine/searchsession.h"
 #include "mainwindow/previewcontroller.h"

@@ -8,7 +8,6 @@
 #include <QSaveFile>
 #include <QScopedValueRollback>
 
-
 #include "engine/searchreport.h"
 #include "engine/searchsession.h"
 #include "mainwindow/searchcontroller.h"
