@@ -103,7 +103,7 @@ enum Option {
     OptionCount
 };
 
-struct OptionSpec
+struct OptionRow
 {
     const char *shortName; // or null
     const char *longName;
@@ -111,7 +111,7 @@ struct OptionSpec
     const char *valueName; // null: a switch
 };
 
-const OptionSpec kOptions[OptionCount] = {
+const OptionRow kOptions[OptionCount] = {
     {"h", "help", "Show this help.", nullptr},
     {nullptr, "mask", "File mask: wildcard patterns separated by spaces, \"^\" negates (default \"*.*\").",
      "MASK"},
@@ -195,13 +195,13 @@ QList<QCommandLineOption> addOptions(QCommandLineParser &parser)
                        "that does not exist or an invalid regular expression, 130 when interrupted."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     QList<QCommandLineOption> options;
-    for (const OptionSpec &spec : kOptions) {
+    for (const OptionRow &row : kOptions) {
         QStringList names;
-        if (spec.shortName)
-            names << QString::fromLatin1(spec.shortName);
-        names << QString::fromLatin1(spec.longName);
-        options.append(QCommandLineOption(names, QString::fromUtf8(spec.description),
-                                          spec.valueName ? QString::fromLatin1(spec.valueName) : QString()));
+        if (row.shortName)
+            names << QString::fromLatin1(row.shortName);
+        names << QString::fromLatin1(row.longName);
+        options.append(QCommandLineOption(names, QString::fromUtf8(row.description),
+                                          row.valueName ? QString::fromLatin1(row.valueName) : QString()));
     }
     parser.addOptions(options);
     parser.addPositionalArgument(QStringLiteral("KEYWORD1"),

@@ -48,11 +48,11 @@ struct stat statOf(const QString &path)
 // Lines written as "text|" with the break after each as a letter: "a\n"
 // is "a" then L; the last line has none. "one L two C three" reads as
 // {"one", "two", "three"} with breaks LF, CR.
-void parseLines(const QString &spec, QStringList *lines, QVector<qint8> *breaks)
+void parseLines(const QString &layout, QStringList *lines, QVector<qint8> *breaks)
 {
     lines->clear();
     breaks->clear();
-    const QStringList words = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList words = layout.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &word : words) {
         if (word == QLatin1String("C") || word == QLatin1String("L") || word == QLatin1String("R"))
             breaks->append(word == QLatin1String("C")   ? LineBreak::Cr
