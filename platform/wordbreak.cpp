@@ -1,9 +1,11 @@
 // The dictionary word breaker of the Japanese locale at whole-word ends.
 #include "wordbreak.h"
 
+#ifdef MORFIND_HAVE_ICU
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/utext.h>
+#endif
 
 namespace {
 
@@ -27,7 +29,9 @@ uint codePointAt(const QString &line, int pos)
 
 struct WordBreak::Breaker
 {
+#ifdef MORFIND_HAVE_ICU
     std::unique_ptr<icu::BreakIterator> words;
+#endif
 };
 
 WordBreak::WordBreak()
@@ -87,6 +91,7 @@ bool WordBreak::isBoundary(const QString &line, int pos)
         return true;
     // The breaker loads its dictionary when first needed: most searches
     // never look at a Japanese word end.
+#ifdef MORFIND_HAVE_ICU
     if (!triedBreaker) {
         triedBreaker = true;
         UErrorCode status = U_ZERO_ERROR;
@@ -95,8 +100,10 @@ bool WordBreak::isBoundary(const QString &line, int pos)
         if (U_SUCCESS(status) && words)
             iterator.reset(new Breaker{std::move(words)});
     }
+#endif
     if (!iterator)
         return isWordCharacter(line.at(pos - 1)) != isWordCharacter(line.at(pos));
+#ifdef MORFIND_HAVE_ICU
     // A new line is handed to the breaker once; the copy keeps its
     // characters alive while the breaker reads them.
     if (text.constData() != line.constData() || text.size() != line.size()) {
@@ -108,6 +115,9 @@ bool WordBreak::isBoundary(const QString &line, int pos)
         utext_close(ut);
     }
     return iterator->words->isBoundary(pos);
+#else
+    return true;
+#endif
 }
 
 QRegularExpressionMatch WordBreak::firstWholeWord(const QRegularExpression &rx, const QString &line, int from,
