@@ -25,8 +25,9 @@ QString pieceOf(const QVariant &value)
     return value.toString();
 }
 
-// Offset and size: four numbers.
-bool isUsableWindow(const QStringList &window)
+} // namespace
+
+bool UserAssist::isUsableWindow(const QStringList &window)
 {
     if (window.size() < 4)
         return false;
@@ -38,8 +39,6 @@ bool isUsableWindow(const QStringList &window)
     }
     return true;
 }
-
-} // namespace
 
 UserAssist::UserAssist(const QString &helpFile, QWidget *parent)
     : QWidget(parent)

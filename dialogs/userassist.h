@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class UserAssistWindow;
@@ -20,6 +21,10 @@ class UserAssist : public QWidget
 public:
     UserAssist(const QString &helpFile, QWidget *parent);
     ~UserAssist() override;
+
+    // What a help file's "window=" must hold before a balloon opens: its
+    // offset and size as four numbers.
+    static bool isUsableWindow(const QStringList &window);
 
 signals:
     // A balloon asks for the whole set to close (its dialog was resized).

@@ -89,8 +89,8 @@ bool WordBreak::isBoundary(const QString &line, int pos)
 {
     if (pos <= 0 || pos >= line.size())
         return true;
-    // The breaker loads its dictionary when first needed: most searches
-    // never look at a Japanese word end.
+        // The breaker loads its dictionary when first needed: most searches
+        // never look at a Japanese word end.
 #ifdef MORFIND_HAVE_ICU
     if (!triedBreaker) {
         triedBreaker = true;

@@ -10,26 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "dialogs/userassist.h"
 #include "dialogs/userassistwindow.h"
 #include "platform/inicopy.h"
-
-namespace {
-
-// What UserAssist requires before it opens a balloon: four numbers.
-bool usable(const QStringList &window)
-{
-    if (window.size() < 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        window.at(i).trimmed().toInt(&ok);
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 // The font library keeps its caches to the end of the process.
 extern "C" const char *__lsan_default_suppressions()
@@ -73,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         entry.name = groups.at(i);
         entry.window = ini.value(groups.at(i) + "/window").toStringList();
         entry.pieces << ini.value(groups.at(i) + "/text").toString();
-        if (!usable(entry.window))
+        if (!UserAssist::isUsableWindow(entry.window))
             continue;
         auto *balloon = new UserAssistWindow(path, entry, owner);
         QCoreApplication::processEvents();
