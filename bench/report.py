@@ -489,14 +489,28 @@ def print_memory(mem_rows, tools):
     print()
 
 
+def spread(times, a, b):
+    """The ratio a/b of the medians, with the lowest and highest ratio of a
+    single round (the two ran next to each other in each round)."""
+    if a not in times or b not in times:
+        return "–"
+    per_round = [x / y for x, y in zip(times[a]["walls"], times[b]["walls"]) if y]
+    text = ratio(times[a]["wall"], times[b]["wall"])
+    if len(per_round) > 1:
+        text += " (%.2f–%.2f)" % (min(per_round), max(per_round))
+    return text
+
+
 def print_summary(settings, rows, has_old):
-    """ours/rg (and old/new) of every query side by side for each core setting."""
+    """ours/rg (and old/new) of every query side by side for each core
+    setting, with the CPU time (user + system) of ours and rg."""
     labels = [label for label, _ in settings]
-    cols = ["id", "query"] + ["ours/rg " + lab for lab in labels]
+    cols = ["id", "query"] + ["ours/rg " + lab for lab in labels] + ["cpu s ours/rg " + lab for lab in labels]
     if has_old:
         cols += ["old/new " + lab for lab in labels]
-    print("Summary, ratios of the medians (ours/rg below 1: ours faster; old/new above 1: the new binary"
-          " faster):")
+    print("Summary, ratios of the medians, in brackets the lowest and highest of a single round"
+          " (ours/rg below 1: ours faster; old/new above 1: the new binary faster); cpu: median user + system"
+          " seconds:")
     print("| " + " | ".join(cols) + " |")
     print("|" + "---|" * len(cols))
     by_id = collections.OrderedDict()
@@ -504,10 +518,12 @@ def print_summary(settings, rows, has_old):
         by_id.setdefault(r["id"], {"title": r["title"]})[r["cores"]] = r["times"]
     for qid, per in by_id.items():
         cells = [qid, cell(per["title"])]
-        wall = lambda lab, t: per[lab][t]["wall"] if lab in per and t in per[lab] else None  # noqa: E731
-        cells += [ratio(wall(lab, "ours"), wall(lab, "rg")) for lab in labels]
+        cells += [spread(per[lab], "ours", "rg") if lab in per else "–" for lab in labels]
+        for lab in labels:
+            t = per.get(lab, {})
+            cells.append("%.2f / %.2f" % (t["ours"]["cpu"], t["rg"]["cpu"]) if "ours" in t and "rg" in t else "–")
         if has_old:
-            cells += [ratio(wall(lab, "old"), wall(lab, "ours")) for lab in labels]
+            cells += [spread(per[lab], "old", "ours") if lab in per else "–" for lab in labels]
         print("| " + " | ".join(cells) + " |")
     print()
 
@@ -542,7 +558,7 @@ def parse_args():
     ap.add_argument("--real", help="the corpus of real files (realcorpus.py)")
     ap.add_argument("--big", help="the folder of the 1 GiB file (genfixtures.py --big)")
     ap.add_argument("--tiny", help="the folder of the 200,000 tiny files (genfixtures.py --tiny)")
-    ap.add_argument("--runs", type=int, default=5, help="timed rounds per query (default 5)")
+    ap.add_argument("--runs", type=int, default=7, help="timed rounds per query (default 7)")
     ap.add_argument("--cores", default="all", help="core settings, e.g. all,2 (2: taskset on the first two)")
     ap.add_argument("--only", help="query ids or patterns, comma-separated (real.alt,big.*)")
     ap.add_argument("--peers", default=",".join(PEERS), help="the other tools to run (default rg,grep,ugrep)")
@@ -616,8 +632,7 @@ class Run:
     def finish(self, settings):
         if self.mem_rows:
             print_memory(self.mem_rows, list(self.tools))
-        if len(settings) > 1 or "old" in self.tools:
-            print_summary(settings, self.rows, "old" in self.tools)
+        print_summary(settings, self.rows, "old" in self.tools)
         print_breakdowns(self.roots, {qid: c for qid, (c, _) in self.counts.items()})
         if self.args.json:
             with open(self.args.json, "w") as f:
