@@ -9,10 +9,12 @@
                rare word in every 50th file.
 Each fixture is written into DIR.partial and renamed when complete, with an
 id file inside, so a reader never sees half of one; run.sh makes each only
-when its id is missing or stale, and keeps it for later runs.
+when its id is missing or stale, and keeps it for later runs. Two runs
+started at once take turns on DIR.lock, so the second finds the fixture made.
 """
 
 import argparse
+import fcntl
 import os
 import random
 import shutil
@@ -106,16 +108,16 @@ def main():
     ap.add_argument("--big", help="folder of the 1 GiB file")
     ap.add_argument("--tiny", help="folder of the 200,000 tiny files")
     ap.add_argument("--seed", type=int, default=20240601)
-    ap.add_argument("--check", action="store_true", help="only answer (exit 1) whether one is missing or stale")
     args = ap.parse_args()
-    wanted = [(d, ident, gen) for d, ident, gen in [(args.big, BIG_ID, gen_big), (args.tiny, TINY_ID, gen_tiny)]
-              if d]
-    stale = [(d, gen) for d, ident, gen in wanted if not current(d, ident)]
-    if args.check:
-        return 1 if stale else 0
-    for d, gen in stale:
-        print("generating %s ..." % d, file=sys.stderr)
-        gen(os.path.abspath(d), args.seed)
+    for d, ident, gen in [(args.big, BIG_ID, gen_big), (args.tiny, TINY_ID, gen_tiny)]:
+        if not d:
+            continue
+        d = os.path.abspath(d)
+        with open(d + ".lock", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if not current(d, ident):
+                print("generating %s ..." % d, file=sys.stderr)
+                gen(d, args.seed)
     return 0
 
 
