@@ -14,6 +14,7 @@ import argparse
 import collections
 import ctypes
 import fnmatch
+import functools
 import json
 import os
 import platform
@@ -62,9 +63,10 @@ TREE_ONLY = (lambda root, path: os.path.relpath(path, root).startswith("tree" + 
 
 class Query:
     """One row of the tables. peer/grep_peer are the options of rg and of the
-    grep family (grep, ugrep); a peer pattern other than ours marks the
-    peers' query as a stand-in (the nearest query they take). compare_in
-    limits the count check to the files a (test, note) pair admits."""
+    grep family (grep, ugrep), peer_pattern/grep_pattern their patterns when
+    they differ from ours; standin says so where the peers run the nearest
+    query they take instead of ours. compare_in limits the count check to the
+    files a (test, note) pair admits; skip names peers that do not run."""
 
     def __init__(self, qid, title, where, sub, ours, peer, pattern, grep_peer=None, peer_pattern=None,
                  grep_pattern=None, standin=None, lines=False, to_file=False, compare_in=None, skip=()):
@@ -157,16 +159,15 @@ def count_peer(cmd):
     return c
 
 
-def has_zero_byte(path, cache={}):
+@functools.lru_cache(maxsize=None)
+def has_zero_byte(path):
     """A file the peers read as binary; ours may take it for text when its
     first bytes are (an archive of objects, a compiled Python file)."""
-    if path not in cache:
-        try:
-            with open(path, "rb") as f:
-                cache[path] = b"\0" in f.read()
-        except OSError:
-            cache[path] = False
-    return cache[path]
+    try:
+        with open(path, "rb") as f:
+            return b"\0" in f.read()
+    except OSError:
+        return False
 
 
 def parts_after_last_break(path):
@@ -218,7 +219,7 @@ def agreement(q, root, counts):
 
 def hyperfine_round(cmds, out_file, prefix):
     """One run of each command, in the order given; answers wall, user and
-    system seconds per command."""
+    system seconds and the exit status per command."""
     with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as tmp:
         js = tmp.name
     args = prefix + ["hyperfine", "-N", "-i", "--style", "none", "--output", out_file or "pipe",
@@ -228,7 +229,7 @@ def hyperfine_round(cmds, out_file, prefix):
     with open(js) as f:
         data = json.load(f)
     os.unlink(js)
-    return [(r["times"][0], r["user"], r["system"]) for r in data["results"]]
+    return [(r["times"][0], r["user"], r["system"], r["exit_codes"][0]) for r in data["results"]]
 
 
 def time_query(cmds, runs, out_file, prefix, rss_dir):
@@ -244,9 +245,12 @@ def time_query(cmds, runs, out_file, prefix, rss_dir):
     walls, cpus = collections.defaultdict(list), collections.defaultdict(list)
     for r in range(runs):
         order = names[r % len(names):] + names[:r % len(names)]
-        for t, (wall, user, system) in zip(order, hyperfine_round([cmds[t] for t in order], out_file, prefix)):
+        for t, (wall, user, system, status) in zip(order, hyperfine_round([cmds[t] for t in order], out_file,
+                                                                          prefix)):
             walls[t].append(wall)
             cpus[t].append(user + system)
+            if status not in (0, 1):  # 1: no hit; anything else is a failure, not a time
+                print("report.py: %s exited %s: %s" % (t, status, shlex.join(cmds[t])), file=sys.stderr)
     result = {t: {"wall": statistics.median(walls[t]), "cpu": statistics.median(cpus[t]),
                   "walls": walls[t]} for t in names}
     if rss_dir:
