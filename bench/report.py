@@ -258,6 +258,7 @@ def time_query(cmds, runs, out_file, prefix, rss_dir):
             with open(os.path.join(rss_dir, t)) as f:
                 rss = [int(m) for m in re.findall(r"Maximum resident set size \(kbytes\): (\d+)", f.read())]
             result[t]["rss_kib"] = statistics.median(rss) if rss else None
+            result[t]["rss_kib_rounds"] = rss
     return result
 
 
@@ -481,14 +482,18 @@ def print_breakdowns(roots, all_counts):
                          % (label, word), roots[qid], word, all_counts[qid])
 
 
+def rss_cell(t):
+    rounds = t["rss_kib_rounds"]
+    return "%.1f (%.1f–%.1f)" % (t["rss_kib"] / 1024.0, min(rounds) / 1024.0, max(rounds) / 1024.0)
+
+
 def print_memory(mem_rows, tools):
     print("Peak memory of the searches written to a file (stdout redirected to a file; /usr/bin/time -v,"
-          " maximum resident set size, median of the rounds):")
+          " maximum resident set size, median of the rounds, in brackets the lowest and highest):")
     print("| id | cores | hit lines ours | output MiB ours | " + " | ".join("RSS MiB " + t for t in tools) + " |")
     print("|---|---|---|---|" + "---|" * len(tools))
     for qid, label, hits, size, times in mem_rows:
-        cells = ["%.1f" % (times[t]["rss_kib"] / 1024.0) if t in times and times[t].get("rss_kib") else "–"
-                 for t in tools]
+        cells = [rss_cell(times[t]) if t in times and times[t].get("rss_kib") else "–" for t in tools]
         print("| %s | %s | %d | %.1f | %s |" % (qid, label, hits, size / 1048576.0, " | ".join(cells)))
     print()
 
