@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
+#include "engine/breakcounter.h"
 #include "engine/encodingtraits.h"
 #include "engine/iso2022decoder.h"
 
@@ -263,46 +261,9 @@ bool TextDecoder::hasLoneCr(Form form, const char *data, qsizetype size)
     return false;
 }
 
-// Line feeds, plus carriage returns not followed by a line feed, sixteen
-// bytes at a time where the processor has SSE2: the line-count mode counts
-// every byte of every file, and a memchr per line cost more than the read.
 qint64 TextDecoder::countByteBreaks(const char *data, qsizetype size)
 {
-    qint64 breaks = 0;
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i zero = _mm_setzero_si128();
-    // Per byte lane: the breaks and the CRLF pairs seen, at most one of
-    // each per block, added up before a lane can overflow.
-    const auto total = [&](__m128i lanes) {
-        const __m128i sums = _mm_sad_epu8(lanes, zero);
-        return qint64(_mm_cvtsi128_si32(sums)) + qint64(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    };
-    // Each block also looks at the byte after it, which must lie in data.
-    while (i + 17 <= size) {
-        __m128i ends = zero;
-        __m128i pairs = zero;
-        for (int blocks = 0; blocks < 255 && i + 17 <= size; ++blocks, i += 16) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 1));
-            const __m128i isLf = _mm_cmpeq_epi8(here, lf);
-            const __m128i isCr = _mm_cmpeq_epi8(here, cr);
-            // A true lane is 0xFF: subtracting it adds one.
-            ends = _mm_sub_epi8(ends, _mm_or_si128(isLf, isCr));
-            pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lf)));
-        }
-        breaks += total(ends) - total(pairs);
-    }
-#endif
-    for (; i < size; ++i) {
-        if (data[i] == '\n')
-            ++breaks;
-        else if (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))
-            ++breaks;
-    }
-    return breaks;
+    return BreakCounter::count(data, size);
 }
 
 qint64 TextDecoder::countBreaks(QTextCodec *codec, const char *data, qsizetype size, bool atStart)
