@@ -66,7 +66,8 @@ __attribute__((target("avx2"))) qint64 crlfPairsAvx2(const char *data, qsizetype
     for (qsizetype at = from; at < to; at += 32) {
         const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at));
         const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at + 1));
-        pairs = _mm256_sub_epi8(pairs, _mm256_and_si256(_mm256_cmpeq_epi8(here, cr), _mm256_cmpeq_epi8(next, lf)));
+        pairs = _mm256_sub_epi8(pairs,
+                                _mm256_and_si256(_mm256_cmpeq_epi8(here, cr), _mm256_cmpeq_epi8(next, lf)));
     }
     return totalAvx2(pairs);
 }

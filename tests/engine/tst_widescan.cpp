@@ -86,8 +86,9 @@ private slots:
             {"caseless, letters at both ends only", "a--_z", true},
             {"caseless, digits at both ends", "1a_B2", true},
             {"Shift-JIS bytes", "\x83\x74\x83\x40\x83\x43", false},
-            {"caseless around high bytes", "\xe3\x83"
-                                           "A\xe3",
+            {"caseless around high bytes",
+             "\xe3\x83"
+             "A\xe3",
              true},
             // 0x40 ORed with the case bit is 0x60: neither may stand for the
             // other.
@@ -153,7 +154,8 @@ private slots:
             for (int i = 0; i < length; ++i)
                 data += bytes[random.bounded(choices)];
             const QByteArray text = data.mid(round % 32);
-            QCOMPARE(BreakCounter::count(data.constData() + round % 32, text.size(), width), textBreaks(text));
+            QCOMPARE(BreakCounter::count(data.constData() + round % 32, text.size(), width),
+                     textBreaks(text));
         }
         for (const char *only : {"\n", "\r", "\r\n"}) {
             const QByteArray run = QByteArray(only).repeated(50000);
