@@ -16,7 +16,8 @@ namespace {
 
 QString escaped(QString text)
 {
-    return text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text.replace(QLatin1Char('\r'), QLatin1String("\\r"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
 }
 
 // Reads content as a loader does: the first window is the probe's head, the
@@ -37,7 +38,9 @@ QString blocksOf(const QByteArray &content, int code, int window, qint64 limit, 
         switch (block.kind) {
         case LineBlockReader::Bytes:
             out += QStringLiteral("bytes @%1").arg(block.offset);
-            out += QStringLiteral(" %1: %2").arg(block.breaks).arg(escaped(block.codec->toUnicode(block.bytes)));
+            out += QStringLiteral(" %1: %2")
+                       .arg(block.breaks)
+                       .arg(escaped(block.codec->toUnicode(block.bytes)));
             break;
         case LineBlockReader::Text:
             out += QStringLiteral("text %1: %2").arg(block.breaks).arg(escaped(block.text));
@@ -74,18 +77,17 @@ private slots:
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<QString>("blocks");
 
-        QTest::newRow("lines across windows, every break kind")
-            << QByteArray("one\ntwo\r\nthree\rfour\n"
-                          "five six\r\nseven\r\r\neight\n"
-                          "nine")
-            << int(CodeSet::Utf8) << 8 << qint64(1000)
-            << "bytes @0 1: one\\n\n"
-               "bytes @4 2: two\\r\\nthree\\r\n"
-               "bytes @15 1: four\\n\n"
-               "bytes @20 1: five six\\r\\n\n"
-               "bytes @30 2: seven\\r\\r\\n\n"
-               "bytes @38 1: eight\\n\n"
-               "bytes @44 0: nine (last)\n";
+        QTest::newRow("lines across windows, every break kind") << QByteArray("one\ntwo\r\nthree\rfour\n"
+                                                                              "five six\r\nseven\r\r\neight\n"
+                                                                              "nine")
+                                                                << int(CodeSet::Utf8) << 8 << qint64(1000)
+                                                                << "bytes @0 1: one\\n\n"
+                                                                   "bytes @4 2: two\\r\\nthree\\r\n"
+                                                                   "bytes @15 1: four\\n\n"
+                                                                   "bytes @20 1: five six\\r\\n\n"
+                                                                   "bytes @30 2: seven\\r\\r\\n\n"
+                                                                   "bytes @38 1: eight\\n\n"
+                                                                   "bytes @44 0: nine (last)\n";
         // The first window ends between the CR and the LF of a CRLF: the CR
         // is not a break of its own.
         QTest::newRow("CRLF split by a window's end")
@@ -130,18 +132,16 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("blocks");
         const QByteArray plain = "plain ascii line\n";
-        QTest::newRow("Shift-JIS")
-            << plain + plain + "\x83\x65\x83\x58\x83\x67\x82\xc5\x82\xb7\n" + plain
-            << QString::fromUtf8("bytes @0 1: plain ascii line\\n\n"
-                                 "bytes @17 2: plain ascii line\\nテストです\\n\n"
-                                 "bytes @45 1: plain ascii line\\n (last)\n"
-                                 "decided 1\n");
-        QTest::newRow("ISO-2022-JP")
-            << plain + plain + "\x1b$B%F%9%H\x1b(B\n" + plain
-            << QString::fromUtf8("bytes @0 1: plain ascii line\\n\n"
-                                 "text 2: plain ascii line\\nテスト\\n\n"
-                                 "text 1: plain ascii line\\n (last)\n"
-                                 "decided 3\n");
+        QTest::newRow("Shift-JIS") << plain + plain + "\x83\x65\x83\x58\x83\x67\x82\xc5\x82\xb7\n" + plain
+                                   << QString::fromUtf8("bytes @0 1: plain ascii line\\n\n"
+                                                        "bytes @17 2: plain ascii line\\nテストです\\n\n"
+                                                        "bytes @45 1: plain ascii line\\n (last)\n"
+                                                        "decided 1\n");
+        QTest::newRow("ISO-2022-JP") << plain + plain + "\x1b$B%F%9%H\x1b(B\n" + plain
+                                     << QString::fromUtf8("bytes @0 1: plain ascii line\\n\n"
+                                                          "text 2: plain ascii line\\nテスト\\n\n"
+                                                          "text 1: plain ascii line\\n (last)\n"
+                                                          "decided 3\n");
     }
     void encodingDecidedPastThePlainHead()
     {

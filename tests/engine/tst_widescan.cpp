@@ -1,8 +1,8 @@
-// The byte loops that run a vector's width at a time (the literal search,
-// the line-break count) give what a byte-by-byte reading gives, at every
-// width this processor runs: at every alignment of the data, with hits and
-// breaks at the first and last byte and across the edges of the vectors and
-// of the rounds they are summed in.
+// The loops that run a vector's width at a time (the literal search, the
+// line-break count, the preparation of decoded text) give what a reading one
+// byte or unit at a time gives, at every width this processor runs: at every
+// alignment of the data, with hits and breaks at the first and last byte and
+// across the edges of the vectors and of the rounds they are summed in.
 #include <QtTest>
 
 #include <QRandomGenerator>
@@ -56,6 +56,33 @@ qint64 textBreaks(const QByteArray &bytes)
 {
     QTextCodec *latin = QTextCodec::codecForName("ISO-8859-1");
     return TextDecoder::decode(latin, bytes.constData(), bytes.size()).count(QLatin1Char('\n'));
+}
+
+// Decoded text made ready for matching the slow way: each CRLF and each
+// lone CR a LF, then each surrogate without its partner a "?".
+QString preparedCharByChar(const QString &text)
+{
+    QString breaks;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('\r')) {
+            breaks += text.at(i);
+            continue;
+        }
+        breaks += QLatin1Char('\n');
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+    }
+    QString out;
+    for (int i = 0; i < breaks.size(); ++i) {
+        const QChar c = breaks.at(i);
+        if (c.isHighSurrogate() && i + 1 < breaks.size() && breaks.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += breaks.at(++i);
+        } else {
+            out += c.isSurrogate() ? QChar(QLatin1Char('?')) : c;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -161,6 +188,33 @@ private slots:
             const QByteArray run = QByteArray(only).repeated(50000);
             QCOMPARE(BreakCounter::count(run.constData(), run.size(), width), qint64(50000));
         }
+    }
+
+    // Runs of breaks and surrogates in every mix, pairs split by a vector's
+    // edge, and a mid-string copy (the search's blocks are such copies).
+    void decodedTextPreparedAsReadCharByChar()
+    {
+        const QChar units[] = {QLatin1Char('a'), QLatin1Char('\r'), QLatin1Char('\n'), QChar(0x3042),
+                               QChar(0xD83D),    QChar(0xDE00),     QChar(0xDBFF),     QChar(0xDC00)};
+        QRandomGenerator random(9);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int length = int(random.bounded(round % 10 == 0 ? 2000 : 40));
+            for (int i = 0; i < length; ++i)
+                text += units[random.bounded(round % 3 == 0 ? 3 : 8)];
+            QString prepared = text.mid(round % 8);
+            const QString expected = preparedCharByChar(prepared);
+            TextDecoder::prepareText(prepared);
+            QCOMPARE(prepared, expected);
+        }
+        QString fixture = QStringLiteral("a\r\nb\rc\n\r\r\n");
+        fixture += QChar(0xD800);
+        fixture += QStringLiteral("xyzuvw");
+        fixture += QChar(0xD83D);
+        fixture += QChar(0xDE00);
+        fixture += QChar(0xDC00);
+        TextDecoder::prepareText(fixture);
+        QCOMPARE(fixture, QStringLiteral("a\nb\nc\n\n\n?xyzuvw\U0001F600?"));
     }
 };
 
