@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/blockregexp.h"
 #include "engine/bytefinder.h"
 #include "engine/caseclasses.h"
 #include "engine/keywordprefilter.h"
@@ -19,8 +20,10 @@
 
 namespace {
 
-// How candidate lines are found in a decoded text.
-enum class Find { Plain, Regexp, EveryLine };
+// How candidate lines are found in a decoded text: a text every match
+// holds, keyword 1's own expression (one that matches inside a line), the
+// expression over the block (BlockRegexp), or none.
+enum class Find { Plain, Regexp, Block, EveryLine };
 
 // Lines of a decoded text.
 struct TextSource
@@ -30,26 +33,52 @@ struct TextSource
     const QString &keyword1;
     Qt::CaseSensitivity cs;
     const QRegularExpression &rx1;
+    const BlockRegexp *block;
     const QString &subject;  // text as rx1 reads it (see LineMatcher::matchable)
     const QString &shown;    // the text its lines are taken from: text before folding
     const QVector<int> &map; // each position of text in shown, when they differ
 
     qsizetype size() const { return text.size(); }
-    // A position at or after from where keyword 1 may begin, or -1. A plain
+    // A position at or after from where keyword 1 may begin, or -1; *reach:
+    // the lines up to the one holding it are judged one by one. A plain
     // word and a regular expression without operators match inside one
     // line, so their first match from a line's start is that line's first.
-    qsizetype findCandidate(qsizetype from)
+    // A block match may run on over breaks: the lines it spans are judged
+    // before the block is searched again, so that a match reaching far
+    // ahead is not found again from every line it covers.
+    qsizetype findCandidate(qsizetype from, qsizetype *reach)
     {
+        qsizetype at = from;
+        *reach = text.size();
         switch (find) {
         case Find::Plain:
-            return text.indexOf(keyword1, int(from), cs);
+            at = text.indexOf(keyword1, int(from), cs);
+            *reach = at;
+            break;
         case Find::Regexp:
-            return rx1.match(subject, int(from), QRegularExpression::NormalMatch, LineMatcher::checked)
-                .capturedStart();
+            at = rx1.match(subject, int(from), QRegularExpression::NormalMatch, LineMatcher::checked)
+                     .capturedStart();
+            *reach = at;
+            break;
+        case Find::Block: {
+            qsizetype end = 0;
+            switch (block->find(subject, from, &at, &end)) {
+            case BlockRegexp::Found:
+                *reach = std::max(at, end - 1);
+                break;
+            case BlockRegexp::None:
+                at = -1;
+                break;
+            case BlockRegexp::Failed:
+                at = from;
+                break;
+            }
+            break;
+        }
         case Find::EveryLine:
             break;
         }
-        return from;
+        return at;
     }
     qsizetype lineStart(qsizetype pos, qsizetype floor) const
     {
@@ -91,7 +120,11 @@ struct ByteSource
     bool loneCr;
 
     qsizetype size() const { return bytes; }
-    qsizetype findCandidate(qsizetype from) const { return finder.find(data, bytes, from); }
+    qsizetype findCandidate(qsizetype from, qsizetype *reach) const
+    {
+        *reach = finder.find(data, bytes, from);
+        return *reach;
+    }
     // A CR that is the first half of a CRLF is found after its LF, which
     // lies nearer to pos; so the later of the two bytes ends the line before.
     qsizetype lineStart(qsizetype pos, qsizetype floor) const
@@ -158,6 +191,17 @@ LineMatcher::LineMatcher(const Config &config)
     , requiredText(config.useRegexp && !literalRegexp ? textFinderLiteral(config.keyword1, config.cs)
                                                       : QString())
 {
+    if (!config.useRegexp || literalRegexp || !requiredText.isEmpty())
+        return;
+    // A whole word's candidate form adds only look-arounds at its end that
+    // see no break (a Japanese character or "\b"): the pattern inside
+    // decides.
+    const QString inner = japaneseWord ? WholeWord::unwrap(config.keyword1) : config.keyword1;
+    if (!BlockRegexp::keepsLineMeaning(inner))
+        return;
+    blockRx.reset(new BlockRegexp(japaneseWord ? WholeWord::candidates(inner) : inner, config.cs));
+    if (!blockRx->isValid())
+        blockRx.reset();
 }
 
 QString LineMatcher::textFinderLiteral(const QString &pattern, Qt::CaseSensitivity cs)
@@ -174,9 +218,10 @@ QString LineMatcher::textFinderLiteral(const QString &pattern, Qt::CaseSensitivi
     return literal;
 }
 
-QRegularExpression LineMatcher::compile(const QString &pattern, Qt::CaseSensitivity cs)
+QRegularExpression LineMatcher::compile(const QString &pattern, Qt::CaseSensitivity cs,
+                                        QRegularExpression::PatternOptions extra)
 {
-    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption | extra;
     if (cs == Qt::CaseInsensitive)
         options |= QRegularExpression::CaseInsensitiveOption;
     QRegularExpression rx(pattern, options);
@@ -338,7 +383,8 @@ template <class Source>
 void LineMatcher::run(Source &source, bool last)
 {
     const qsizetype size = source.size();
-    qsizetype start = 0; // start of line lineNo
+    qsizetype start = 0;    // start of line lineNo
+    qsizetype judgeTo = -1; // the lines beginning up to here are judged without a search
     for (;;) {
         // The text after a block's last break is the next block's.
         if (!last && start >= size)
@@ -348,8 +394,8 @@ void LineMatcher::run(Source &source, bool last)
         // keyword 1 change anything.
         const bool inWindow
             = cfg.hasKeyword2 && !pending.isEmpty() && qint64(hitLineNo) + cfg.plusline >= lineNo;
-        if (!inWindow) {
-            const qsizetype candidate = source.findCandidate(start);
+        if (!inWindow && start > judgeTo) {
+            const qsizetype candidate = source.findCandidate(start, &judgeTo);
             if (candidate < 0) {
                 // The next block begins with the line after this block's
                 // last break.
@@ -389,15 +435,16 @@ void LineMatcher::feedText(const QString &text, bool last)
     // hold the text all its matches contain.
     const Find find = !cfg.useRegexp || !requiredText.isEmpty()
                           ? Find::Plain
-                          : (literalRegexp ? Find::Regexp : Find::EveryLine);
+                          : (literalRegexp ? Find::Regexp : (blockRx ? Find::Block : Find::EveryLine));
     if (cfg.folds)
         foldBlockScratch = TextFold::fold(text, cfg.folds, &blockMap);
     else
         blockMap.clear();
     const QString &folded = cfg.folds ? foldBlockScratch : text;
-    TextSource source{folded, find,    requiredText.isEmpty() ? cfg.keyword1 : requiredText,
-                      cfg.cs, rx1,     find == Find::Regexp ? matchable(folded, blockScratch) : folded,
-                      text,   blockMap};
+    const bool byExpression = find == Find::Regexp || find == Find::Block;
+    TextSource source{folded,  find,          requiredText.isEmpty() ? cfg.keyword1 : requiredText,    cfg.cs,
+                      rx1,     blockRx.get(), byExpression ? matchable(folded, blockScratch) : folded, text,
+                      blockMap};
     run(source, last);
 }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class BlockRegexp;
 class ByteFinder;
 class LongLineMatch;
 class QTextCodec;
@@ -104,8 +105,10 @@ private:
 
 public:
     // A keyword's expression as every matcher compiles it: per line (no
-    // multi-line anchors), Unicode classes and "\b", the case rule.
-    static QRegularExpression compile(const QString &pattern, Qt::CaseSensitivity cs);
+    // multi-line anchors), Unicode classes and "\b", the case rule; extra
+    // adds options (the block search's multi-line mode).
+    static QRegularExpression compile(const QString &pattern, Qt::CaseSensitivity cs,
+                                      QRegularExpression::PatternOptions extra = {});
     // The match options for a subject without a lone surrogate.
     static constexpr QRegularExpression::MatchOptions checked
         = QRegularExpression::DontCheckSubjectStringMatchOption;
@@ -129,6 +132,11 @@ private:
     // Of a regular expression with operators: the text every match holds,
     // searched for in decoded text to find candidate lines; empty if none.
     QString requiredText;
+    // Of a regular expression with operators and no such text: the
+    // expression over whole blocks, when it keeps its per-line meaning
+    // there (BlockRegexp::keepsLineMeaning); else null, and every line is
+    // matched.
+    std::unique_ptr<BlockRegexp> blockRx;
     WordBreak words; // the whole-word ends of this loader's lines
     QString scratch, blockScratch, foldScratch, foldBlockScratch;
     QVector<int> foldMap, blockMap; // folded positions in the line and the block (TextFold::fold)
