@@ -56,7 +56,8 @@ bool BlockRegexp::keepsLineMeaning(const QString &pattern)
             ++i;
             // A name or code in braces ("\p{Han}", "\x{3042}") goes with the
             // escape: its "}" is no quantifier's.
-            if (i + 1 < n && pattern.at(i + 1) == QLatin1Char('{') && QStringLiteral("pPxoNgk").contains(next)) {
+            if (i + 1 < n && pattern.at(i + 1) == QLatin1Char('{')
+                && QStringLiteral("pPxoNgk").contains(next)) {
                 const int close = pattern.indexOf(QLatin1Char('}'), i + 2);
                 if (close < 0)
                     return false;

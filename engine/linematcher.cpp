@@ -11,6 +11,7 @@
 #include "engine/bytefinder.h"
 #include "engine/caseclasses.h"
 #include "engine/keywordprefilter.h"
+#include "engine/literalset.h"
 #include "engine/longlinematch.h"
 #include "engine/resultline.h"
 #include "engine/textdecoder.h"
@@ -110,12 +111,14 @@ struct TextSource
 // Lines of raw bytes in a form whose lines are cut in the bytes. Without a
 // lone CR in the block every line ends at a 0x0A byte (a CR before it goes
 // with the line); with one, a CR ends a line too, and a CRLF is one break.
+// Finder: a ByteFinder or a LiteralSet.
+template <class Finder>
 struct ByteSource
 {
     const char *data;
     qsizetype bytes;
     QTextCodec *codec;
-    const ByteFinder &finder;
+    const Finder &finder;
     bool atStart;
     bool loneCr;
 
@@ -451,8 +454,21 @@ void LineMatcher::feedText(const QString &text, bool last)
 void LineMatcher::feedBytes(const char *data, qsizetype size, QTextCodec *codec, const ByteFinder &finder,
                             bool atStart, bool last)
 {
+    feedRaw(data, size, codec, finder, atStart, last);
+}
+
+void LineMatcher::feedBytes(const char *data, qsizetype size, QTextCodec *codec, const LiteralSet &set,
+                            bool atStart, bool last)
+{
+    feedRaw(data, size, codec, set, atStart, last);
+}
+
+template <class Finder>
+void LineMatcher::feedRaw(const char *data, qsizetype size, QTextCodec *codec, const Finder &finder,
+                          bool atStart, bool last)
+{
     const bool loneCr = TextDecoder::hasLoneCr(TextDecoder::formOf(codec), data, size);
-    ByteSource source{data, size, codec, finder, atStart, loneCr};
+    ByteSource<Finder> source{data, size, codec, finder, atStart, loneCr};
     run(source, last);
 }
 

@@ -13,6 +13,7 @@
 
 class BlockRegexp;
 class ByteFinder;
+class LiteralSet;
 class LongLineMatch;
 class QTextCodec;
 
@@ -60,6 +61,9 @@ public:
     // the block begins the file.
     void feedBytes(const char *data, qsizetype size, QTextCodec *codec, const ByteFinder &finder,
                    bool atStart, bool last);
+    // The same with candidate lines found by a set of literals.
+    void feedBytes(const char *data, qsizetype size, QTextCodec *codec, const LiteralSet &set, bool atStart,
+                   bool last);
     // The next part of a line too long to be held whole (decoded, prepared,
     // no break in it). Each part is matched together with the end of the
     // part before it (overlap characters), so that a hit across the seam is
@@ -83,6 +87,9 @@ private:
     static qint64 twoPerNonAsciiColumns(qint64 column, const QChar *text, qsizetype n, int tabcolm);
     template <class Source>
     void run(Source &source, bool last);
+    template <class Finder>
+    void feedRaw(const char *data, qsizetype size, QTextCodec *codec, const Finder &finder, bool atStart,
+                 bool last);
     // line as the keywords are matched against it: folded when they are
     // (foldMap then maps it back).
     const QString &foldedLine(const QString &line);

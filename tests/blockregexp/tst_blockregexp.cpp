@@ -29,9 +29,9 @@ struct Encoding
     bool bom;
 };
 
-const Encoding encodings[] = {{"UTF-8", false},     {"UTF-8", true},     {"Shift-JIS", false},
-                              {"EUC-JP", false},    {"ISO-2022-JP", false}, {"UTF-16LE", true},
-                              {"UTF-16BE", true},   {"UTF-32LE", true}};
+const Encoding encodings[]
+    = {{"UTF-8", false},       {"UTF-8", true},    {"Shift-JIS", false}, {"EUC-JP", false},
+       {"ISO-2022-JP", false}, {"UTF-16LE", true}, {"UTF-16BE", true},   {"UTF-32LE", true}};
 
 } // namespace
 
@@ -48,8 +48,8 @@ class TestBlockRegexp : public QObject
     {
         const QString path = dir.path() + "/x.txt";
         writeFile(path, bytes);
-        SearchPlan plan(QStringList(), QStringLiteral("*"), k1, k2, QString(), plusline, flg, false, true, false,
-                        settings);
+        SearchPlan plan(QStringList(), QStringLiteral("*"), k1, k2, QString(), plusline, flg, false, true,
+                        false, settings);
         OneFileScan scan(plan);
         const ScanOutcome outcome = scan.scan(path);
         QString text;
@@ -139,54 +139,57 @@ private slots:
         QTest::newRow("alternation") << "p = malloc(n);\nfree(p);\nq = realloc(q, m);\n"
                                      << "malloc|calloc|realloc" << rx << "" << 0
                                      << "      1:    5:p = malloc(n);\n      3:    5:q = realloc(q, m);\n";
-        QTest::newRow("a class or space never joins two lines") << "ab\ncd\nb c\n"
-                                                                << "b\\sc|b[^x]c" << rx << "" << 0
-                                                                << "      3:    1:b c\n";
+        QTest::newRow("a class or space never joins two lines")
+            << "ab\ncd\nb c\n"
+            << "b\\sc|b[^x]c" << rx << "" << 0 << "      3:    1:b c\n";
         QTest::newRow("anchors hold at each line") << "x foo\nfoo x\nfoo\n"
                                                    << "^foo$|^x$" << rx << "" << 0 << "      3:    1:foo\n";
-        QTest::newRow("a match running over many lines") << "aaa\nbbb\nccc foo\nfoo\n"
-                                                         << "[^x]*foo" << rx << "" << 0
-                                                         << "      3:    1:ccc foo\n      4:    1:foo\n";
-        QTest::newRow("dot-all nominates more, finds the same") << "a\nb\naxb\n"
-                                                               << "(?s)a.b" << rx << "" << 0
-                                                               << "      3:    1:axb\n";
+        QTest::newRow("a match running over many lines")
+            << "aaa\nbbb\nccc foo\nfoo\n"
+            << "[^x]*foo" << rx << "" << 0 << "      3:    1:ccc foo\n      4:    1:foo\n";
+        QTest::newRow("dot-all nominates more, finds the same")
+            << "a\nb\naxb\n"
+            << "(?s)a.b" << rx << "" << 0 << "      3:    1:axb\n";
         QTest::newRow("ignore case") << "Error: x\nerror\nnone\n"
                                      << "ERROR|WARN" << int(rx | SearchFlag::IgnoreCase) << "" << 0
                                      << "      1:    1:Error: x\n      2:    1:error\n";
-        QTest::newRow("Japanese classes") << QString::fromUtf8("これは検索です\nかな\n日本語の\n")
-                                          << "\\p{Han}+(です|の)$" << rx << "" << 0
-                                          << QString::fromUtf8("      1:    7:これは検索です\n"
-                                                               "      3:    1:日本語の\n");
-        QTest::newRow("whole word")
-            << "xmalloc calloc\nmallocx\nmalloc\n"
-            << "malloc|calloc" << int(rx | SearchFlag::WholeWord) << "" << 0
-            << "      1:    9:xmalloc calloc\n      3:    1:malloc\n";
+        QTest::newRow("ignore case: a sign that folds to an ASCII letter")
+            << QString::fromUtf8("x \u212Aelvin\nohm\n") << "kelvin|OHM" << int(rx | SearchFlag::IgnoreCase)
+            << "" << 0 << QString::fromUtf8("      1:    3:x \u212Aelvin\n      2:    1:ohm\n");
+        QTest::newRow("Japanese classes")
+            << QString::fromUtf8("これは検索です\nかな\n日本語の\n") << "\\p{Han}+(です|の)$" << rx << "" << 0
+            << QString::fromUtf8("      1:    7:これは検索です\n"
+                                 "      3:    1:日本語の\n");
+        QTest::newRow("whole word") << "xmalloc calloc\nmallocx\nmalloc\n"
+                                    << "malloc|calloc" << int(rx | SearchFlag::WholeWord) << "" << 0
+                                    << "      1:    9:xmalloc calloc\n      3:    1:malloc\n";
         QTest::newRow("Japanese whole word")
-            << QString::fromUtf8("これはテストです\nテストケース\n")
-            << QString::fromUtf8("テス?ト|ケー?ス") << int(rx | SearchFlag::WholeWord) << "" << 0
+            << QString::fromUtf8("これはテストです\nテストケース\n") << QString::fromUtf8("テス?ト|ケー?ス")
+            << int(rx | SearchFlag::WholeWord) << "" << 0
             << QString::fromUtf8("      1:    7:これはテストです\n");
-        QTest::newRow("width and kana folds") << QString::fromUtf8("x ｶﾞｲﾄﾞ y\nabc\nがいど\n")
-                                              << QString::fromUtf8("ガイ(ド|ダ)")
-                                              << int(rx | SearchFlag::FoldWidth | SearchFlag::FoldKana) << ""
-                                              << 0
-                                              << QString::fromUtf8("      1:    3:x ｶﾞｲﾄﾞ y\n"
-                                                                   "      3:    1:がいど\n");
-        QTest::newRow("keyword 2 in the window") << "k1 a\nz\nk2\nk1 b\nz\nz\nz\nk2\n"
-                                                 << "k1 [ab]|zzz" << rx << "k2" << 2 << "      1:    1:k1 a\n";
-        QTest::newRow("CRLF and lone CR breaks") << "foo\r\nbar\rfoo bar\r\n"
-                                                 << "^bar|o b" << rx << "" << 0
-                                                 << "      2:    1:bar\n      3:    3:foo bar\n";
-        QTest::newRow("look-ahead at the line's end") << "foo\nfoox\n"
-                                                      << "foo(?!\\s)|zzz" << rx << "" << 0
-                                                      << "      1:    1:foo\n      2:    1:foox\n";
-        QTest::newRow("look-behind at the line's start") << "x\nfoo\n"
-                                                         << "(?<!\\s)foo|zzz" << rx << "" << 0 << "      2:    1:foo\n";
-        QTest::newRow("subject start") << "int a\nint b\n"
-                                       << "\\Aint|zzz" << rx << "" << 0
-                                       << "      1:    1:int a\n      2:    1:int b\n";
-        QTest::newRow("subject end") << "the end\nend\n"
-                                     << "end\\z|end\\Z" << rx << "" << 0
-                                     << "      1:    5:the end\n      2:    1:end\n";
+        QTest::newRow("width and kana folds")
+            << QString::fromUtf8("x ｶﾞｲﾄﾞ y\nabc\nがいど\n") << QString::fromUtf8("ガイ(ド|ダ)")
+            << int(rx | SearchFlag::FoldWidth | SearchFlag::FoldKana) << "" << 0
+            << QString::fromUtf8("      1:    3:x ｶﾞｲﾄﾞ y\n"
+                                 "      3:    1:がいど\n");
+        QTest::newRow("keyword 2 in the window")
+            << "k1 a\nz\nk2\nk1 b\nz\nz\nz\nk2\n"
+            << "k1 [ab]|zzz" << rx << "k2" << 2 << "      1:    1:k1 a\n";
+        QTest::newRow("CRLF and lone CR breaks")
+            << "foo\r\nbar\rfoo bar\r\n"
+            << "^bar|o b" << rx << "" << 0 << "      2:    1:bar\n      3:    3:foo bar\n";
+        QTest::newRow("look-ahead at the line's end")
+            << "foo\nfoox\n"
+            << "foo(?!\\s)|zzz" << rx << "" << 0 << "      1:    1:foo\n      2:    1:foox\n";
+        QTest::newRow("look-behind at the line's start")
+            << "x\nfoo\n"
+            << "(?<!\\s)foo|zzz" << rx << "" << 0 << "      2:    1:foo\n";
+        QTest::newRow("subject start")
+            << "int a\nint b\n"
+            << "\\Aint|zzz" << rx << "" << 0 << "      1:    1:int a\n      2:    1:int b\n";
+        QTest::newRow("subject end")
+            << "the end\nend\n"
+            << "end\\z|end\\Z" << rx << "" << 0 << "      1:    5:the end\n      2:    1:end\n";
         QTest::newRow("search start") << "x ab\nab\n"
                                       << "\\Gab|zzz" << rx << "" << 0 << "      2:    1:ab\n";
         QTest::newRow("kept start") << "a\n\nxyz\n"
@@ -225,12 +228,14 @@ private slots:
     {
         QByteArray bytes;
         for (int i = 1; i <= 30000; ++i)
-            bytes += (i % 10000 == 0 ? QByteArray("  realloc(p)") : QByteArray("filler line ") + QByteArray::number(i))
+            bytes += (i % 10000 == 0 ? QByteArray("  realloc(p)")
+                                     : QByteArray("filler line ") + QByteArray::number(i))
                      + '\n';
         bytes += QByteArray(1 << 21, 'y') + " calloc\nlast calloc\n";
         const QString expected = "  10000:    3:  realloc(p)\n  20000:    3:  realloc(p)\n"
                                  "  30000:    3:  realloc(p)\n";
-        for (const QString &k1 : {QStringLiteral("malloc|calloc|realloc"), linePathForm("malloc|calloc|realloc")}) {
+        for (const QString &k1 :
+             {QStringLiteral("malloc|calloc|realloc"), linePathForm("malloc|calloc|realloc")}) {
             const QString hits = hitsOf(bytes, k1, SearchFlag::Regexp);
             QVERIFY2(hits.startsWith(expected), qPrintable(hits.left(300)));
             const QStringList lines = hits.split('\n', Qt::SkipEmptyParts);
@@ -245,7 +250,8 @@ private slots:
     void stepLimitFallsBackToLines()
     {
         const QByteArray bytes = QByteArray(200000, 'a') + "\nax\nay\n";
-        QCOMPARE(hitsOf(bytes, "(a*)*[xy]", SearchFlag::Regexp), QString("      2:    1:ax\n      3:    1:ay\n"));
+        QCOMPARE(hitsOf(bytes, "(a*)*[xy]", SearchFlag::Regexp),
+                 QString("      2:    1:ax\n      3:    1:ay\n"));
     }
 };
 
