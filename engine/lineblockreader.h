@@ -38,6 +38,7 @@ public:
         bool lineEnds = false; // LongPart: the line's last part
         qint64 breaks = 0;     // counting breaks: the line breaks the block holds
                                // (LongPart: its line's own)
+        qint64 offset = -1;    // Bytes, and LongPart in those forms: the file offset of its first byte
     };
 
     // file is open and positioned after head, the file's first bytes; the

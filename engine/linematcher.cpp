@@ -26,6 +26,47 @@ namespace {
 // expression over the block (BlockRegexp), or none.
 enum class Find { Plain, Regexp, Block, EveryLine };
 
+// The length of the byte-order mark data begins with, if it begins the
+// file.
+qsizetype markLength(const char *data, qsizetype size, TextDecoder::Form form, bool atStart)
+{
+    if (!atStart)
+        return 0;
+    const int unit = TextDecoder::unitSize(form);
+    if (unit == 1) {
+        const bool mark = form == TextDecoder::Utf8 && size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0;
+        return mark ? 3 : 0;
+    }
+    static const char *const marks[] = {"\xFF\xFE", "\xFE\xFF", "\xFF\xFE\0\0", "\0\0\xFE\xFF"};
+    const char *mark = marks[form - TextDecoder::Utf16LE];
+    return size >= unit && memcmp(data, mark, size_t(unit)) == 0 ? unit : 0;
+}
+
+// Where the line lines after the one beginning at byte at of raw begins,
+// counting the breaks as the decoded text has them (LF, CRLF, a lone CR) in
+// units of raw's form.
+qsizetype afterBreaks(const LineMatcher::RawBytes &raw, qsizetype at, qsizetype lines)
+{
+    const int unit = TextDecoder::unitSize(raw.form);
+    const bool bigEndian = raw.form == TextDecoder::Utf16BE || raw.form == TextDecoder::Utf32BE;
+    const auto *d = reinterpret_cast<const uchar *>(raw.data);
+    auto unitAt = [&](qsizetype i) {
+        uint value = 0;
+        for (int b = 0; b < unit; ++b)
+            value |= uint(d[i + b]) << (8 * (bigEndian ? unit - 1 - b : b));
+        return value;
+    };
+    while (lines > 0 && at + unit <= raw.size) {
+        const uint c = unitAt(at);
+        at += unit;
+        if (c == '\r' && at + unit <= raw.size && unitAt(at) == '\n')
+            at += unit;
+        if (c == '\n' || c == '\r')
+            --lines;
+    }
+    return at;
+}
+
 // Lines of a decoded text.
 struct TextSource
 {
@@ -35,9 +76,15 @@ struct TextSource
     Qt::CaseSensitivity cs;
     const QRegularExpression &rx1;
     const BlockRegexp *block;
-    const QString &subject;  // text as rx1 reads it (see LineMatcher::matchable)
-    const QString &shown;    // the text its lines are taken from: text before folding
-    const QVector<int> &map; // each position of text in shown, when they differ
+    const QString &subject;           // text as rx1 reads it (see LineMatcher::matchable)
+    const QString &shown;             // the text its lines are taken from: text before folding
+    const QVector<int> &map;          // each position of text in shown, when they differ
+    const LineMatcher::RawBytes *raw; // the bytes text was decoded from, or null
+    int firstLine;                    // the number of text's first line
+    // The last line whose bytes were found: its number from firstLine and
+    // its first byte in raw (lines are asked for in order).
+    qsizetype rawLine = 0;
+    qsizetype rawAt = -1;
 
     qsizetype size() const { return text.size(); }
     // A position at or after from where keyword 1 may begin, or -1; *reach:
@@ -81,6 +128,17 @@ struct TextSource
         }
         return at;
     }
+    // The byte offset in the file of line number lineNo, beginning at start.
+    qint64 offsetOf(qsizetype, int lineNo)
+    {
+        if (!raw)
+            return -1;
+        if (rawAt < 0)
+            rawAt = markLength(raw->data, raw->size, raw->form, raw->atStart);
+        rawAt = afterBreaks(*raw, rawAt, lineNo - firstLine - rawLine);
+        rawLine = lineNo - firstLine;
+        return raw->offset + rawAt;
+    }
     qsizetype lineStart(qsizetype pos, qsizetype floor) const
     {
         const ushort *d = text.utf16();
@@ -121,8 +179,16 @@ struct ByteSource
     const Finder &finder;
     bool atStart;
     bool loneCr;
+    qint64 offset; // of data's first byte in the file, or -1
 
     qsizetype size() const { return bytes; }
+    qint64 offsetOf(qsizetype start, int) const
+    {
+        if (offset < 0)
+            return -1;
+        return offset + start
+               + (start == 0 ? markLength(data, bytes, TextDecoder::formOf(codec), atStart) : 0);
+    }
     qsizetype findCandidate(qsizetype from, qsizetype *reach) const
     {
         *reach = finder.find(data, bytes, from);
@@ -346,7 +412,7 @@ int LineMatcher::unfoldHit(int pos, const QVector<int> &map)
     return pos;
 }
 
-void LineMatcher::matchLine(const QString &line)
+void LineMatcher::matchLine(const QString &line, qint64 offset)
 {
     // A fold keeps every position, so a hit in the folded line is the
     // original's; the original is what the result shows.
@@ -355,12 +421,14 @@ void LineMatcher::matchLine(const QString &line)
     // Keyword 2 counts on the hit's line and the lines of its window.
     const bool waiting = pos >= 0 || (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo);
     settleLine(pos, line, 0, cfg.hasKeyword2 && waiting && holdsKeyword2(subject),
-               cfg.hasKeyword3 && pos >= 0 && holdsKeyword3(subject));
+               cfg.hasKeyword3 && pos >= 0 && holdsKeyword3(subject), offset);
 }
 
-void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3)
+void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3,
+                             qint64 offset)
 {
     if (pos >= 0) {
+        hitOffset = offset;
         hitPos = pos;
         hitLength = matchLength;
         hitGroups = matchGroups;
@@ -376,6 +444,7 @@ void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool k
     } else if (report && !pending.isEmpty()) {
         const qint64 at = twoPerNonAsciiColumns(hitColumn, pending.constData(), hitPos, cfg.tabcolm) + 1;
         hits.append(LineMatch(hitLineNo, hitPos, hitLength, at, pending, hitGroups));
+        hits.last().setOffset(hitOffset);
         hitLineNo = -1;
         hitPos = -1;
         pending.clear();
@@ -413,7 +482,7 @@ void LineMatcher::run(Source &source, bool last)
         const qsizetype end = source.lineEnd(start);
         const QString line = source.line(start, end);
         yieldThread();
-        matchLine(line);
+        matchLine(line, source.offsetOf(start, lineNo));
         if (end >= size)
             break;
         start = source.nextLine(end);
@@ -427,12 +496,13 @@ void LineMatcher::beginFile()
     hitLineNo = -1;
     hitPos = -1;
     hitColumn = 0;
+    hitOffset = -1;
     pending.clear();
     hits.clear();
     forgetLongLine();
 }
 
-void LineMatcher::feedText(const QString &text, bool last)
+void LineMatcher::feedText(const QString &text, bool last, const RawBytes *raw)
 {
     // A regular expression with operators is looked for on the lines that
     // hold the text all its matches contain.
@@ -445,42 +515,52 @@ void LineMatcher::feedText(const QString &text, bool last)
         blockMap.clear();
     const QString &folded = cfg.folds ? foldBlockScratch : text;
     const bool byExpression = find == Find::Regexp || find == Find::Block;
-    TextSource source{folded,  find,          requiredText.isEmpty() ? cfg.keyword1 : requiredText,    cfg.cs,
-                      rx1,     blockRx.get(), byExpression ? matchable(folded, blockScratch) : folded, text,
-                      blockMap};
+    TextSource source{folded,
+                      find,
+                      requiredText.isEmpty() ? cfg.keyword1 : requiredText,
+                      cfg.cs,
+                      rx1,
+                      blockRx.get(),
+                      byExpression ? matchable(folded, blockScratch) : folded,
+                      text,
+                      blockMap,
+                      raw,
+                      lineNo};
     run(source, last);
 }
 
 void LineMatcher::feedBytes(const char *data, qsizetype size, QTextCodec *codec, const ByteFinder &finder,
-                            bool atStart, bool last)
+                            bool atStart, bool last, qint64 offset)
 {
-    feedRaw(data, size, codec, finder, atStart, last);
+    feedRaw(data, size, codec, finder, atStart, last, offset);
 }
 
 void LineMatcher::feedBytes(const char *data, qsizetype size, QTextCodec *codec, const LiteralSet &set,
-                            bool atStart, bool last)
+                            bool atStart, bool last, qint64 offset)
 {
-    feedRaw(data, size, codec, set, atStart, last);
+    feedRaw(data, size, codec, set, atStart, last, offset);
 }
 
 template <class Finder>
 void LineMatcher::feedRaw(const char *data, qsizetype size, QTextCodec *codec, const Finder &finder,
-                          bool atStart, bool last)
+                          bool atStart, bool last, qint64 offset)
 {
     const bool loneCr = TextDecoder::hasLoneCr(TextDecoder::formOf(codec), data, size);
-    ByteSource<Finder> source{data, size, codec, finder, atStart, loneCr};
+    ByteSource<Finder> source{data, size, codec, finder, atStart, loneCr, offset};
     run(source, last);
 }
 
-void LineMatcher::feedLongPart(const QString &part, bool lineEnds)
+void LineMatcher::feedLongPart(const QString &part, bool lineEnds, qint64 offset)
 {
     const QString window = longTail + part;
     yieldThread();
     if (!longLine)
         longLine.reset(new LongLineMatch(cfg));
     const bool starts = !longStarted;
-    if (starts)
+    if (starts) {
         longLine->beginLine();
+        longOffset = offset;
+    }
     // A line reports its first hit only, with that hit's window.
     // A folded window is matched; the hit is mapped back to the window.
     QVector<int> map;
@@ -500,7 +580,8 @@ void LineMatcher::feedLongPart(const QString &part, bool lineEnds)
     if (lineEnds) {
         matchLength = longHitLength;
         matchGroups = longHitGroups;
-        settleLine(longHitPos, longHit, longHitColumn, longLine->keyword2Seen(), longLine->keyword3Seen());
+        settleLine(longHitPos, longHit, longHitColumn, longLine->keyword2Seen(), longLine->keyword3Seen(),
+                   longOffset);
         forgetLongLine();
         ++lineNo;
         return;
@@ -522,6 +603,7 @@ void LineMatcher::forgetLongLine()
     longHitColumn = 0;
     longHitPos = -1;
     longHitLength = 0;
+    longOffset = -1;
     longStarted = false;
     longBefore = QChar();
 }

@@ -93,8 +93,8 @@ std::unique_ptr<LiteralSet> LiteralSet::make(const QVector<Needle> &needles)
     for (const QByteArray &p : patterns)
         expressions.append(p.constData());
     hs_compile_error_t *error = nullptr;
-    if (hs_compile_multi(expressions.constData(), flags.constData(), ids.constData(), unsigned(needles.size()),
-                         HS_MODE_BLOCK, nullptr, &set->db->compiled, &error)
+    if (hs_compile_multi(expressions.constData(), flags.constData(), ids.constData(),
+                         unsigned(needles.size()), HS_MODE_BLOCK, nullptr, &set->db->compiled, &error)
         != HS_SUCCESS) {
         hs_free_compile_error(error);
         return nullptr;
@@ -108,9 +108,9 @@ qsizetype LiteralSet::find(const char *data, qsizetype size, qsizetype from) con
         return -1;
     hs_scratch_t *space = scratch.fit(db->compiled, serial);
     FirstHit hit;
-    const hs_error_t result = space ? hs_scan(db->compiled, data + from, unsigned(size - from), 0, space,
-                                              stopAtFirst, &hit)
-                                    : HS_NOMEM;
+    const hs_error_t result
+        = space ? hs_scan(db->compiled, data + from, unsigned(size - from), 0, space, stopAtFirst, &hit)
+                : HS_NOMEM;
     if (result == HS_SUCCESS)
         return -1;
     if (result != HS_SCAN_TERMINATED)

@@ -240,19 +240,26 @@ bool OneFileScan::mayHold(TextDecoder::Form form, const char *data, qsizetype si
 }
 
 // One block of whole lines into the matcher.
-void OneFileScan::matchBlock(QTextCodec *codec, const char *data, qsizetype size, bool atStart, bool last)
+void OneFileScan::matchBlock(QTextCodec *codec, const char *data, qsizetype size, bool atStart, bool last,
+                             qint64 offset)
 {
     const TextDecoder::Form form = TextDecoder::formOf(codec);
     if (TextDecoder::linesCutInBytes(form)) {
         if (const ByteFinder *finder = plan.prefilter->finder(form)) {
             if (!decodeWholeBlock(form, data, size, *finder))
-                return matcher.feedBytes(data, size, codec, *finder, atStart, last);
+                return matcher.feedBytes(data, size, codec, *finder, atStart, last, offset);
         } else if (const LiteralSet *set = plan.prefilter->literalSet(form)) {
             if (!decodeWholeBlock(form, data, size, *set))
-                return matcher.feedBytes(data, size, codec, *set, atStart, last);
+                return matcher.feedBytes(data, size, codec, *set, atStart, last, offset);
         }
     }
-    matcher.feedText(TextDecoder::decode(codec, data, size, atStart), last);
+    LineMatcher::RawBytes raw;
+    raw.data = data;
+    raw.size = size;
+    raw.form = form;
+    raw.offset = offset;
+    raw.atStart = atStart;
+    matcher.feedText(TextDecoder::decode(codec, data, size, atStart), last, offset < 0 ? nullptr : &raw);
 }
 
 // The matches in the file's blocks; false when the file grew past the
@@ -265,20 +272,21 @@ bool OneFileScan::match(Probe &p)
         // decoded only when its bytes hold the literal.
         const TextDecoder::Form form = TextDecoder::formOf(p.codec);
         if (TextDecoder::linesCutInBytes(form) || mayHold(form, p.head.constData(), p.head.size()))
-            matchBlock(p.codec, p.head.constData(), p.head.size(), true, true);
+            matchBlock(p.codec, p.head.constData(), p.head.size(), true, true, 0);
         return true;
     }
     LineBlockReader::Block block;
     while (p.reader->next(block)) {
         switch (block.kind) {
         case LineBlockReader::Bytes:
-            matchBlock(block.codec, block.bytes.constData(), block.bytes.size(), block.atStart, block.last);
+            matchBlock(block.codec, block.bytes.constData(), block.bytes.size(), block.atStart, block.last,
+                       block.offset);
             break;
         case LineBlockReader::Text:
             matcher.feedText(block.text, block.last);
             break;
         case LineBlockReader::LongPart:
-            matcher.feedLongPart(block.text, block.lineEnds);
+            matcher.feedLongPart(block.text, block.lineEnds, block.offset);
             break;
         }
         if (isAborted())

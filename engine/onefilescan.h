@@ -45,7 +45,8 @@ private:
     ScanOutcome search(const QString &path, FileOpen &source, Probe &p, bool report);
     bool match(Probe &p);
     bool mayHold(TextDecoder::Form form, const char *data, qsizetype size) const;
-    void matchBlock(QTextCodec *codec, const char *data, qsizetype size, bool atStart, bool last);
+    void matchBlock(QTextCodec *codec, const char *data, qsizetype size, bool atStart, bool last,
+                    qint64 offset);
     ScanOutcome error(const QString &message) const;
     QString overSize(const QString &path) const;
     bool isAborted() const { return aborted && aborted->load(std::memory_order_acquire); }

@@ -26,8 +26,8 @@ private slots:
                                                        << "foo,bar";
         QTest::newRow("whole-word form") << "\\b(?:size|len)\\b"
                                          << "size,len";
-        QTest::newRow("nested alternation inside a branch") << "にほん|日(本|の)"
-                                                            << QString::fromUtf8("にほん,日");
+        QTest::newRow("nested alternation inside a branch")
+            << "にほん|日(本|の)" << QString::fromUtf8("にほん,日");
         QTest::newRow("a branch that may be empty") << "foo|x?"
                                                     << "";
         QTest::newRow("a branch of a class only") << "foo|[ab]+"
@@ -35,7 +35,7 @@ private slots:
         QTest::newRow("no alternative") << "foo\\d+"
                                         << "";
         QTest::newRow("text inside a group does not count") << "(foo)|(bar)"
-                                                           << "";
+                                                            << "";
         QTest::newRow("a group then more") << "(foo|bar)baz"
                                            << "";
         QTest::newRow("inline options change the reading") << "(?i)foo|bar"
