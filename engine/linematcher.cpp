@@ -412,7 +412,8 @@ int LineMatcher::unfoldHit(int pos, const QVector<int> &map)
     return pos;
 }
 
-void LineMatcher::matchLine(const QString &line, qint64 offset)
+template <class Source>
+void LineMatcher::matchLine(const QString &line, Source &source, qsizetype start)
 {
     // A fold keeps every position, so a hit in the folded line is the
     // original's; the original is what the result shows.
@@ -421,7 +422,8 @@ void LineMatcher::matchLine(const QString &line, qint64 offset)
     // Keyword 2 counts on the hit's line and the lines of its window.
     const bool waiting = pos >= 0 || (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo);
     settleLine(pos, line, 0, cfg.hasKeyword2 && waiting && holdsKeyword2(subject),
-               cfg.hasKeyword3 && pos >= 0 && holdsKeyword3(subject), offset);
+               cfg.hasKeyword3 && pos >= 0 && holdsKeyword3(subject),
+               pos >= 0 ? source.offsetOf(start, lineNo) : -1);
 }
 
 void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3,
@@ -482,7 +484,7 @@ void LineMatcher::run(Source &source, bool last)
         const qsizetype end = source.lineEnd(start);
         const QString line = source.line(start, end);
         yieldThread();
-        matchLine(line, source.offsetOf(start, lineNo));
+        matchLine(line, source, start);
         if (end >= size)
             break;
         start = source.nextLine(end);

@@ -112,9 +112,10 @@ private:
     // A hit of matchLength at pos of a line folded with map, moved to the
     // original's characters.
     int unfoldHit(int pos, const QVector<int> &map);
-    // One line in the keyword rules; offset: of its first byte in the file,
-    // or -1.
-    void matchLine(const QString &line, qint64 offset);
+    // One line in the keyword rules, beginning at start of source (which
+    // gives the byte offset of a hit line).
+    template <class Source>
+    void matchLine(const QString &line, Source &source, qsizetype start);
     // A line whose keywords were looked for: keyword 1 at pos (or -1, its
     // match in matchLength and matchGroups), whether it holds keywords 2
     // and 3 (each looked for only where it counts); column is the display

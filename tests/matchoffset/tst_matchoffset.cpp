@@ -24,8 +24,8 @@ class TestMatchOffset : public QObject
     {
         const QString path = dir.path() + "/" + name;
         writeFile(path, bytes);
-        SearchPlan plan(QStringList(), QStringLiteral("*"), k1, QString(), QString(), 0, flg, false, true, false,
-                        settings);
+        SearchPlan plan(QStringList(), QStringLiteral("*"), k1, QString(), QString(), 0, flg, false, true,
+                        false, settings);
         OneFileScan scan(plan);
         const ScanOutcome outcome = scan.scan(path);
         if (outcome.kind != ScanOutcome::Found)
@@ -52,12 +52,14 @@ private slots:
         QTest::addColumn<QString>("k1");
         QTest::addColumn<int>("flg");
         const QList<QPair<QByteArray, bool>> encodings{
-            {"UTF-8", false},  {"UTF-8", true},     {"Shift-JIS", false}, {"EUC-JP", false},
-            {"ISO-2022-JP", false}, {"UTF-16LE", true}, {"UTF-16BE", true}, {"UTF-32LE", true}, {"UTF-32BE", true}};
+            {"UTF-8", false},   {"UTF-8", true},        {"Shift-JIS", false},
+            {"EUC-JP", false},  {"ISO-2022-JP", false}, {"UTF-16LE", true},
+            {"UTF-16BE", true}, {"UTF-32LE", true},     {"UTF-32BE", true}};
         for (const auto &e : encodings) {
             const QByteArray name = e.first + (e.second ? " mark" : "");
             QTest::newRow(name + ", plain") << e.first << e.second << "key" << 0;
-            QTest::newRow(name + ", expression") << e.first << e.second << "kex|key" << int(SearchFlag::Regexp);
+            QTest::newRow(name + ", expression")
+                << e.first << e.second << "kex|key" << int(SearchFlag::Regexp);
             QTest::newRow(name + ", Shift-JIS's whole-block decoding")
                 << e.first << e.second << QString::fromUtf8("日本") << 0;
         }
@@ -111,20 +113,24 @@ private slots:
         QTest::newRow("the first line after a UTF-32 mark, decoded")
             << encode(QStringLiteral("key\n"), "UTF-32BE", true) << "k.y" << int(SearchFlag::Regexp)
             << "x.txt\tUTF-32BE BOM\tLF\t1\t4\t1\t0\t3\tkey\n";
-        QTest::newRow("Shift-JIS, CRLF") << encode(QString::fromUtf8("日本語\r\nxx\r\nthe key\r\n"), "Shift-JIS")
-                                         << "key" << 0 << "x.txt\tShift-JIS\tCRLF\t3\t12\t5\t4\t3\tthe key\n";
+        QTest::newRow("Shift-JIS, CRLF")
+            << encode(QString::fromUtf8("日本語\r\nxx\r\nthe key\r\n"), "Shift-JIS") << "key" << 0
+            << "x.txt\tShift-JIS\tCRLF\t3\t12\t5\t4\t3\tthe key\n";
         QByteArray large;
         for (int i = 0; i < 200000; ++i)
-            large += i == 150000 ? QByteArray("line key 150001\n") : QByteArray("filler ") + QByteArray::number(i + 1).rightJustified(8, '0') + '\n';
+            large += i == 150000
+                         ? QByteArray("line key 150001\n")
+                         : QByteArray("filler ") + QByteArray::number(i + 1).rightJustified(8, '0') + '\n';
         QTest::newRow("a later block of a large file")
             << large << "key" << 0 << "x.txt\tUTF-8\tLF\t150001\t2400000\t6\t5\t3\tline key 150001\n";
         QTest::newRow("an expression in a later block")
             << large << "kex|key" << int(SearchFlag::Regexp)
             << "x.txt\tUTF-8\tLF\t150001\t2400000\t6\t5\t3\tline key 150001\n";
-        QTest::newRow("a long line") << QByteArray("ab\n") + QByteArray(1 << 21, 'y') + "\nkey\n" << "key" << 0
-                                     << "x.txt\tUTF-8\tLF\t3\t2097156\t1\t0\t3\tkey\n";
-        QTest::newRow("a large UTF-16 file") << encode("x\n" + QString(600000, 'y') + "\nkey\n", "UTF-16LE", true)
-                                             << "key" << 0 << "x.txt\tUTF-16LE BOM\tLF\t3\t\t1\t0\t3\tkey\n";
+        QTest::newRow("a long line") << QByteArray("ab\n") + QByteArray(1 << 21, 'y') + "\nkey\n"
+                                     << "key" << 0 << "x.txt\tUTF-8\tLF\t3\t2097156\t1\t0\t3\tkey\n";
+        QTest::newRow("a large UTF-16 file")
+            << encode("x\n" + QString(600000, 'y') + "\nkey\n", "UTF-16LE", true) << "key" << 0
+            << "x.txt\tUTF-16LE BOM\tLF\t3\t\t1\t0\t3\tkey\n";
     }
     void offsetsInTheRecords()
     {
