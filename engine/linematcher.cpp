@@ -260,6 +260,11 @@ LineMatcher::LineMatcher(const Config &config)
     , requiredText(config.useRegexp && !literalRegexp ? textFinderLiteral(config.keyword1, config.cs)
                                                       : QString())
 {
+    if (japaneseWord) {
+        const QString inner = WholeWord::unwrap(config.keyword1);
+        if (KeywordPrefilter::isPlainPattern(inner) && textFinderLiteral(inner, config.cs) == inner)
+            wholeLiteral = inner;
+    }
     if (!config.useRegexp || literalRegexp || !requiredText.isEmpty())
         return;
     // A whole word's candidate form adds only look-arounds at its end that
@@ -350,6 +355,12 @@ qint64 LineMatcher::twoPerNonAsciiColumns(qint64 column, const QChar *text, qsiz
 
 int LineMatcher::keyword1Pos(const QString &line)
 {
+    if (!wholeLiteral.isEmpty()) {
+        matchGroups.clear();
+        const int pos = words.firstWholeLiteral(matchable(line, scratch), wholeLiteral, cfg.cs, checked);
+        matchLength = pos < 0 ? 0 : wholeLiteral.size();
+        return pos;
+    }
     if (cfg.useRegexp) {
         const QString &subject = matchable(line, scratch);
         const QRegularExpressionMatch m

@@ -154,6 +154,10 @@ private:
     bool japaneseWord;  // keyword 1 is a whole-word regexp whose ends WordBreak checks
     bool literalRegexp; // keyword 1 is a regexp without operators, or a whole-word one
     bool plainSplits;   // keyword 1 is a plain whole word that cannot be one word
+    // Of a whole-word regexp without operators whose text QString's search
+    // finds as the expression would: that text, whose occurrences' ends are
+    // checked without the expression (WordBreak::firstWholeLiteral).
+    QString wholeLiteral;
     // Of a regular expression with operators: the text every match holds,
     // searched for in decoded text to find candidate lines; empty if none.
     QString requiredText;
