@@ -42,30 +42,78 @@ qsizetype markLength(const char *data, qsizetype size, TextDecoder::Form form, b
     return size >= unit && memcmp(data, mark, size_t(unit)) == 0 ? unit : 0;
 }
 
-// Where the line lines after the one beginning at byte at of raw begins,
-// counting the breaks as the decoded text has them (LF, CRLF, a lone CR) in
-// units of raw's form.
-qsizetype afterBreaks(const LineMatcher::RawBytes &raw, qsizetype at, qsizetype lines)
+// The lines of the raw bytes a decoded block was read from, walked in
+// order to the byte offset of each line asked for: the breaks are counted as
+// the decoded text has them (LF, CRLF, a lone CR), in units of the form,
+// each found with memchr on its low byte.
+class RawLines
 {
-    const int unit = TextDecoder::unitSize(raw.form);
-    const bool bigEndian = raw.form == TextDecoder::Utf16BE || raw.form == TextDecoder::Utf32BE;
-    const auto *d = reinterpret_cast<const uchar *>(raw.data);
-    auto unitAt = [&](qsizetype i) {
-        uint value = 0;
-        for (int b = 0; b < unit; ++b)
-            value |= uint(d[i + b]) << (8 * (bigEndian ? unit - 1 - b : b));
-        return value;
-    };
-    while (lines > 0 && at + unit <= raw.size) {
-        const uint c = unitAt(at);
-        at += unit;
-        if (c == '\r' && at + unit <= raw.size && unitAt(at) == '\n')
-            at += unit;
-        if (c == '\n' || c == '\r')
-            --lines;
+public:
+    explicit RawLines(const LineMatcher::RawBytes *raw)
+        : raw(raw)
+    {
+        if (!raw)
+            return;
+        unit = TextDecoder::unitSize(raw->form);
+        low = raw->form == TextDecoder::Utf16BE || raw->form == TextDecoder::Utf32BE ? unit - 1 : 0;
+        at = markLength(raw->data, raw->size, raw->form, raw->atStart);
     }
-    return at;
-}
+
+    // The offset in the file of the text's line index (from 0), or -1.
+    qint64 offsetOf(qsizetype index)
+    {
+        if (!raw)
+            return -1;
+        for (; line < index && at < raw->size; ++line) {
+            if (lf != -1 && lf < at)
+                lf = unitOf('\n', at);
+            if (cr != -1 && cr < at)
+                cr = unitOf('\r', at);
+            const qsizetype next = lf < 0 ? cr : (cr < 0 ? lf : std::min(lf, cr));
+            if (next < 0) {
+                at = raw->size;
+                break;
+            }
+            at = next + unit;
+            if (next == cr && lf == at)
+                at += unit;
+        }
+        return raw->offset + at;
+    }
+
+private:
+    // The start of the first unit at or after from whose value is c.
+    qsizetype unitOf(char c, qsizetype from) const
+    {
+        const auto *d = reinterpret_cast<const uchar *>(raw->data);
+        const qsizetype size = raw->size - (unit - 1 - low);
+        for (qsizetype k = from + low; k < size;) {
+            const void *hit = memchr(d + k, c, size_t(size - k));
+            if (!hit)
+                return -1;
+            k = static_cast<const uchar *>(hit) - d;
+            const qsizetype start = k - low;
+            if (start % unit == 0) {
+                bool zero = true;
+                for (int b = 0; b < unit && zero; ++b)
+                    zero = b == low || d[start + b] == 0;
+                if (zero)
+                    return start;
+            }
+            k = start - start % unit + unit + low;
+        }
+        return -1;
+    }
+
+    const LineMatcher::RawBytes *raw;
+    int unit = 1;
+    int low = 0;        // where a unit's low byte lies in it
+    qsizetype at = 0;   // the first byte of line
+    qsizetype line = 0; // the line walked to
+    // The next LF and CR units at or after at: stale below it, -1 when
+    // there is none, -2 before the first search.
+    qsizetype lf = -2, cr = -2;
+};
 
 // Lines of a decoded text.
 struct TextSource
@@ -76,15 +124,11 @@ struct TextSource
     Qt::CaseSensitivity cs;
     const QRegularExpression &rx1;
     const BlockRegexp *block;
-    const QString &subject;           // text as rx1 reads it (see LineMatcher::matchable)
-    const QString &shown;             // the text its lines are taken from: text before folding
-    const QVector<int> &map;          // each position of text in shown, when they differ
-    const LineMatcher::RawBytes *raw; // the bytes text was decoded from, or null
-    int firstLine;                    // the number of text's first line
-    // The last line whose bytes were found: its number from firstLine and
-    // its first byte in raw (lines are asked for in order).
-    qsizetype rawLine = 0;
-    qsizetype rawAt = -1;
+    const QString &subject;  // text as rx1 reads it (see LineMatcher::matchable)
+    const QString &shown;    // the text its lines are taken from: text before folding
+    const QVector<int> &map; // each position of text in shown, when they differ
+    RawLines raw;            // the bytes text was decoded from
+    int firstLine;           // the number of text's first line
 
     qsizetype size() const { return text.size(); }
     // A position at or after from where keyword 1 may begin, or -1; *reach:
@@ -129,16 +173,7 @@ struct TextSource
         return at;
     }
     // The byte offset in the file of line number lineNo, beginning at start.
-    qint64 offsetOf(qsizetype, int lineNo)
-    {
-        if (!raw)
-            return -1;
-        if (rawAt < 0)
-            rawAt = markLength(raw->data, raw->size, raw->form, raw->atStart);
-        rawAt = afterBreaks(*raw, rawAt, lineNo - firstLine - rawLine);
-        rawLine = lineNo - firstLine;
-        return raw->offset + rawAt;
-    }
+    qint64 offsetOf(qsizetype, int lineNo) { return raw.offsetOf(lineNo - firstLine); }
     qsizetype lineStart(qsizetype pos, qsizetype floor) const
     {
         const ushort *d = text.utf16();
@@ -537,7 +572,7 @@ void LineMatcher::feedText(const QString &text, bool last, const RawBytes *raw)
                       byExpression ? matchable(folded, blockScratch) : folded,
                       text,
                       blockMap,
-                      raw,
+                      RawLines(raw),
                       lineNo};
     run(source, last);
 }

@@ -19,8 +19,8 @@ class TestWholeLiteral : public QObject
     // "start:length" of keyword 1's hit on the file's second line, or "".
     QString hitOf(const QString &keyword, const QString &line, int flg, const char *codec)
     {
-        const SearchPlan plan(QStringList(), QStringLiteral("*"), keyword, QString(), QString(), 0, flg, true, true,
-                              false, settings);
+        const SearchPlan plan(QStringList(), QStringLiteral("*"), keyword, QString(), QString(), 0, flg, true,
+                              true, false, settings);
         const QString path = dir.path() + "/x.txt";
         writeFile(path, encode("first line\n" + line + "\n", codec, true));
         OneFileScan scan(plan);
@@ -89,7 +89,8 @@ private slots:
         QFETCH(QString, line);
         QFETCH(bool, ignoreCase);
         QFETCH(QString, hit);
-        const int flg = SearchFlag::Regexp | SearchFlag::WholeWord | (ignoreCase ? SearchFlag::IgnoreCase : 0);
+        const int flg
+            = SearchFlag::Regexp | SearchFlag::WholeWord | (ignoreCase ? SearchFlag::IgnoreCase : 0);
         for (const char *codec : {"UTF-8", "UTF-16LE"}) {
             QCOMPARE(hitOf(QRegularExpression::escape(keyword), line, flg, codec), hit);
             QCOMPARE(hitOf(QRegularExpression::escape(keyword) + "(?:)", line, flg, codec), hit);
