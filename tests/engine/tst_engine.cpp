@@ -1180,7 +1180,10 @@ private slots:
     }
 
     // The abort comes from the first entry the walk reports, on the walking
-    // thread itself, so it always lands inside the walk.
+    // thread itself, so it always lands inside the walk. Loaders run beside
+    // the walk, so a few files may be done by then: the end says aborted,
+    // each file's block is whole, no file arrives after the end, the counts
+    // are those of the files shown, and only the files in hand are finished.
     void abortDuringWalk()
     {
         QTemporaryDir dir;
@@ -1198,8 +1201,15 @@ private slots:
         });
         QVERIFY(out.ended);
         QVERIFY(out.aborted);
-        QCOMPARE(out.filesScanned, 0);
-        QVERIFY(out.results.isEmpty());
+        QCOMPARE(out.lateFiles, 0);
+        QCOMPARE(out.results.size(), 2 * out.hitFiles);
+        for (int k = 0; k < out.results.size(); k += 2) {
+            QVERIFY(out.results.at(k).startsWith("::" + d));
+            QCOMPARE(out.results.at(k + 1), QString("      1:    1:x"));
+        }
+        QVERIFY(out.hitFiles <= out.filesScanned);
+        QVERIFY2(out.filesScanned <= 2 * TextGrepCore::poolSize(),
+                 qPrintable(QString::number(out.filesScanned)));
     }
 
     void abortDuringLoading()
@@ -1228,7 +1238,7 @@ private slots:
         QVERIFY(out.aborted);
         QVERIFY(seen >= 1);
         // Each loader finishes the file in hand and at most one more.
-        QVERIFY2(out.filesScanned <= seen + 2 * QThread::idealThreadCount() + 2,
+        QVERIFY2(out.filesScanned <= seen + 2 * TextGrepCore::poolSize(),
                  qPrintable(QString("%1 after %2").arg(out.filesScanned).arg(seen)));
         QVERIFY(out.filesScanned < files);
     }
@@ -1261,6 +1271,14 @@ private slots:
             QVERIFY2(out.ended, qPrintable(QString("round %1 hung").arg(rounds)));
             if (!out.aborted && !s.linecount)
                 QCOMPARE(out.hitFiles, 600);
+            // Stopped or not, the counts a summary gives are those of the
+            // lines the reader was given.
+            if (!s.linecount) {
+                const int fileLines = int(std::count_if(out.results.begin(), out.results.end(),
+                                                        [](const QString &l) { return l.startsWith("::"); }));
+                QCOMPARE(fileLines, out.hitFiles);
+                QCOMPARE(out.results.size() - fileLines, out.hitLines);
+            }
             abortedRounds += out.aborted;
             ++rounds;
         }
