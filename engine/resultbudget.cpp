@@ -34,7 +34,9 @@ void ResultBudget::release(qint64 cost)
     std::lock_guard<std::mutex> locker(mutex);
     inUse -= cost;
     Q_ASSERT(inUse >= 0);
-    if (waiting > 0)
+    // The waiting loaders wake once half the room is free, not at every
+    // line taken: each wake-up is a system call per loader.
+    if (waiting > 0 && inUse <= limit / 2)
         freed.notify_all();
 }
 

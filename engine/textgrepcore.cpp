@@ -88,6 +88,7 @@ void TextGrepCore::reset()
     folders.clear();
     files.clear();
     outbox.clear();
+    board.clear();
     scannedFiles.storeRelease(0);
 }
 
@@ -136,12 +137,26 @@ void TextGrepCore::warning(const QString &message)
 
 void TextGrepCore::currentEntry(const QString &path)
 {
-    emit progressFileReport(path);
+    board.entry(path);
 }
 
 void TextGrepCore::workerCount(int threadId, int count)
 {
-    emit ThreadCount(threadId, count);
+    board.count(threadId, count);
+}
+
+// Walker thread: the progress the workers wrote since the last time.
+void TextGrepCore::publishProgress()
+{
+    const ProgressBoard::Changes changes = board.take();
+    if (!changes.entry.isEmpty())
+        emit progressFileReport(changes.entry);
+    if (changes.dirQueue >= 0)
+        emit progressDirSemaphoreCount(changes.dirQueue);
+    if (changes.fileQueue >= 0)
+        emit progressFileSemaphoreCount(changes.fileQueue);
+    for (auto count = changes.counts.cbegin(); count != changes.counts.cend(); ++count)
+        emit ThreadCount(count.key(), count.value());
 }
 
 // Walker thread: signals the results the loaders posted, in their order.
@@ -173,8 +188,7 @@ void TextGrepCore::sendPosted()
 // Any worker: the final queue lengths, which the throttle may have held back.
 void TextGrepCore::reportQueues()
 {
-    emit progressDirSemaphoreCount(folders.size());
-    emit progressFileSemaphoreCount(files.size());
+    board.queues(folders.size(), files.size());
 }
 
 // Walker thread: waits until every other pool thread has ended, polling
@@ -197,16 +211,18 @@ void TextGrepCore::doWalkDirs()
     pool->start(workTask);
     FolderWalk(*plan, folders, files, aborted, *this).queueStart();
     bool walkEnded = false;
+    ProgressThrottle progress;
     // The end of the walk and of the loading is seen at the next look: the
     // looks come every 0.1 ms at first and every 1 ms from 1.5 ms on, so a
     // small search is not kept waiting, and a long one costs a few hundred
     // cheap wake-ups per second.
     int lookUs = 100;
-    while (watchQueues(&walkEnded, &lookUs)) {
+    while (watchQueues(&walkEnded, &lookUs, &progress)) {
     }
     windDown();
     // Every loader has ended: what they found last goes out before the end.
     sendPosted();
+    publishProgress();
     const bool wasAborted = isAborted();
     if (plan->linecount)
         emit lcntFinished(wasAborted);
@@ -221,11 +237,13 @@ void TextGrepCore::doWalkDirs()
 // entries and busy walkers together, as the walkers change them together.
 // The loading is complete when the walk is and no file is queued: the
 // wind-down lets the loaders end the files in hand.
-bool TextGrepCore::watchQueues(bool *walkEnded, int *lookUs)
+bool TextGrepCore::watchQueues(bool *walkEnded, int *lookUs, ProgressThrottle *progress)
 {
     sleepUs(*lookUs);
     *lookUs = qMin(1000, *lookUs * 2);
     sendPosted();
+    if (progress->due())
+        publishProgress();
     if (isAborted())
         return false;
     if (!*walkEnded) {
@@ -294,7 +312,7 @@ void TextGrepCore::doWork()
     loadFiles(walk);
     reportQueues();
     if (!walk.lastEntry().isEmpty())
-        emit progressFileReport(walk.lastEntry());
+        board.entry(walk.lastEntry());
     workerEnded();
 }
 
@@ -319,15 +337,13 @@ void TextGrepCore::walkFolders(FolderWalk &walk)
         if (taken.queued == 0)
             break;
         const bool report = progress.due();
-        if (report) {
-            emit progressDirSemaphoreCount(taken.queued);
-            emit progressFileSemaphoreCount(files.size());
-        }
+        if (report)
+            board.queues(taken.queued, files.size());
         if (!walk.listTaken(taken, report, progress))
             break;
     }
     if (walk.listedCount() > 0)
-        emit ThreadCount(currentThreadId(), walk.listedCount());
+        board.count(currentThreadId(), walk.listedCount());
 }
 
 // Loader, between its takes while the walk runs: lists a queued folder
@@ -362,7 +378,7 @@ void TextGrepCore::loadFiles(FolderWalk &walk)
         [this](const QString &path, bool report) {
             scannedFiles.fetchAndAddOrdered(1);
             if (report)
-                emit progressFileReport(path);
+                board.entry(path);
         },
         &aborted);
     int taken = 0;
@@ -385,8 +401,8 @@ void TextGrepCore::loadFiles(FolderWalk &walk)
             ++taken;
             const bool report = progress.due();
             if (report) {
-                emit progressFileSemaphoreCount(take.queued - k);
-                emit ThreadCount(threadId, taken);
+                board.fileQueue(take.queued - k);
+                board.count(threadId, taken);
             }
             if (plan->linecount) {
                 counts.append(scanner.scan(path, report));
@@ -412,5 +428,5 @@ void TextGrepCore::loadFiles(FolderWalk &walk)
             outbox.deliverCounts(take.ticket, counts);
     }
     if (taken > 0)
-        emit ThreadCount(threadId, taken);
+        board.count(threadId, taken);
 }

@@ -13,6 +13,7 @@
 #include "engine/filequeue.h"
 #include "engine/folderqueue.h"
 #include "engine/outbox.h"
+#include "engine/progressboard.h"
 #include "engine/scanevents.h"
 #include "engine/scansettings.h"
 
@@ -30,7 +31,8 @@ class ThreadPoolTask;
 // the others scan (OneFileScan) or count the selected files as soon as they
 // are queued, listing a queued folder first whenever there is one; once the
 // walk is over every worker loads. Everything it learns leaves through
-// queued signals, sent by the walker from the outbox the loaders post to.
+// queued signals, sent by the walker from the outbox the loaders post to and
+// the progress board they write.
 // The object lives on a thread of its own that only runs scan(); abort() may
 // be called from any thread.
 class TextGrepCore : public QObject, private ScanEvents
@@ -87,7 +89,8 @@ private:
     void reset();
     void startTasks();
     void sendPosted();
-    bool watchQueues(bool *walkEnded, int *lookUs);
+    bool watchQueues(bool *walkEnded, int *lookUs, ProgressThrottle *progress);
+    void publishProgress();
     bool followLinks();
     void endWalk();
     void windDown();
@@ -110,6 +113,7 @@ private:
     FolderQueue folders;
     FileQueue files;
     Outbox outbox;
+    ProgressBoard board;
     // Standard mutexes: Qt 5 compiles QMutex into its library, where
     // ThreadSanitizer cannot see the hand-overs it makes.
     std::mutex abortMutex;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -1179,8 +1181,8 @@ private slots:
                                                            "::sub/out/h.txt\n      1:    1:hit\n"));
     }
 
-    // The abort comes from the first entry the walk reports, on the walking
-    // thread itself, so it always lands inside the walk. Loaders run beside
+    // The abort comes from the walk's report of a fifo in one of the folders,
+    // on the walking thread itself, so it always lands inside the walk. Loaders run beside
     // the walk, so a few files may be done by then: the end says aborted,
     // each file's block is whole, no file arrives after the end, the counts
     // are those of the files shown, and only the files in hand are finished.
@@ -1191,12 +1193,18 @@ private slots:
         for (int i = 0; i < 40; ++i)
             for (int j = 0; j < 20; ++j)
                 writeFile(d + QString("d%1/e%2/f%3.txt").arg(i % 4).arg(i).arg(j), "x\n");
+        QVERIFY(::mkfifo(QFile::encodeName(d + "d2/e30/fifo.txt").constData(), 0600) == 0);
         Search s;
         s.paths = QStringList{d};
         s.keyword1 = "x";
-        const Outcome out = runEngine(s, settings, 0, 60000, [](TextGrepCore *engine) {
+        std::atomic<int> scannedAtAbort{-1};
+        const Outcome out = runEngine(s, settings, 0, 60000, [&](TextGrepCore *engine) {
             QObject::connect(
-                engine, &TextGrepCore::progressFileReport, engine, [engine] { engine->abort(); },
+                engine, &TextGrepCore::ErrorMsg, engine,
+                [engine, &scannedAtAbort] {
+                    scannedAtAbort.store(engine->scannedFileCount());
+                    engine->abort();
+                },
                 Qt::DirectConnection);
         });
         QVERIFY(out.ended);
@@ -1208,8 +1216,10 @@ private slots:
             QCOMPARE(out.results.at(k + 1), QString("      1:    1:x"));
         }
         QVERIFY(out.hitFiles <= out.filesScanned);
-        QVERIFY2(out.filesScanned <= 2 * TextGrepCore::poolSize(),
-                 qPrintable(QString::number(out.filesScanned)));
+        QVERIFY(scannedAtAbort.load() >= 0);
+        QVERIFY2(out.filesScanned <= scannedAtAbort.load() + TextGrepCore::poolSize(),
+                 qPrintable(QString("%1 after %2").arg(out.filesScanned).arg(scannedAtAbort.load())));
+        QVERIFY(out.filesScanned < 800);
     }
 
     void abortDuringLoading()
