@@ -18,8 +18,8 @@ public:
     struct Changes
     {
         QString entry;
-        int dirQueue = -1;  // -1: unchanged
-        int fileQueue = -1; // -1: unchanged
+        int dirQueue = -1;      // -1: unchanged
+        int fileQueue = -1;     // -1: unchanged
         QHash<int, int> counts; // thread id -> running count
     };
 
