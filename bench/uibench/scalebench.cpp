@@ -50,7 +50,8 @@ void widthChange(int hits)
     const int at = view.textCursor().position();
     for (const int width : {1300, 700, 1000}) {
         const Stall s = measureStallFor([&]() { view.resize(width, 600); }, 200);
-        const bool kept = view.cursorForPosition(QPoint(1, 1)).blockNumber() == top && view.textCursor().position() == at;
+        const bool kept
+            = view.cursorForPosition(QPoint(1, 1)).blockNumber() == top && view.textCursor().position() == at;
         std::printf("width change of a result view of %d lines to %d px: longest stall %lld ms, top line "
                     "and cursor %s\n",
                     lines.size(), width, static_cast<long long>(s.maxGap), kept ? "kept" : "MOVED");
