@@ -59,7 +59,8 @@ bool chooseFromContextMenu(GrepEditor *view, const QString &entry)
         }
         menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view->viewport()->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            view->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(view->viewport(), &event);
     return found;
 }
@@ -112,7 +113,8 @@ void tst_LogParts::logIsShownAPartAtATime()
     view.show();
     ResultLogLoader loader(std::move(reader), &view, part);
     QStringList seen;
-    connect(&loader, &ResultLogLoader::paused, [&]() { seen << QString("%1 paused").arg(view.blockCount()); });
+    connect(&loader, &ResultLogLoader::paused,
+            [&]() { seen << QString("%1 paused").arg(view.blockCount()); });
     connect(&loader, &ResultLogLoader::finished,
             [&]() { seen << QString("%1 finished").arg(view.blockCount()); });
     loader.start();
