@@ -394,7 +394,7 @@ void ResultHistory::addContinueEntry(QMenu *menu)
     menu->addAction(tr("(&L)ログの続きを表示"), this, [this]() {
         if (loader && loader->isPaused()) {
             parts.status->show(QString());
-            loader->continueLoading();
+            loader->start();
         }
     });
 }

@@ -1,7 +1,6 @@
 #include "resultlogloader.h"
 
 #include <QElapsedTimer>
-#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QVector>
 
@@ -30,11 +29,6 @@ void ResultLogLoader::start()
     showPortion();
     if (appender)
         portionTimer.start();
-}
-
-void ResultLogLoader::continueLoading()
-{
-    start();
 }
 
 void ResultLogLoader::showPortion()

@@ -1,7 +1,6 @@
 #ifndef RESULTLOGLOADER_H
 #define RESULTLOGLOADER_H
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -14,10 +13,10 @@ class SearchLogReader;
 // Shows a search log's result text in the result view a portion per turn
 // of the event loop, each portion a few ms of work (ResultAppender's run),
 // so the window stays responsive while a long log loads. The view stays
-// where the user has it (at the top to begin with), its cursor does not
-// move and nothing is previewed. A log longer than partLines lines is shown
+// where the user has it (at the top to begin with) and its signals are
+// blocked while lines go in, so nothing is previewed. A log longer than partLines lines is shown
 // a part at a time: the load pauses after each part and goes on when asked
-// (continueLoading), so a huge log neither holds the window for long nor
+// (start again), so a huge log neither holds the window for long nor
 // takes the memory of all its lines unless the user wants them. Main
 // thread only.
 class ResultLogLoader : public QObject
@@ -34,10 +33,9 @@ public:
     // Ends the run: the lines shown so far stay, coloured where shown.
     ~ResultLogLoader() override;
 
-    // Shows the first portion now, the rest of the part from the event loop.
+    // Shows the next part of the log (the first at the start, the next
+    // after paused()): its first portion now, the rest from the event loop.
     void start();
-    // After paused(): the next part, as start() shows the first.
-    void continueLoading();
 
     // Portions of the current part are still to come.
     bool isLoading() const { return appender != nullptr; }

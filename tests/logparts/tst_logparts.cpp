@@ -123,7 +123,7 @@ void tst_LogParts::logIsShownAPartAtATime()
         if (!loader.isPaused())
             break;
         QCOMPARE(view.blockCount(), int(loader.linesShown()));
-        loader.continueLoading();
+        loader.start();
     }
     QCOMPARE(seen.join(", "), steps);
     QCOMPARE(view.toPlainText(), body);
