@@ -30,6 +30,7 @@ void writeLog(const QString &path, const QString &body)
     log.keyword1 = QStringLiteral("foo");
     log.pathList = SearchLog::pathListValue({"/src"});
     log.mask = QStringLiteral("*.txt");
+    log.subdir = true;
     log.body = body;
     QVERIFY(SearchLog::writeLog(path, log.toBytes()));
 }
@@ -79,6 +80,7 @@ private slots:
     void logIsShownAPartAtATime();
     void loaderGoneMidPartLeavesTheLinesShown();
     void logLongerThanAPartAsksForTheRest();
+    void searchStartedWhileALogLoadsShowsOnlyItsResult();
 };
 
 void tst_LogParts::logIsShownAPartAtATime_data()
@@ -181,6 +183,26 @@ void tst_LogParts::logLongerThanAPartAsksForTheRest()
     QCOMPARE(w->statusBar()->currentMessage(), QString());
     // The whole log is shown: the menu offers no more.
     QVERIFY(!chooseFromContextMenu(w->results(), QString::fromUtf8("(&L)ログの続きを表示")));
+}
+
+// The user starts a search while the standing log is still coming in: the
+// load ends there, the view holds the search's result alone, repaints, and
+// Ctrl+Z takes none of it away.
+void tst_LogParts::searchStartedWhileALogLoadsShowsOnlyItsResult()
+{
+    writeLog(appFolder() + "morfind.log", logBody(300000));
+    writeFooTree(3, 3);
+    auto w = makeWindow();
+    QVERIFY(w->isHandlingLogs());
+    search(*w, "foo", root, "*.txt");
+    QTRY_VERIFY(!w->isHandlingLogs());
+    const QString text = w->results()->toPlainText();
+    QCOMPARE(text.count(QRegularExpression("^  .*:foo$", QRegularExpression::MultilineOption)), 1200);
+    QVERIFY(!text.contains(QRegularExpression(":foo \\d")));
+    QVERIFY(w->results()->viewport()->updatesEnabled());
+    w->results()->setFocus();
+    QTest::keyClick(w->results(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->results()->toPlainText(), text);
 }
 
 QTEST_MAIN(tst_LogParts)
