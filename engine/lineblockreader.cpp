@@ -277,7 +277,6 @@ bool LineBlockReader::nextBytes(Block &block)
             const qsizetype cut = eof ? size : afterLastBreak(data, size, false);
             if (cut > 0 || eof) {
                 block.kind = Bytes;
-                block.offset = total - size;
                 block.atStart = atStart;
                 block.last = eof;
                 block.offset = handedOut;
@@ -295,7 +294,7 @@ bool LineBlockReader::nextBytes(Block &block)
             continue;
         }
         // A long line: its text up to the first break, or a window of it.
-        block.offset = total - size;
+        block.offset = handedOut;
         const void *lf = memchr(data, '\n', size_t(size));
         const qsizetype lfAt = lf ? static_cast<const char *>(lf) - data : size;
         const void *cr = memchr(data, '\r', size_t(lfAt));
