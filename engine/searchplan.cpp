@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/keywordprefilter.h"
-#include "engine/migemoquery.h"
+#include "engine/romajiexpansion.h"
 #include "engine/searchtypes.h"
 #include "engine/textfold.h"
 #include "platform/wholeword.h"
@@ -71,7 +71,7 @@ SearchPlan::~SearchPlan() = default;
 
 void SearchPlan::applyRomaji()
 {
-    romajiExpression = MigemoQuery::expression(keyword1);
+    romajiExpression = RomajiExpansion(keyword1).expression();
     if (romajiExpression.isEmpty())
         return;
     keyword1 = romajiExpression;

@@ -16,7 +16,7 @@ pkgs=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
       dpkg-dev desktop-file-utils cmigemo-common libicu-dev libmigemo-dev
       libhyperscan-dev)
 if [ "${1:-}" = "--bench" ]; then
-  pkgs+=(ripgrep ugrep hyperfine grep coreutils python3 manpages-ja manpages-ja-dev skkdic)
+  pkgs+=(ripgrep ugrep hyperfine grep coreutils time util-linux python3 manpages-ja manpages-ja-dev skkdic)
 fi
 # The fuzz harnesses (tests/fuzz, -DMORFIND_FUZZ=ON): clang and its libFuzzer.
 if [ "${1:-}" = "--fuzz" ]; then
