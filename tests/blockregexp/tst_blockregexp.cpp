@@ -245,6 +245,41 @@ private slots:
         }
     }
 
+    // A tree of files in each encoding through the engine, on two loaders
+    // and on many: the alternation's hits are the same in all of them.
+    void alternationThroughTheEngine()
+    {
+        QTemporaryDir tree;
+        const QString root = tree.path() + "/";
+        const QString text
+            = QString::fromUtf8("日本語のテキストです\np = malloc(n);\nfree(p);\nこれは calloc です\n");
+        const QList<QPair<const char *, const char *>> files{
+            {"a-utf8.txt", "UTF-8"},      {"b-sjis.txt", "Shift-JIS"}, {"c-euc.txt", "EUC-JP"},
+            {"d-jis.txt", "ISO-2022-JP"}, {"e-utf16.txt", "UTF-16LE"}, {"f-utf32.txt", "UTF-32BE"}};
+        QString expected;
+        for (const auto &f : files) {
+            const bool mark = QByteArray(f.second).startsWith("UTF-");
+            writeFile(root + f.first, encode(text, f.second, mark));
+            expected += QString::fromUtf8("::%1\n"
+                                          "      2:    5:p = malloc(n);\n"
+                                          "      4:    8:これは calloc です\n")
+                            .arg(QString::fromLatin1(f.first));
+        }
+        Search s;
+        s.paths = QStringList{root};
+        for (const QString &k1 :
+             {QStringLiteral("malloc|calloc|realloc"), linePathForm("malloc|calloc|realloc")}) {
+            s.keyword1 = k1;
+            s.flg = SearchFlag::Regexp;
+            for (const int threads : {2, 0}) {
+                const Outcome out = runEngine(s, ScanSettings(), threads);
+                QVERIFY(out.ended && !out.aborted);
+                QCOMPARE(out.filesScanned, 6);
+                QCOMPARE(render(out.results, root), expected);
+            }
+        }
+    }
+
     // The engine's step limit on a block gives up the block search, not its
     // lines: each line is then matched on its own.
     void stepLimitFallsBackToLines()
