@@ -13,6 +13,7 @@
 #endif
 
 #include "engine/linematcher.h"
+#include "engine/romajiexpansion.h"
 #include "engine/searchreport.h"
 #include "engine/searchsession.h"
 #include "mainwindow/inputhistories.h"
@@ -31,18 +32,11 @@ namespace {
 
 const int progressInterval = 150;
 const int portionLines = 100;
-// At the end of a search the lines go in portions, the event loop running
-// between two. Each portion is sized from the time the one before took per
-// line so that it takes about endPassSliceMs (from endPassChunk lines, at
-// most doubling or halving from one portion to the next, up to
-// endPassMaxChunk): the window answers Escape and the stop button within a
-// few tens of ms even when the document's insertion now and then copies one
-// of its arrays (up to 32 MiB, some 30 ms). The lines shown are laid out,
+// At the end of a search the lines go in portions of a few ms each
+// (ResultAppender::nextPortion), the event loop running between two, so
+// Escape and the stop button are answered. The lines shown are laid out,
 // coloured and painted a few times a second, not per portion
 // (ResultAppender), so small portions cost little more than large ones.
-const int endPassChunk = 800;
-const int endPassMaxChunk = 51200;
-const int endPassSliceMs = 8;
 
 // The hit lines were made on the engine's threads, in the allocator's heaps
 // of those threads, which the view's document does not reuse as it grows:
@@ -103,8 +97,10 @@ void SearchController::requestSearch()
     const bool regexp = request.flags & SearchFlag::Regexp;
     // The pattern the engine runs: a whole word wraps keyword 1.
     const bool word = request.flags & SearchFlag::WholeWord;
-    if ((regexp
-         && !checkPattern(word ? WholeWord::wrap(request.keyword1) : request.keyword1, tr("キーワード１")))
+    const bool romaji = request.flags & SearchFlag::Romaji;
+    if (!checkRomaji(request)
+        || (regexp && !romaji
+            && !checkPattern(word ? WholeWord::wrap(request.keyword1) : request.keyword1, tr("キーワード１")))
         || !checkPattern(request.keyword2, tr("キーワード２"))
         || !checkPattern(request.keyword3, tr("キーワード３")))
         return;
@@ -178,6 +174,31 @@ bool SearchController::checkPattern(const QString &keyword, const QString &which
                              .arg(which, pattern.errorString())
                              .arg(pattern.patternErrorOffset()));
     return false;
+}
+
+// Keyword 1 typed as romaji is searched as the expression migemo makes of
+// it; one that cannot be made or compiled would find nothing. What it is
+// searched as is said at the end of the search.
+bool SearchController::checkRomaji(const SearchRequest &request)
+{
+    romajiNote.clear();
+    if (!(request.flags & SearchFlag::Romaji))
+        return true;
+    const RomajiExpansion romaji(request.keyword1);
+    if (romaji.outcome() == RomajiExpansion::Failed) {
+        parts.status->refuse(
+            tr("ローマ字「%1」を変換できませんでした: migemo が辞書を読み込めません").arg(request.keyword1));
+        return false;
+    }
+    const QString &rx = romaji.expression();
+    if (!checkPattern((request.flags & SearchFlag::WholeWord) ? WholeWord::wrap(rx) : rx,
+                      tr("キーワード１（ローマ字「%1」）").arg(request.keyword1)))
+        return false;
+    romajiNote
+        = romaji.outcome() == RomajiExpansion::AsTyped
+              ? tr("ローマ字「%1」: 辞書に読みがないため、入力のまま検索しました").arg(request.keyword1)
+              : tr("ローマ字 %1 → %2").arg(request.keyword1, romaji.shortened(romajiShownLength));
+    return true;
 }
 
 // The search runs what the form held at the request; it is kept as it ran
@@ -286,7 +307,7 @@ bool SearchController::writeRemainingLines()
     parts.progress->beginEndPass();
     endPassRunning = true;
     QElapsedTimer slice;
-    int portion = endPassChunk;
+    int portion = ResultAppender::firstPortion;
     int written = 0;
     {
         ResultAppender run(parts.views->results());
@@ -303,12 +324,10 @@ bool SearchController::writeRemainingLines()
             slice.start();
             run.add(drained, 0, drained.size());
             countShown(drained, 0, drained.size());
-            const qint64 took = qMax<qint64>(1, slice.nsecsElapsed());
+            const qint64 took = slice.nsecsElapsed();
             written += drained.size();
             parts.progress->showEndPass(written);
-            const qint64 fits = qint64(drained.size()) * endPassSliceMs * 1000000 / took;
-            portion = int(
-                qBound<qint64>(qMax(endPassChunk, portion / 2), fits, qMin(endPassMaxChunk, portion * 2)));
+            portion = ResultAppender::nextPortion(portion, drained.size(), took);
         }
     }
     endPassRunning = false;
@@ -361,6 +380,8 @@ void SearchController::onSearchFinished(bool aborted)
     finish(closing);
     emit searchEnded();
     // After the logs' start, so that their "saved" message does not hide it.
+    if (!romajiNote.isEmpty())
+        parts.status->show(romajiNote);
     hintAtMask(counts.filesScanned + summary.binaryFiles);
 }
 
