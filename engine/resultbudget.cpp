@@ -52,6 +52,12 @@ qint64 ResultBudget::held()
     return inUse;
 }
 
+bool ResultBudget::halfFull()
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    return limit > 0 && inUse * 2 >= limit;
+}
+
 qint64 ResultBudget::fileCost(const FileMatches &file)
 {
     qint64 cost = lineCost(file.fileLine.size() + 2);

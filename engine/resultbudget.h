@@ -32,6 +32,8 @@ public:
     // An abort: waiting loaders look at their abort flag again.
     void wakeAll();
     qint64 held();
+    // At least half the limit is held (false without a limit).
+    bool halfFull();
 
     // The cost of one result line of chars characters, and of a file's lines
     // (its file line "::" + fileLine and a hit line per match).

@@ -4,7 +4,8 @@
 #include <QString>
 
 // What the walkers report as they go, on the pool thread that finds it. The
-// engine passes each on as its signal of the same meaning.
+// engine passes each on as its signal of the same meaning: errors and
+// warnings at once, the progress through its board, which the walker signals.
 class ScanEvents
 {
 public:

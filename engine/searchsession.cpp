@@ -72,6 +72,10 @@ bool SearchSession::start(const SearchRequest &request)
     // One queued call for the counts that arrived meanwhile, not one per
     // file: a count takes less time than its queued call.
     connect(spool, &SignalSpool::lineCountsWaiting, this, [this, id] { passLineCounts(id); });
+    connect(spool, &SignalSpool::resultsWaiting, this, [this, id] {
+        if (id == searchId && running)
+            emit resultsWaiting();
+    });
 
     spoolThread = new QThread;
     endState->thread = spoolThread;

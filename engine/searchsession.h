@@ -92,6 +92,9 @@ signals:
     void finished(bool aborted);
     void lineCountAt(const QString &filename, int count);
     void lineCountFinished(bool aborted);
+    // With a bound held until taken (setResultBound): the loaders are close
+    // to waiting for room, the reader should take now.
+    void resultsWaiting();
     // The search handed to the current spool (only the session emits it).
     void scanQueued(QStringList paths, QString mask, QString keyword1, QString keyword2, QString keyword3,
                     int window, int flags, bool namesOnly, bool subfolders, bool lineCount, QPrivateSignal);

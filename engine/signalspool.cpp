@@ -85,6 +85,7 @@ void SignalSpool::resetBuffers()
         lines.clear();
         linesHead = 0;
         pendingLines = 0;
+        readerCalled = false;
     }
     {
         std::lock_guard<std::mutex> locker(currentFileMutex);
@@ -213,6 +214,7 @@ void SignalSpool::onFoundFile(FileMatches *file)
     Q_ASSERT(QThread::currentThread() == thread());
     Q_ASSERT(file);
     handOverAcquire(file);
+    bool callReader;
     // Counted before the lines move, from the same lines the loader counted.
     if (!boundUntilTaken)
         budget.release(ResultBudget::fileCost(*file));
@@ -230,8 +232,12 @@ void SignalSpool::onFoundFile(FileMatches *file)
             for (LineMatch &match : file->matches)
                 lines.append(match.takeResultLine());
         }
+        callReader = boundUntilTaken && !readerCalled && budget.halfFull();
+        readerCalled = readerCalled || callReader;
     }
     delete file;
+    if (callReader)
+        emit resultsWaiting();
 }
 
 void SignalSpool::onFileSemaphoreCount(int cnt)
@@ -303,6 +309,7 @@ int SignalSpool::takeResults(QVector<QString> *out, int max)
     }
     pendingLines -= n;
     dropTaken();
+    readerCalled = false;
     if (boundUntilTaken) {
         qint64 cost = 0;
         for (int i = first; i < out->size(); ++i)
@@ -344,6 +351,7 @@ int SignalSpool::takeMatches(QVector<FileMatches> *out)
         budget.release(cost);
     const int n = found.size() - first;
     found.resize(first);
+    readerCalled = false;
     dropTaken();
     return n;
 }

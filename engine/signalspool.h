@@ -77,6 +77,10 @@ signals:
     // a front end on another thread gets one queued call for many files.
     void lineCountsWaiting();
     void lcntFinished(bool);
+    // With a bound held until taken: half the room is used, the reader
+    // should take now rather than at its next turn. Emitted once until the
+    // next take.
+    void resultsWaiting();
     // The hand-off to the current engine, queued to its thread (only the
     // spool emits them).
     void engineScanQueued(QStringList pathlist, QString mask, QString keyword1, QString keyword2,
@@ -143,6 +147,7 @@ private:
     QVector<QString> lines;
     int linesHead = 0;
     int pendingLines = 0;
+    bool readerCalled = false;     // resultsWaiting emitted since the last take
     QVector<QString> errors;       // guarded by errorMutex
     QVector<QString> warnings;     // guarded by warningMutex
     QHash<int, int> threadCounts_; // guarded by threadCountMutex
