@@ -89,7 +89,6 @@ void LineBlockReader::consume(qsizetype n)
             plainTail = (plainTail + QByteArray::fromRawData(data, int(n))).right(int(sampleLength));
     }
     pendingFrom += n;
-    handedOut += n;
 }
 
 // Decides the encoding on the stretch around pending byte at, the file's
@@ -280,7 +279,6 @@ bool LineBlockReader::nextBytes(Block &block)
                 block.offset = total - size;
                 block.atStart = atStart;
                 block.last = eof;
-                block.offset = handedOut;
                 block.bytes = QByteArray::fromRawData(data, int(cut));
                 if (countingBreaks)
                     block.breaks = TextDecoder::countByteBreaks(block.bytes.constData(), block.bytes.size());
