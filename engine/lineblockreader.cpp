@@ -89,6 +89,7 @@ void LineBlockReader::consume(qsizetype n)
             plainTail = (plainTail + QByteArray::fromRawData(data, int(n))).right(int(sampleLength));
     }
     pendingFrom += n;
+    handedOut += n;
 }
 
 // Decides the encoding on the stretch around pending byte at, the file's
@@ -276,9 +277,9 @@ bool LineBlockReader::nextBytes(Block &block)
             const qsizetype cut = eof ? size : afterLastBreak(data, size, false);
             if (cut > 0 || eof) {
                 block.kind = Bytes;
-                block.offset = total - size;
                 block.atStart = atStart;
                 block.last = eof;
+                block.offset = handedOut;
                 block.bytes = QByteArray::fromRawData(data, int(cut));
                 if (countingBreaks)
                     block.breaks = TextDecoder::countByteBreaks(block.bytes.constData(), block.bytes.size());
@@ -293,7 +294,7 @@ bool LineBlockReader::nextBytes(Block &block)
             continue;
         }
         // A long line: its text up to the first break, or a window of it.
-        block.offset = total - size;
+        block.offset = handedOut;
         const void *lf = memchr(data, '\n', size_t(size));
         const qsizetype lfAt = lf ? static_cast<const char *>(lf) - data : size;
         const void *cr = memchr(data, '\r', size_t(lfAt));

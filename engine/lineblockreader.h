@@ -98,6 +98,7 @@ private:
     QByteArray buffer;
     qsizetype pendingFrom = 0;
     bool ownBuffer = false;
+    qint64 handedOut = 0; // the bytes before the pending ones
     QString pendingText;
     QByteArray chunk;                 // the last window read (decoded forms)
     QTextCodec::ConverterState state; // the whole file's (decoded forms)
