@@ -1,4 +1,5 @@
-// Line breaks counted in raw bytes, many bytes at a time.
+// Line breaks counted, and carriage returns of their own looked for, in raw
+// bytes many bytes at a time.
 #include "breakcounter.h"
 
 #ifdef __SSE2__
@@ -103,7 +104,63 @@ __attribute__((target("avx2"))) qint64 countAvx2(const char *data, qsizetype siz
 }
 #endif
 
+#ifdef __SSE2__
+// Whether the bytes from *i on hold a CR not followed by a LF, looked at
+// while the look at the byte after each stays inside data; when not, *i is
+// left at the first byte not looked at.
+bool loneCrSse2(const char *data, qsizetype size, qsizetype *i)
+{
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    qsizetype at = *i;
+    for (; at + 17 <= size; at += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + 1));
+        if (_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr))))
+            return true;
+    }
+    *i = at;
+    return false;
+}
+#endif
+
+#ifdef SIMD_AVX2_BUILT
+__attribute__((target("avx2"))) bool loneCrAvx2(const char *data, qsizetype size, qsizetype *i)
+{
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    qsizetype at = *i;
+    for (; at + 33 <= size; at += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at + 1));
+        const __m256i lone = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr));
+        if (!_mm256_testz_si256(lone, lone))
+            return true;
+    }
+    *i = at;
+    return false;
+}
+#endif
+
 } // namespace
+
+bool BreakCounter::hasLoneCr(const char *data, qsizetype size, SimdWidth::Width width)
+{
+    width = SimdWidth::atMost(width);
+    qsizetype i = 0;
+#ifdef SIMD_AVX2_BUILT
+    if (width >= SimdWidth::Avx2 && loneCrAvx2(data, size, &i))
+        return true;
+#endif
+#ifdef __SSE2__
+    if (width >= SimdWidth::Sse2 && loneCrSse2(data, size, &i))
+        return true;
+#endif
+    for (; i < size; ++i)
+        if (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))
+            return true;
+    return false;
+}
 
 qint64 BreakCounter::count(const char *data, qsizetype size, SimdWidth::Width width)
 {

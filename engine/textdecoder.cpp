@@ -242,6 +242,8 @@ QString TextDecoder::decodeLine(QTextCodec *codec, const char *data, qsizetype s
 bool TextDecoder::hasLoneCr(Form form, const char *data, qsizetype size)
 {
     const int unit = unitSize(form);
+    if (unit == 1)
+        return BreakCounter::hasLoneCr(data, size);
     const qsizetype units = size / unit;
     auto unitAt = [&](qsizetype i) -> uint {
         const uchar *p = reinterpret_cast<const uchar *>(data) + i * unit;

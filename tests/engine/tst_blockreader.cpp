@@ -22,7 +22,7 @@ QString escaped(QString text)
 
 // Reads content as a loader does: the first window is the probe's head, the
 // reader goes on from there. One line per block: its kind, where it starts
-// in the file (Bytes), the breaks counted, its text, and whether it is the
+// in the file (raw bytes and their long parts), the breaks counted, its text, and whether it is the
 // last block or ends its line; then what the reader decided at the end.
 QString blocksOf(const QByteArray &content, int code, int window, qint64 limit, uint sample)
 {
@@ -46,7 +46,10 @@ QString blocksOf(const QByteArray &content, int code, int window, qint64 limit, 
             out += QStringLiteral("text %1: %2").arg(block.breaks).arg(escaped(block.text));
             break;
         case LineBlockReader::LongPart:
-            out += QStringLiteral("part %1: %2").arg(block.breaks).arg(escaped(block.text));
+            out += QStringLiteral("part @%1 %2: %3")
+                       .arg(block.offset)
+                       .arg(block.breaks)
+                       .arg(escaped(block.text));
             break;
         }
         if (block.last)
@@ -97,16 +100,16 @@ private slots:
         QTest::newRow("a line longer than a window, in parts")
             << QByteArray("ab\n0123456789abcdefghij\r\nend\n") << int(CodeSet::Utf8) << 8 << qint64(1000)
             << "bytes @0 1: ab\\n\n"
-               "part 0: 01234567\n"
-               "part 0: 89abcdef\n"
-               "part 1: ghij (line ends)\n"
+               "part @3 0: 01234567\n"
+               "part @11 0: 89abcdef\n"
+               "part @19 1: ghij (line ends)\n"
                "bytes @25 1: end\\n (last)\n";
         // A window's end inside a character: the next part begins with it.
         QTest::newRow("Shift-JIS line longer than a window")
             << QByteArray("\x83\x65\x83\x58\x83\x67\n\x93\xfa\x96\x7b\x8c\xea\n") << int(CodeSet::ShiftJis)
             << 5 << qint64(1000)
-            << QString::fromUtf8("part 0: テス\n"
-                                 "part 1: ト (line ends)\n"
+            << QString::fromUtf8("part @0 0: テス\n"
+                                 "part @5 1: ト (line ends)\n"
                                  "bytes @7 1: 日本語\\n (last)\n");
         QTest::newRow("grows past the limit")
             << QByteArray("line one\nline two\nline three\n") << int(CodeSet::Utf8) << 10 << qint64(20)

@@ -1,5 +1,6 @@
 // The loops that run a vector's width at a time (the literal search, the
-// line-break count, the preparation of decoded text) give what a reading one
+// line-break count, the search for a lone CR, the preparation of decoded
+// text) give what a reading one
 // byte or unit at a time gives, at every width this processor runs: at every
 // alignment of the data, with hits and breaks at the first and last byte and
 // across the edges of the vectors and of the rounds they are summed in.
@@ -187,6 +188,32 @@ private slots:
         for (const char *only : {"\n", "\r", "\r\n"}) {
             const QByteArray run = QByteArray(only).repeated(50000);
             QCOMPARE(BreakCounter::count(run.constData(), run.size(), width), qint64(50000));
+        }
+    }
+
+    void loneCrFoundWhereverItLies_data() { breaksCountedAsTheTextHasThem_data(); }
+    // CRLF text with now and then a CR of its own, at the first byte, the
+    // last, beside a vector's edge, or before the CR of a CRLF.
+    void loneCrFoundWhereverItLies()
+    {
+        QFETCH(SimdWidth::Width, width);
+        skipUnlessRun(width);
+        const char *pieces[] = {"a", "bc", "\r\n"};
+        QRandomGenerator random(13);
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray text;
+            const int length = int(random.bounded(round % 20 == 0 ? 3000 : 60));
+            while (text.size() < length)
+                text += pieces[random.bounded(3)];
+            if (round % 2 && !text.isEmpty()) {
+                const int at = round % 6 == 1   ? 0
+                               : round % 6 == 3 ? text.size()
+                                                : int(random.bounded(text.size()));
+                text.insert(at, '\r');
+            }
+            const bool lone = text.count('\r') != text.count("\r\n");
+            const QByteArray placed = QByteArray(round % 32, '\0') + text;
+            QCOMPARE(BreakCounter::hasLoneCr(placed.constData() + round % 32, text.size(), width), lone);
         }
     }
 
