@@ -3,6 +3,7 @@
 
 #include "engine/linematcher.h"
 #include "engine/migemoquery.h"
+#include "engine/romajiexpansion.h"
 #include "engine/searchreport.h"
 #include "platform/wholeword.h"
 
@@ -67,6 +68,38 @@ QStringList invalidExpressions(const QStringList &keywords, Qt::CaseSensitivity 
                           .arg(keyword, rx.errorString())
                           .arg(rx.patternErrorOffset());
     }
+    return faults;
+}
+
+// --romaji: keyword 1 is searched as the expression migemo makes of it; the
+// line that says what it is searched as is kept for standard error. An
+// expression that cannot be made or compiled is a fault: the search would
+// find nothing.
+QStringList readRomaji(CliOptions &o)
+{
+    const SearchRequest &r = o.request;
+    if (!(r.flags & SearchFlag::Romaji) || r.lineCount)
+        return QStringList();
+    if (!MigemoQuery::available())
+        return {QStringLiteral("--romaji: ") + MigemoQuery::unavailableReason()};
+    const RomajiExpansion romaji(r.keyword1);
+    const QString &rx = romaji.expression();
+    switch (romaji.outcome()) {
+    case RomajiExpansion::Failed:
+        return {QStringLiteral("--romaji %1: migemo could not load its dictionary").arg(r.keyword1)};
+    case RomajiExpansion::AsTyped:
+        o.romajiLine
+            = QStringLiteral("--romaji %1: no reading in the dictionary, searched as typed").arg(r.keyword1);
+        break;
+    case RomajiExpansion::Expanded:
+        o.romajiLine = QStringLiteral("--romaji %1 \u2192 %2").arg(r.keyword1, rx);
+        break;
+    }
+    QStringList faults
+        = invalidExpressions({(r.flags & SearchFlag::WholeWord) ? WholeWord::wrap(rx) : rx},
+                             (r.flags & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    for (QString &fault : faults)
+        fault.prepend(QStringLiteral("--romaji %1: ").arg(r.keyword1));
     return faults;
 }
 
@@ -141,7 +174,10 @@ const OptionRow kOptions[OptionCount] = {
     {nullptr, "romaji",
      "KEYWORD1 is romaji, searched as every Japanese word it may be typed for (dictionary "
      "/usr/share/cmigemo/utf-8/migemo-dict): nihon finds 日本, にほん, ニホン and ﾆﾎﾝ, kensaku finds 検索. "
-     "--word and the folds still apply; keyword 2 and the exclusion keyword follow --regexp.",
+     "--word and the folds still apply; keyword 2 and the exclusion keyword follow --regexp. Standard "
+     "error gets one line with the expression searched (\"--romaji kensaku \u2192 (?:ケンサク|…|検索|…)\"), or "
+     "that the dictionary has no reading for KEYWORD1 and it was searched as typed; when migemo gives no "
+     "expression or one that does not compile, nothing is searched (exit status 2).",
      nullptr},
     {nullptr, "keyword2", "Report a KEYWORD1 line only when TEXT occurs on it or within the next lines.",
      "TEXT"},
@@ -175,7 +211,8 @@ const OptionRow kOptions[OptionCount] = {
     {nullptr, "undo", "Undo the replace recorded in JOURNAL (no keyword or path is given).", "JOURNAL"},
     {nullptr, "tsv",
      "Write the hits as tab-separated records instead of the result text: a header row, then per hit "
-     "path, encoding, linebreak, line, column, start, length (in code points of the line) and text; "
+     "path, encoding, linebreak, line, offset (of the line in bytes), column, start, length (in code "
+     "points of the line) and text; "
      "tab, line feed and backslash in the text as \\t, \\n, \\\\.",
      nullptr},
     {nullptr, "json",
@@ -361,13 +398,16 @@ CliOptionParser::Result CliOptionParser::parse(const QStringList &arguments, Cli
         return Error;
 
     QStringList faults = missingPaths(r.paths);
-    if ((r.flags & SearchFlag::Romaji) && !MigemoQuery::available())
-        faults << QStringLiteral("--romaji: ") + MigemoQuery::unavailableReason();
-    if (r.flags & SearchFlag::Regexp)
-        faults += invalidExpressions(
-            {(r.flags & SearchFlag::WholeWord) ? WholeWord::wrap(r.keyword1) : r.keyword1, r.keyword2,
-             r.keyword3},
-            (r.flags & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    faults += readRomaji(o);
+    if (r.flags & SearchFlag::Regexp) {
+        QString keyword1 = (r.flags & SearchFlag::WholeWord) ? WholeWord::wrap(r.keyword1) : r.keyword1;
+        // Romaji keyword 1 was checked as its expression.
+        if (r.flags & SearchFlag::Romaji)
+            keyword1.clear();
+        faults += invalidExpressions({keyword1, r.keyword2, r.keyword3}, (r.flags & SearchFlag::IgnoreCase)
+                                                                             ? Qt::CaseInsensitive
+                                                                             : Qt::CaseSensitive);
+    }
     if (!faults.isEmpty()) {
         *message = faults.join(QLatin1Char('\n'));
         return Refused;

@@ -23,6 +23,10 @@ struct CliOptions
     bool write = false;   // --write: the replace is written, not shown as a diff
     QString undoJournal;  // --undo: this journal is undone, nothing searched
 
+    // --romaji: the line for standard error that says what keyword 1 is
+    // searched as.
+    QString romajiLine;
+
     bool records = false; // --tsv or --json: the hits are written as records
     MatchExport::Format recordFormat = MatchExport::Tsv;
 };

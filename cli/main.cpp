@@ -52,6 +52,8 @@ int main(int argc, char *argv[])
         err.flush();
         return status;
     }
+    if (!options.romajiLine.isEmpty())
+        std::fprintf(stderr, "morfind-grep: %s\n", options.romajiLine.toUtf8().constData());
     GrepRunner runner(options);
     runner.start();
     return app.exec();

@@ -3,7 +3,31 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QtMath>
+
+#include <algorithm>
+
+namespace {
+
+// The key hint's font against the window's own, and the least of it.
+const qreal hintScale = 0.9;
+const qreal leastHintScale = 0.7;
+// The window's frame and the form's margins beside the hint.
+const int besideHint = 16;
+
+// The width of the widest run of text between two spaces in font.
+int widestRun(const QString &text, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString &run : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(run));
+    return widest;
+}
+
+} // namespace
 
 FormLayout::FormLayout(Ui::MainWindow *ui)
     : ui(ui)
@@ -15,11 +39,7 @@ FormLayout::FormLayout(Ui::MainWindow *ui)
     ui->pltePath->installEventFilter(this);
     fitPathField();
     fixSearchButtonWidth();
-    // The key hint in a slightly smaller font fits one line at the
-    // window's minimum width with common fonts; it wraps where it does not.
-    QFont hintFont = ui->label_info->font();
-    hintFont.setPointSizeF(hintFont.pointSizeF() * 0.9);
-    ui->label_info->setFont(hintFont);
+    fitKeyHint();
 }
 
 bool FormLayout::eventFilter(QObject *watched, QEvent *event)
@@ -56,4 +76,24 @@ void FormLayout::fixSearchButtonWidth()
     }
     button->setText(shown);
     button->setMinimumWidth(widest);
+}
+
+// The key hint's first sentence holds no space: the hint wraps only at the
+// spaces before the two key names, so it is at least as wide as that
+// sentence, in a slightly smaller font than the form's. Where the screen
+// is narrower than that, the font is made smaller still (down to
+// leastHintScale), so that the hint never holds the window wider than the
+// screen.
+void FormLayout::fitKeyHint()
+{
+    QLabel *hint = ui->label_info;
+    QFont font = hint->font();
+    const qreal points = font.pointSizeF();
+    font.setPointSizeF(points * hintScale);
+    const int room = hint->screen()->availableGeometry().width() - besideHint;
+    // Fonts come in whole pixels: a size is tried step by step.
+    while (widestRun(hint->text(), font) > room && font.pointSizeF() > points * leastHintScale)
+        font.setPointSizeF(std::max(points * leastHintScale, font.pointSizeF() - 0.25));
+    hint->setFont(font);
+    hint->setMinimumWidth(std::min(room, widestRun(hint->text(), font)));
 }

@@ -10,8 +10,8 @@ class MainWindow;
 // The sizes of the input form that leave the window's height to the two
 // views and keep it steady while a search runs: the path field as tall as
 // its lines (two to six, then it scrolls), the search button as wide as the
-// widest of its texts, the key hint a little smaller and wrapped instead
-// of cut off. Main thread
+// widest of its texts, the key hint a little smaller, wrapped only at its
+// spaces, and smaller still on a screen too narrow for it. Main thread
 // only.
 class FormLayout : public QObject
 {
@@ -28,6 +28,7 @@ protected:
 private:
     void fitPathField();
     void fixSearchButtonWidth();
+    void fitKeyHint();
 
     Ui::MainWindow *ui;
 };

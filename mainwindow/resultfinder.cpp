@@ -6,7 +6,9 @@
 #include <QTextDocument>
 
 #include "dialogs/finddialog.h"
+#include "engine/searchtypes.h"
 #include "mainwindow/statusnotice.h"
+#include "mainwindow/viewhost.h"
 #include "settings/configstore.h"
 #include "views/findregexp.h"
 
@@ -48,7 +50,7 @@ void ResultFinder::setView(QPlainTextEdit *newView)
 }
 
 FindRegExp ResultFinder::findPattern(const QString &findText, bool ignoreCase, bool wholeWord,
-                                     bool regularExpression)
+                                     bool regularExpression, int foldFlags)
 {
     QString pattern = findText;
     bool atLineEnd = false;
@@ -59,10 +61,9 @@ FindRegExp ResultFinder::findPattern(const QString &findText, bool ignoreCase, b
         if (atLineEnd)
             pattern.chop(lineEndEscape.size());
     }
-    const FindRegExp expr = makeFindRegExp(pattern, {ignoreCase, wholeWord, regularExpression});
-    if (atLineEnd)
-        return FindRegExp(expr.pattern() + QLatin1Char('$'), expr.caseSensitivity(), wholeWord);
-    return expr;
+    const FindRegExp expr
+        = ViewHost::foldedFindRegExp(pattern, {ignoreCase, wholeWord, regularExpression}, foldFlags);
+    return atLineEnd ? expr.atLineEnd() : expr;
 }
 
 void ResultFinder::askAndFind(QWidget *dialogParent)
@@ -80,7 +81,11 @@ void ResultFinder::find(bool findBackward)
     if (!view)
         return;
     const ConfigStore &store = ConfigStore::instance();
-    expr = findPattern(text, store.find_case, store.find_word, store.find_regexp);
+    // The results were found through the form's folds: a find folds alike,
+    // so that it stops where the search and its marks did.
+    const int folds
+        = (store.foldkana ? SearchFlag::FoldKana : 0) | (store.foldwidth ? SearchFlag::FoldWidth : 0);
+    expr = findPattern(text, store.find_case, store.find_word, store.find_regexp, folds);
     backward = findBackward;
     const QTextCursor cursor = view->textCursor();
     from = backward ? cursor.selectionStart() - 1 : cursor.selectionEnd();
@@ -90,7 +95,8 @@ void ResultFinder::find(bool findBackward)
         return;
     }
 
-    useLiteral = !store.find_regexp;
+    // A folded text may stand in the line in another form.
+    useLiteral = !store.find_regexp && !expr.isFolded();
     if (useLiteral) {
         QString needle = text;
         if (needle.endsWith(lineEndEscape))

@@ -18,10 +18,9 @@ class StatusNotice;
 
 // Finds a text in the result view, forwards or backwards from its cursor,
 // with the find options of the settings store (find/case, find/word,
-// find/regexp), and selects the match. Each line of the view is matched on
-// its own. The view's text is copied once and searched in that copy until
-// the view changes: reading a view line by line costs several times more
-// than matching it. The copy is made in slices too, a run of text at a
+// find/regexp) and the folds of the form's toggles, and selects the match. Each line of the view is matched
+// on its own. The view's text is copied once and searched in that copy until the view changes: reading a view
+// line by line costs several times more than matching it. The copy is made in slices too, a run of text at a
 // time, so a first find in a long result never holds the window for the
 // whole of it. A long result is searched in slices, handing control
 // back to the event loop between them so that the window keeps answering; a
@@ -49,9 +48,11 @@ public:
     // The expression a find text is looked for with. A regular expression is
     // used as written; otherwise every character stands for itself. In both,
     // a "\n" (backslash, n) means the end of a line: everywhere in an
-    // expression, at the end of a plain text.
+    // expression, at the end of a plain text. foldFlags: the SearchFlag
+    // folds (kana, width) it matches through; the variant pairs fold by
+    // their setting, as in a search.
     static FindRegExp findPattern(const QString &findText, bool ignoreCase, bool wholeWord,
-                                  bool regularExpression);
+                                  bool regularExpression, int foldFlags = 0);
 
 signals:
     // A find ended: found means the match is now the view's selection.

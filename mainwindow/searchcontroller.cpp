@@ -13,6 +13,7 @@
 #endif
 
 #include "engine/linematcher.h"
+#include "engine/romajiexpansion.h"
 #include "engine/searchreport.h"
 #include "engine/searchsession.h"
 #include "mainwindow/inputhistories.h"
@@ -96,8 +97,10 @@ void SearchController::requestSearch()
     const bool regexp = request.flags & SearchFlag::Regexp;
     // The pattern the engine runs: a whole word wraps keyword 1.
     const bool word = request.flags & SearchFlag::WholeWord;
-    if ((regexp
-         && !checkPattern(word ? WholeWord::wrap(request.keyword1) : request.keyword1, tr("キーワード１")))
+    const bool romaji = request.flags & SearchFlag::Romaji;
+    if (!checkRomaji(request)
+        || (regexp && !romaji
+            && !checkPattern(word ? WholeWord::wrap(request.keyword1) : request.keyword1, tr("キーワード１")))
         || !checkPattern(request.keyword2, tr("キーワード２"))
         || !checkPattern(request.keyword3, tr("キーワード３")))
         return;
@@ -171,6 +174,31 @@ bool SearchController::checkPattern(const QString &keyword, const QString &which
                              .arg(which, pattern.errorString())
                              .arg(pattern.patternErrorOffset()));
     return false;
+}
+
+// Keyword 1 typed as romaji is searched as the expression migemo makes of
+// it; one that cannot be made or compiled would find nothing. What it is
+// searched as is said at the end of the search.
+bool SearchController::checkRomaji(const SearchRequest &request)
+{
+    romajiNote.clear();
+    if (!(request.flags & SearchFlag::Romaji))
+        return true;
+    const RomajiExpansion romaji(request.keyword1);
+    if (romaji.outcome() == RomajiExpansion::Failed) {
+        parts.status->refuse(
+            tr("ローマ字「%1」を変換できませんでした: migemo が辞書を読み込めません").arg(request.keyword1));
+        return false;
+    }
+    const QString &rx = romaji.expression();
+    if (!checkPattern((request.flags & SearchFlag::WholeWord) ? WholeWord::wrap(rx) : rx,
+                      tr("キーワード１（ローマ字「%1」）").arg(request.keyword1)))
+        return false;
+    romajiNote
+        = romaji.outcome() == RomajiExpansion::AsTyped
+              ? tr("ローマ字「%1」: 辞書に読みがないため、入力のまま検索しました").arg(request.keyword1)
+              : tr("ローマ字 %1 → %2").arg(request.keyword1, romaji.shortened(romajiShownLength));
+    return true;
 }
 
 // The search runs what the form held at the request; it is kept as it ran
@@ -352,6 +380,8 @@ void SearchController::onSearchFinished(bool aborted)
     finish(closing);
     emit searchEnded();
     // After the logs' start, so that their "saved" message does not hide it.
+    if (!romajiNote.isEmpty())
+        parts.status->show(romajiNote);
     hintAtMask(counts.filesScanned + summary.binaryFiles);
 }
 

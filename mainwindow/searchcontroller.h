@@ -106,6 +106,7 @@ private:
     bool checkPathAndMask(const SearchRequest &request);
     bool checkSearchPaths(const QStringList &list);
     bool checkPattern(const QString &keyword, const QString &which);
+    bool checkRomaji(const SearchRequest &request);
     void start(const SearchForm::Reading &reading);
     // Appends lines to the result view without triggering the preview.
     void appendLines(const QVector<QString> &lines, int from, int to);
@@ -132,6 +133,11 @@ private:
     QDateTime finished;
 
     SearchForm::Reading ran;
+    // What romaji keyword 1 of the search is searched as, for the status
+    // bar at its end (migemo's expression cut to romajiShownLength); empty
+    // without romaji.
+    static constexpr int romajiShownLength = 80;
+    QString romajiNote;
     bool searching = false;
     bool busy = false;
     bool lineCountMode = false;

@@ -42,6 +42,9 @@ public:
     void setPreviewLanguage(const QString &suffix);
     // Whether an editor is configured to open hits in.
     bool editorConfigured() const;
+    // keyword's marks pattern under the folds of flags and the settings;
+    // find in results matches through it too.
+    static FindRegExp foldedFindRegExp(const QString &keyword, const FindOptions &options, int flags);
 
 signals:
     // Both views were (re)built.
@@ -56,8 +59,6 @@ signals:
     void secondInstanceRequested(const QString &selectedText);
 
 private:
-    // keyword's marks pattern under the folds of flags and the settings.
-    static FindRegExp foldedFindRegExp(const QString &keyword, const FindOptions &options, int flags);
     QWidget *window;
     QBoxLayout *layout;
     QSplitter *viewSplitter = nullptr;

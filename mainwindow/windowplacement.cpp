@@ -71,6 +71,15 @@ QRect WindowPlacement::fitted(const QRect &stored, const QMargins &frame, const 
     return QRect(x.start, y.start, x.length, y.length);
 }
 
+QSize WindowPlacement::leastSize(const QSize &designed, const QSize &formLeast, const QSize &room)
+{
+    const auto side = [](int designed, int formLeast, int room) {
+        return designed <= room || formLeast > room ? designed : 0;
+    };
+    return QSize(side(designed.width(), formLeast.width(), room.width()),
+                 side(designed.height(), formLeast.height(), room.height()));
+}
+
 void WindowPlacement::fit(QWidget *window)
 {
     const QRect stored = window->geometry();
@@ -80,8 +89,14 @@ void WindowPlacement::fit(QWidget *window)
     if (!screen)
         return;
     const QMargins margins = frameOf(window);
-    const QRect placed = fitted(stored, margins, window->minimumSizeHint().expandedTo(window->minimumSize()),
-                                screen->availableGeometry());
+    const QRect available = screen->availableGeometry();
+    const QSize room = available.marginsRemoved(margins).size();
+    const QSize designed = window->minimumSize();
+    window->setMinimumSize(leastSize(designed, window->minimumSizeHint(), room));
+    // A window fitted anew is still as large as the part of the designed
+    // least size that the screen has room for.
+    const QRect placed
+        = fitted(stored, margins, window->minimumSizeHint().expandedTo(designed.boundedTo(room)), available);
     if (placed == stored)
         return;
     window->resize(placed.size());

@@ -24,8 +24,15 @@ public:
     // (to the area's top left corner where it cannot fit).
     static QRect fitted(const QRect &stored, const QMargins &frame, const QSize &minimum,
                         const QRect &available);
+    // The window's least size where room is the available area less the
+    // frame: each side of the designed one where it fits; where it does not
+    // but the form's own least size (formLeast, its layout's) does, none, so
+    // that the layout's applies. A screen 1000 pixels wide at 100 dpi is 960
+    // of Qt's scaled pixels, narrower than the designed least width of 1000.
+    static QSize leastSize(const QSize &designed, const QSize &formLeast, const QSize &room);
     // Fits the window and its frame into the available area of the screen
-    // under its centre (the primary screen when none is there). Before the
+    // under its centre (the primary screen when none is there), its least
+    // size lowered to leastSize() there. Before the
     // first show the frame is not known yet: the style's title bar and
     // borders stand in for it.
     static void fit(QWidget *window);

@@ -37,6 +37,13 @@ void FindRegExp::setFold(const Fold &f, int key)
     foldKey = key;
 }
 
+FindRegExp FindRegExp::atLineEnd() const
+{
+    FindRegExp anchored(source + QLatin1Char('$'), cs, wholeWord);
+    anchored.setFold(fold, foldKey);
+    return anchored;
+}
+
 int FindRegExp::indexIn(const QString &given, int from, int *length) const
 {
     *length = 0;

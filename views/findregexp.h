@@ -46,6 +46,10 @@ public:
     // apart for ==.
     using Fold = std::function<QString(const QString &text, QVector<int> *map)>;
     void setFold(const Fold &fold, int key);
+    bool isFolded() const { return foldKey != 0; }
+    // The same pattern with "$" after it, folded alike: a match only at the
+    // end of a line.
+    FindRegExp atLineEnd() const;
 
     bool operator==(const FindRegExp &other) const
     {
