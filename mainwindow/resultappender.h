@@ -64,7 +64,7 @@ public:
     static int nextPortion(int portion, int lines, qint64 tookNs);
     static constexpr int firstPortion = 800;
     static constexpr int maxPortion = 51200;
-    static const int sliceMs = 8;
+    static constexpr int sliceMs = 8;
 
 private:
     // Brings the view up to the lines written: the scroll bars take the

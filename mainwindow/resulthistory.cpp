@@ -380,9 +380,19 @@ void ResultHistory::reloadStandingLog()
 
 void ResultHistory::logPaused()
 {
-    parts.status->show(tr("長いログのため先頭から %L1 行を表示しています。続きは結果の右クリックメニュー"
-                          "「ログの続きを表示」で表示します")
-                           .arg(loader->linesShown()));
+    pausedMessage = tr("長いログのため先頭から %L1 行を表示しています。続きは結果の右クリックメニュー"
+                       "「ログの続きを表示」で表示します")
+                        .arg(loader->linesShown());
+    parts.status->show(pausedMessage);
+}
+
+// The message of a log shown in part goes with it, unless another has
+// taken its place.
+void ResultHistory::clearPausedMessage()
+{
+    if (!pausedMessage.isEmpty() && parts.window->statusBar()->currentMessage() == pausedMessage)
+        parts.status->show(QString());
+    pausedMessage.clear();
 }
 
 // Main thread, while the result view's context menu is being built.
@@ -393,7 +403,7 @@ void ResultHistory::addContinueEntry(QMenu *menu)
     menu->addSeparator();
     menu->addAction(tr("(&L)ログの続きを表示"), this, [this]() {
         if (loader && loader->isPaused()) {
-            parts.status->show(QString());
+            clearPausedMessage();
             loader->start();
         }
     });
@@ -407,4 +417,5 @@ bool ResultHistory::isLoading() const
 void ResultHistory::stopLoading()
 {
     loader.reset();
+    clearPausedMessage();
 }

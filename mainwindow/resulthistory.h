@@ -115,6 +115,7 @@ private:
     // A part of a long log is shown: the status bar says so and the result
     // view's context menu offers the rest.
     void logPaused();
+    void clearPausedMessage();
     void addContinueEntry(QMenu *menu);
     // Takes the result text for a while (until the end when all is set);
     // starts the writer when the text is complete.
@@ -134,6 +135,7 @@ private:
     int startFlags = 0;
 
     std::unique_ptr<ResultLogLoader> loader; // the log being shown; null when none
+    QString pausedMessage;                   // the status message of a log shown in part
 
     // The log being taken from the window: its inputs, the text so far and
     // the number of the next block of the result view to take (a number,

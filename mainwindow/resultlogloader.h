@@ -25,7 +25,7 @@ class ResultLogLoader : public QObject
 public:
     // Lines shown per part of a long log: a search of a million hits logs
     // a million hit lines and its file lines, which fit in one part.
-    static const int partLines = 1200000;
+    static constexpr int partLines = 1200000;
 
     // reader: opened, its header read; view: emptied, its highlighter set;
     // part: the lines of a part.

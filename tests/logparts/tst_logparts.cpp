@@ -81,6 +81,7 @@ private slots:
     void loaderGoneMidPartLeavesTheLinesShown();
     void logLongerThanAPartAsksForTheRest();
     void searchStartedWhileALogLoadsShowsOnlyItsResult();
+    void leavingALogShownInPartTakesItsMessageAndEntry();
 };
 
 void tst_LogParts::logIsShownAPartAtATime_data()
@@ -203,6 +204,20 @@ void tst_LogParts::searchStartedWhileALogLoadsShowsOnlyItsResult()
     w->results()->setFocus();
     QTest::keyClick(w->results(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w->results()->toPlainText(), text);
+}
+
+// The mouse's forward button past the newest log leaves a log shown in
+// part: its message and its menu entry go with it.
+void tst_LogParts::leavingALogShownInPartTakesItsMessageAndEntry()
+{
+    writeLog(appFolder() + "morfind.log", logBody(ResultLogLoader::partLines / 11 * 10 + 40));
+    auto w = makeWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isHandlingLogs(), 60000);
+    QVERIFY(w->statusBar()->currentMessage().startsWith(QString::fromUtf8("長いログのため")));
+    QTest::mouseRelease(w->results()->viewport(), Qt::ForwardButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(w->results()->toPlainText(), QString());
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
+    QVERIFY(!chooseFromContextMenu(w->results(), QString::fromUtf8("(&L)ログの続きを表示")));
 }
 
 QTEST_MAIN(tst_LogParts)

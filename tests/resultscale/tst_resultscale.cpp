@@ -86,6 +86,7 @@ class tst_ResultScale : public QObject
 private slots:
     void widthChangeKeepsTheViewAsBuiltAtThatWidth_data();
     void widthChangeKeepsTheViewAsBuiltAtThatWidth();
+    void widthChangeLaysOutNoLineAgain();
 };
 
 void tst_ResultScale::widthChangeKeepsTheViewAsBuiltAtThatWidth_data()
@@ -145,6 +146,28 @@ void tst_ResultScale::widthChangeKeepsTheViewAsBuiltAtThatWidth()
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
     QVERIFY(changed.view->viewport()->rect().contains(changed.view->cursorRect().center()));
+}
+
+// A line laid out once keeps its layout through width changes: the
+// toolkit's relayout of every block on a new width is what makes a long
+// result stall, and lines that are not wrapped do not need it.
+void tst_ResultScale::widthChangeLaysOutNoLineAgain()
+{
+    ViewWindow w(resultText(3000), QSize(600, 400));
+    settle(w.window);
+    const QTextBlock first = w.view->document()->firstBlock();
+    QCOMPARE(first.layout()->lineCount(), 1);
+    moveTo(*w.view, 2000, 2005, 0);
+    QCoreApplication::processEvents();
+    for (const int width : {900, 300, 600}) {
+        w.window.resize(width, 400);
+        QCoreApplication::processEvents();
+        QCOMPARE(first.layout()->lineCount(), 1);
+    }
+    // A new height lays out what comes into sight, as before.
+    w.window.resize(600, 700);
+    QCoreApplication::processEvents();
+    QCOMPARE(place(*w.view), QString("top 2000, cursor 2005:0"));
 }
 
 QTEST_MAIN(tst_ResultScale)
