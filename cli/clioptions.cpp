@@ -211,7 +211,8 @@ const OptionRow kOptions[OptionCount] = {
     {nullptr, "undo", "Undo the replace recorded in JOURNAL (no keyword or path is given).", "JOURNAL"},
     {nullptr, "tsv",
      "Write the hits as tab-separated records instead of the result text: a header row, then per hit "
-     "path, encoding, linebreak, line, column, start, length (in code points of the line) and text; "
+     "path, encoding, linebreak, line, offset (of the line in bytes), column, start, length (in code "
+     "points of the line) and text; "
      "tab, line feed and backslash in the text as \\t, \\n, \\\\.",
      nullptr},
     {nullptr, "json",

@@ -32,6 +32,10 @@ void onInterruptSignal(int)
 }
 
 constexpr int kDrainIntervalMs = 5;
+// The result text held between the loaders and the writer: enough for the
+// writer never to run dry between two drains, far below what a search of
+// millions of hit lines would hold otherwise.
+constexpr qint64 kHeldResultBytes = qint64(8) << 20;
 constexpr int kProgressIntervalMs = 150;
 
 } // namespace
@@ -83,6 +87,8 @@ void GrepRunner::start()
         for (const QString &line : MatchExport::head(options.recordFormat))
             out.line(line);
     }
+    // Every mode takes what it finds as the search runs (drain).
+    session.setResultBound(kHeldResultBytes, true);
     session.start(request);
 }
 

@@ -6,6 +6,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef SIMD_AVX2_BUILT
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -36,12 +39,109 @@ int frequencyRank(uchar c)
     return 2; // punctuation
 }
 
+// The needle as the vector loops test it: a start is a candidate when the
+// bytes at anchor and partner, each ORed with its case bit (0x20 for a letter
+// compared without case, else 0), equal their needle bytes; a candidate is
+// then compared whole.
+struct PairTest
+{
+    const uchar *pat;
+    qsizetype n;
+    int anchor;
+    int partner;
+    uchar anchorByte, anchorCase;
+    uchar partnerByte, partnerCase;
+};
+
+template <bool folding>
+inline bool wholeAt(const PairTest &t, const uchar *start)
+{
+    if (!folding)
+        return std::memcmp(start, t.pat, size_t(t.n)) == 0;
+    for (qsizetype i = 0; i < t.n; ++i)
+        if (lowerAscii(start[i]) != t.pat[i])
+            return false;
+    return true;
+}
+
+// Each scan tries the starts from *s on, a vector's width at a time while
+// its loads stay inside the data (lastStart is the last start there is), and
+// gives the first whole match, or -1 with *s the first start left untried.
+#ifdef __SSE2__
+template <bool folding>
+qsizetype scanSse2(const PairTest &t, const uchar *base, qsizetype lastStart, qsizetype *s)
+{
+    const __m128i a = _mm_set1_epi8(char(t.anchorByte));
+    const __m128i b = _mm_set1_epi8(char(t.partnerByte));
+    const __m128i aCase = _mm_set1_epi8(char(t.anchorCase));
+    const __m128i bCase = _mm_set1_epi8(char(t.partnerCase));
+    for (qsizetype at = *s; at + 15 <= lastStart; at += 16) {
+        __m128i onA = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + at + t.anchor));
+        __m128i onB = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + at + t.partner));
+        if (folding) {
+            onA = _mm_or_si128(onA, aCase);
+            onB = _mm_or_si128(onB, bCase);
+        }
+        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(onA, a), _mm_cmpeq_epi8(onB, b));
+        for (unsigned bits = unsigned(_mm_movemask_epi8(both)); bits; bits &= bits - 1)
+            if (wholeAt<folding>(t, base + at + __builtin_ctz(bits)))
+                return at + __builtin_ctz(bits);
+        *s = at + 16;
+    }
+    return -1;
+}
+#endif
+
+#ifdef SIMD_AVX2_BUILT
+// The candidates among the 32 starts from at (0xFF lanes).
+template <bool folding>
+__attribute__((target("avx2"))) inline __m256i candidatesAvx2(const PairTest &t, const uchar *at, __m256i a,
+                                                              __m256i b, __m256i aCase, __m256i bCase)
+{
+    __m256i onA = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + t.anchor));
+    __m256i onB = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + t.partner));
+    if (folding) {
+        onA = _mm256_or_si256(onA, aCase);
+        onB = _mm256_or_si256(onB, bCase);
+    }
+    return _mm256_and_si256(_mm256_cmpeq_epi8(onA, a), _mm256_cmpeq_epi8(onB, b));
+}
+
+// 64 starts per round, in two vectors tested together, so that a round
+// without a candidate costs one branch.
+template <bool folding>
+__attribute__((target("avx2"))) qsizetype scanAvx2(const PairTest &t, const uchar *base, qsizetype lastStart,
+                                                   qsizetype *s)
+{
+    const __m256i a = _mm256_set1_epi8(char(t.anchorByte));
+    const __m256i b = _mm256_set1_epi8(char(t.partnerByte));
+    const __m256i aCase = _mm256_set1_epi8(char(t.anchorCase));
+    const __m256i bCase = _mm256_set1_epi8(char(t.partnerCase));
+    for (qsizetype at = *s; at + 63 <= lastStart; at += 64) {
+        const __m256i low = candidatesAvx2<folding>(t, base + at, a, b, aCase, bCase);
+        const __m256i high = candidatesAvx2<folding>(t, base + at + 32, a, b, aCase, bCase);
+        const __m256i any = _mm256_or_si256(low, high);
+        if (!_mm256_testz_si256(any, any)) {
+            quint64 bits = quint64(uint(_mm256_movemask_epi8(low)))
+                           | (quint64(uint(_mm256_movemask_epi8(high))) << 32);
+            for (; bits; bits &= bits - 1)
+                if (wholeAt<folding>(t, base + at + __builtin_ctzll(bits)))
+                    return at + __builtin_ctzll(bits);
+        }
+        *s = at + 64;
+    }
+    return -1;
+}
+#endif
+
 } // namespace
 
-ByteFinder::ByteFinder(const QByteArray &needle, bool asciiCaseless)
+ByteFinder::ByteFinder(const QByteArray &needle, bool asciiCaseless, SimdWidth::Width width)
     : pattern(needle)
     , caseless(asciiCaseless)
+    , width(SimdWidth::atMost(width))
 {
+
     if (caseless)
         for (char &c : pattern)
             c = char(lowerAscii(uchar(c)));
@@ -62,51 +162,41 @@ ByteFinder::ByteFinder(const QByteArray &needle, bool asciiCaseless)
         // seldom both match by chance.
         partner = anchor >= pattern.size() / 2 ? 0 : pattern.size() - 1;
         partnerLower = uchar(pattern.at(partner));
-        partnerUpper = (caseless && isLetter(partnerLower)) ? uchar(partnerLower - 32) : partnerLower;
     }
 }
 
-// Any thread. Sixteen start positions at a time: those whose anchor byte
-// and partner byte both match are compared whole. The loads stay inside
-// data, the last few positions are tried one by one.
+// Any thread. The widest scan first, then the narrower ones on the starts
+// it left, the last few starts one by one.
 template <bool folding>
 qsizetype ByteFinder::findByPairs(const uchar *base, qsizetype size, qsizetype from) const
 {
-    const qsizetype n = pattern.size();
-    const uchar *pat = reinterpret_cast<const uchar *>(pattern.constData());
-    const auto matchesAt = [&](const uchar *start) {
-        if (!folding)
-            return std::memcmp(start, pat, size_t(n)) == 0;
-        for (qsizetype i = 0; i < n; ++i)
-            if (lowerAscii(start[i]) != pat[i])
-                return false;
-        return true;
-    };
-    const qsizetype lastStart = size - n;
+    const auto caseBit = [](uchar c) { return uchar(folding && isLetter(c) ? 0x20 : 0); };
+    const PairTest t{reinterpret_cast<const uchar *>(pattern.constData()),
+                     pattern.size(),
+                     anchor,
+                     partner,
+                     anchorLower,
+                     caseBit(anchorLower),
+                     partnerLower,
+                     caseBit(partnerLower)};
+    const qsizetype lastStart = size - t.n;
     qsizetype s = from;
+#ifdef SIMD_AVX2_BUILT
+    if (width >= SimdWidth::Avx2) {
+        const qsizetype at = scanAvx2<folding>(t, base, lastStart, &s);
+        if (at >= 0)
+            return at;
+    }
+#endif
 #ifdef __SSE2__
-    const __m128i aLo = _mm_set1_epi8(char(anchorLower));
-    const __m128i aUp = _mm_set1_epi8(char(anchorUpper));
-    const __m128i bLo = _mm_set1_epi8(char(partnerLower));
-    const __m128i bUp = _mm_set1_epi8(char(partnerUpper));
-    for (; s + 15 <= lastStart; s += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + s + anchor));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + s + partner));
-        __m128i onA = _mm_cmpeq_epi8(a, aLo);
-        __m128i onB = _mm_cmpeq_epi8(b, bLo);
-        if (folding) {
-            onA = _mm_or_si128(onA, _mm_cmpeq_epi8(a, aUp));
-            onB = _mm_or_si128(onB, _mm_cmpeq_epi8(b, bUp));
-        }
-        for (unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(onA, onB))); bits; bits &= bits - 1) {
-            const qsizetype at = s + __builtin_ctz(bits);
-            if (matchesAt(base + at))
-                return at;
-        }
+    if (width >= SimdWidth::Sse2) {
+        const qsizetype at = scanSse2<folding>(t, base, lastStart, &s);
+        if (at >= 0)
+            return at;
     }
 #endif
     for (; s <= lastStart; ++s)
-        if (matchesAt(base + s))
+        if (wholeAt<folding>(t, base + s))
             return s;
     return -1;
 }
@@ -120,10 +210,8 @@ qsizetype ByteFinder::find(const char *data, qsizetype size, qsizetype from) con
         return -1;
     const uchar *base = reinterpret_cast<const uchar *>(data);
     const uchar *pat = reinterpret_cast<const uchar *>(pattern.constData());
-#ifdef __SSE2__
-    if (n >= 2)
+    if (n >= 2 && width > SimdWidth::Scalar)
         return caseless ? findByPairs<true>(base, size, from) : findByPairs<false>(base, size, from);
-#endif
     if (!caseless) {
         const void *hit = memmem(base + from, size_t(size - from), pat, size_t(n));
         return hit ? static_cast<const uchar *>(hit) - base : -1;

@@ -73,6 +73,20 @@ FolderQueue::Taken FolderQueue::take(const std::atomic<bool> &done)
     return taken;
 }
 
+bool FolderQueue::tryTake(Taken *taken)
+{
+    if (!permits.tryAcquire())
+        return false;
+    std::lock_guard<std::mutex> locker(mutex);
+    taken->queued = dirs.size();
+    if (taken->queued == 0)
+        return false;
+    taken->dir = dirs.takeFirst();
+    taken->above = ancestors.takeFirst();
+    ++busy;
+    return true;
+}
+
 int FolderQueue::size()
 {
     std::lock_guard<std::mutex> locker(mutex);

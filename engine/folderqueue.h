@@ -53,6 +53,10 @@ public:
     // started just as the wind-down's last round of permits went out must
     // not wait for a permit that never comes.
     Taken take(const std::atomic<bool> &done);
+    // A loader between its files: takes the next folder, becoming busy with
+    // it, when one is queued; never waits. False when none was (a permit
+    // without a folder, a wake-up, is used up).
+    bool tryTake(Taken *taken);
     int size();
     State state();
     // The walk's end and aborts: permits that wake waiting walkers, or take

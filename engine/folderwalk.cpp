@@ -16,6 +16,9 @@
 
 namespace {
 
+// Files of a file list queued at once.
+constexpr int listBatch = 64;
+
 // The absolute form of a directory text with a trailing "/", as
 // QFileInfo(dir + name).absoluteFilePath() gives it for every plain name.
 QString absolutePrefix(const QString &dir)
@@ -131,9 +134,17 @@ void FolderWalk::queueFileList()
             if (progress.due())
                 events.currentEntry(entry);
             lastQueued = entry;
-            files.queue(entry);
+            newFiles.append(entry);
+            // In batches: the loaders start on the first files while the
+            // list is still read, and are not woken for every entry.
+            if (newFiles.size() >= listBatch) {
+                files.queue(newFiles);
+                newFiles.clear();
+            }
         }
     }
+    files.queue(newFiles);
+    newFiles.clear();
     if (!lastQueued.isEmpty())
         events.currentEntry(lastQueued);
 }

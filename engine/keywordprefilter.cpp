@@ -7,6 +7,7 @@
 
 #include "engine/caseclasses.h"
 #include "engine/codecsequences.h"
+#include "engine/literalset.h"
 #include "platform/wholeword.h"
 
 namespace {
@@ -92,14 +93,17 @@ KeywordPrefilter::KeywordPrefilter(const QString &literal, Qt::CaseSensitivity c
     chars = literal.toUcs4();
 }
 
-// The longest run of characters with a safe byte form in one encoding. The
-// multi-byte codecs' tables cost milliseconds to learn, so each form is
-// encoded when a loader first meets a file in it.
-void KeywordPrefilter::build(TextDecoder::Form form) const
+namespace {
+
+// The longest run of chars with a safe byte form in form: its bytes, and
+// whether an ASCII letter of it is compared without case; empty when none.
+QByteArray longestSafeRun(const QVector<uint> &chars, Qt::CaseSensitivity cs, TextDecoder::Form form,
+                          bool *bestCaseless)
 {
     QByteArray best, run;
-    bool bestCaseless = false, runCaseless = false;
+    bool runCaseless = false;
     int bestLen = 0, runLen = 0;
+    *bestCaseless = false;
     for (int i = 0; i <= chars.size(); ++i) {
         bool caseless = false;
         // In the wide forms a "?" may also be read from a surrogate without
@@ -112,7 +116,7 @@ void KeywordPrefilter::build(TextDecoder::Form form) const
             if (runLen > bestLen) {
                 best = run;
                 bestLen = runLen;
-                bestCaseless = runCaseless;
+                *bestCaseless = runCaseless;
             }
             run.clear();
             runLen = 0;
@@ -123,8 +127,56 @@ void KeywordPrefilter::build(TextDecoder::Form form) const
         ++runLen;
         runCaseless = runCaseless || caseless;
     }
-    if (bestLen > 0)
-        finders[form].reset(new ByteFinder(best, bestCaseless));
+    return best;
+}
+
+} // namespace
+
+// The longest run of characters with a safe byte form in one encoding. The
+// multi-byte codecs' tables cost milliseconds to learn, so each form is
+// encoded when a loader first meets a file in it.
+void KeywordPrefilter::build(TextDecoder::Form form) const
+{
+    bool caseless = false;
+    const QByteArray best = longestSafeRun(chars, cs, form, &caseless);
+    if (!best.isEmpty())
+        finders[form].reset(new ByteFinder(best, caseless));
+}
+
+// One needle per alternative, or no set when one of them has no safe bytes.
+void KeywordPrefilter::buildSet(TextDecoder::Form form) const
+{
+    QVector<LiteralSet::Needle> needles;
+    for (const QVector<uint> &alternative : alternatives) {
+        LiteralSet::Needle needle;
+        needle.bytes = longestSafeRun(alternative, cs, form, &needle.caseless);
+        if (needle.bytes.isEmpty())
+            return;
+        needles.append(needle);
+    }
+    sets[form] = LiteralSet::make(needles);
+}
+
+void KeywordPrefilter::setAlternatives(const QStringList &literals)
+{
+    alternatives.clear();
+    if (literals.size() < 2 || !LiteralSet::available())
+        return;
+    for (const QString &literal : literals) {
+        if (literal.isEmpty() || literal.contains(QLatin1Char('\n')) || literal.contains(QLatin1Char('\r'))) {
+            alternatives.clear();
+            return;
+        }
+        alternatives.append(literal.toUcs4());
+    }
+}
+
+const LiteralSet *KeywordPrefilter::literalSet(TextDecoder::Form form) const
+{
+    if (form == TextDecoder::Generic || alternatives.isEmpty())
+        return nullptr;
+    std::call_once(setBuilt[form], [this, form] { buildSet(form); });
+    return sets[form].get();
 }
 
 const ByteFinder *KeywordPrefilter::finder(TextDecoder::Form form) const
@@ -137,8 +189,10 @@ const ByteFinder *KeywordPrefilter::finder(TextDecoder::Form form) const
 
 void KeywordPrefilter::prepareAll() const
 {
-    for (int form = TextDecoder::Utf8; form <= TextDecoder::Utf32BE; ++form)
+    for (int form = TextDecoder::Utf8; form <= TextDecoder::Utf32BE; ++form) {
         finder(TextDecoder::Form(form));
+        literalSet(TextDecoder::Form(form));
+    }
 }
 
 bool KeywordPrefilter::isPlainPattern(const QString &pattern)
@@ -291,6 +345,66 @@ private:
     int depth = 0;
 };
 
+// The alternatives of pattern at its top level (outside groups and
+// classes), or one text when it has none; empty when malformed.
+QStringList topAlternatives(const QString &pattern)
+{
+    QStringList out;
+    int depth = 0, from = 0;
+    const int n = pattern.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            i = escapeEnd(pattern, i);
+        } else if (c == QLatin1Char('[')) {
+            i = KeywordPrefilter::classEnd(pattern, i);
+            if (i < 0)
+                return {};
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth < 0)
+                return {};
+        } else if (c == QLatin1Char('|') && depth == 0) {
+            out.append(pattern.mid(from, i - from));
+            from = i + 1;
+        }
+    }
+    if (depth != 0)
+        return {};
+    out.append(pattern.mid(from));
+    return out;
+}
+
+// What a pattern that is one plain or capturing group holds, or a null
+// string.
+QString groupBody(const QString &pattern)
+{
+    if (!pattern.startsWith(QLatin1Char('(')) || !pattern.endsWith(QLatin1Char(')')))
+        return QString();
+    const int open = pattern.startsWith(QLatin1String("(?:")) ? 3 : 1;
+    if (open == 1 && pattern.size() > 1 && pattern.at(1) == QLatin1Char('?'))
+        return QString();
+    const QString body = pattern.mid(open, pattern.size() - open - 1);
+    // "(a)|(b)" starts and ends alike without being one group.
+    const QStringList parts = topAlternatives(body);
+    if (parts.isEmpty())
+        return QString();
+    int depth = 0;
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == QLatin1Char('\\'))
+            i = escapeEnd(body, i);
+        else if (c == QLatin1Char('['))
+            i = KeywordPrefilter::classEnd(body, i);
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            return QString();
+    }
+    return body;
+}
+
 } // namespace
 
 int KeywordPrefilter::classEnd(const QString &pattern, int i)
@@ -326,6 +440,31 @@ QString KeywordPrefilter::regexpLiteral(const QString &pattern)
     if (pattern.contains(QLatin1Char('|')) || changesItsReading(pattern))
         return QString();
     return LiteralRuns(pattern).longest();
+}
+
+QStringList KeywordPrefilter::alternativeLiterals(const QString &pattern)
+{
+    const QString inner = WholeWord::unwrap(pattern);
+    if (!inner.isEmpty())
+        return alternativeLiterals(inner);
+    if (changesItsReading(pattern))
+        return {};
+    const QStringList branches = topAlternatives(pattern);
+    if (branches.size() < 2) {
+        // One group around the whole alternation: "(a|b)", "(?:a|b)".
+        const QString body = groupBody(pattern);
+        return body.isNull() ? QStringList() : alternativeLiterals(body);
+    }
+    QStringList literals;
+    for (const QString &branch : branches) {
+        // Text inside a group of the branch never counts, so an alternation
+        // nested there is no matter.
+        const QString literal = isPlainPattern(branch) ? branch : LiteralRuns(branch).longest();
+        if (literal.isEmpty())
+            return {};
+        literals.append(literal);
+    }
+    return literals;
 }
 
 QString KeywordPrefilter::requiredLiteral(const QString &keyword1, bool useRegexp)

@@ -2,12 +2,14 @@
 #define KEYWORDPREFILTER_H
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
 #include <mutex>
 
 #include "engine/bytefinder.h"
+#include "engine/literalset.h"
 #include "engine/textdecoder.h"
 
 // The raw-byte test that lets a loader skip text that cannot hold keyword 1.
@@ -32,6 +34,12 @@ public:
     // has no alternative, no inline option and no quoted text (when unsure,
     // none: a wrong literal would lose hits).
     static QString regexpLiteral(const QString &pattern);
+    // The literals of the alternatives of a regular expression with
+    // operators, one per alternative at its top level (or inside one group
+    // that is the whole pattern, or a whole-word form), each the text every
+    // match of its alternative contains; empty when there are fewer than
+    // two alternatives or one of them has no such text.
+    static QStringList alternativeLiterals(const QString &pattern);
     // True when a regular expression has no operator, so that it matches
     // exactly its own text.
     static bool isPlainPattern(const QString &pattern);
@@ -48,14 +56,27 @@ public:
     // Builds the finder of every form ahead of its first use. Any thread.
     void prepareAll() const;
 
+    // Without a literal: the texts of which every match holds one
+    // (alternativeLiterals, as folded), searched for at once. Called by the
+    // engine thread before the search starts; kept only where a literal set
+    // can be made.
+    void setAlternatives(const QStringList &literals);
+    // The search for those texts' bytes in a form, or null when there is
+    // none or a text has no safe bytes in it. Any thread.
+    const LiteralSet *literalSet(TextDecoder::Form form) const;
+
 private:
     void build(TextDecoder::Form form) const;
+    void buildSet(TextDecoder::Form form) const;
 
     bool impossible = false;
     Qt::CaseSensitivity cs;
     QVector<uint> chars;                            // the literal's code points
     mutable std::once_flag built[8];                // one per form
     mutable std::unique_ptr<ByteFinder> finders[8]; // written once under built[form]
+    QVector<QVector<uint>> alternatives;            // the code points of each alternative's text
+    mutable std::once_flag setBuilt[8];             // one per form
+    mutable std::unique_ptr<LiteralSet> sets[8];    // written once under setBuilt[form]
 };
 
 #endif

@@ -62,7 +62,7 @@ LineBlockReader::LineBlockReader(QIODevice &file, const QByteArray &head, QTextC
         jis.reset(new Iso2022Decoder(codec));
     // Decoded at the first block: a reader made for a file that turns out
     // to be read whole costs nothing.
-    pendingBytes = head;
+    buffer = head;
     // The rule of autoDetectCodePastAscii: a plain sample, and no deciding
     // byte in the rest of head either. A deciding byte past the sample with
     // fewer bytes after it in head than the rules look at was judged on a
@@ -81,13 +81,15 @@ LineBlockReader::~LineBlockReader() = default;
 // Hands out the first n pending bytes.
 void LineBlockReader::consume(qsizetype n)
 {
+    const char *data = pendingData();
     if (undecided) {
         if (n >= qsizetype(sampleLength))
-            plainTail = pendingBytes.mid(int(n - sampleLength), int(sampleLength));
+            plainTail = QByteArray(data + n - sampleLength, int(sampleLength));
         else
-            plainTail = (plainTail + pendingBytes.left(int(n))).right(int(sampleLength));
+            plainTail = (plainTail + QByteArray::fromRawData(data, int(n))).right(int(sampleLength));
     }
-    pendingBytes.remove(0, int(n));
+    pendingFrom += n;
+    handedOut += n;
 }
 
 // Decides the encoding on the stretch around pending byte at, the file's
@@ -97,9 +99,12 @@ void LineBlockReader::consume(qsizetype n)
 void LineBlockReader::decide(qsizetype at)
 {
     undecided = false;
-    QByteArray sample = (plainTail + pendingBytes.left(int(at))).right(int(sampleLength));
+    const char *data = pendingData();
+    const qsizetype before = qMin<qsizetype>(at, sampleLength);
+    QByteArray sample
+        = (plainTail + QByteArray::fromRawData(data + at - before, int(before))).right(int(sampleLength));
     plainTail.clear();
-    sample += pendingBytes.mid(int(at), int(sampleLength));
+    sample.append(data + at, int(qMin<qsizetype>(pendingSize() - at, sampleLength)));
     int lineBreak = LineBreak::CrLf;
     bool bom = false;
     const int code = autoDetectCodePastAscii(reinterpret_cast<const uchar *>(sample.constData()),
@@ -116,8 +121,8 @@ void LineBlockReader::decide(qsizetype at)
     longState.reset();
     if (!TextDecoder::linesCutInBytes(form)) {
         cutInBytes = false;
-        pendingText = decodeNext(pendingBytes.constData(), pendingBytes.size(), eof);
-        pendingBytes = QByteArray();
+        pendingText = decodeNext(data, pendingSize(), eof);
+        dropBuffer();
     }
 }
 
@@ -150,21 +155,64 @@ QString LineBlockReader::decodeNext(const char *data, qsizetype size, bool final
     return codec->toUnicode(data, int(size), &state);
 }
 
-// Appends the next window of the file to the pending bytes or text; false
-// at the end of the file.
-bool LineBlockReader::readMore()
+// Reads up to a window of the file into data, as many reads as it takes;
+// the bytes read.
+qint64 LineBlockReader::readWindow(char *data)
 {
-    if (eof)
-        return false;
-    chunk.resize(window);
     qint64 got = 0;
     while (got < window) {
-        const qint64 n = file.read(chunk.data() + got, window - got);
+        const qint64 n = file.read(data + got, window - got);
         if (n <= 0) {
             eof = true;
             break;
         }
         got += n;
+    }
+    return got;
+}
+
+// Makes room for a window after the pending bytes: they are moved to the
+// front of the buffer, which is the reader's own from the first read on (the
+// head is the caller's) and keeps its size from then on.
+char *LineBlockReader::roomForWindow()
+{
+    const qsizetype keep = pendingSize();
+    const qsizetype needed = keep + window;
+    if (!ownBuffer || buffer.capacity() < needed) {
+        QByteArray room;
+        room.reserve(int(qMax<qsizetype>(needed, 2 * qsizetype(window))));
+        room.append(pendingData(), int(keep));
+        buffer = room;
+        ownBuffer = true;
+    } else if (pendingFrom > 0) {
+        memmove(buffer.data(), buffer.constData() + pendingFrom, size_t(keep));
+    }
+    pendingFrom = 0;
+    buffer.resize(int(needed));
+    return buffer.data() + keep;
+}
+
+void LineBlockReader::dropBuffer()
+{
+    buffer = QByteArray();
+    pendingFrom = 0;
+    ownBuffer = false;
+}
+
+// Appends the next window of the file to the pending bytes or text; false
+// at the end of the file. The forms cut in the bytes are read straight into
+// the buffer their blocks are handed out from.
+bool LineBlockReader::readMore()
+{
+    if (eof)
+        return false;
+    qint64 got = 0;
+    if (cutInBytes) {
+        got = readWindow(roomForWindow());
+        buffer.resize(int(buffer.size() - window + got));
+    } else {
+        chunk.resize(window);
+        got = readWindow(chunk.data());
     }
     total += got;
     if (total > limit) {
@@ -173,9 +221,7 @@ bool LineBlockReader::readMore()
         done = true;
         return false;
     }
-    if (cutInBytes)
-        pendingBytes.append(chunk.constData(), int(got));
-    else
+    if (!cutInBytes)
         pendingText += decodeNext(chunk.constData(), got, eof);
     return got > 0;
 }
@@ -195,9 +241,9 @@ bool LineBlockReader::next(Block &block)
     if (done)
         return false;
     block = Block();
-    if (!cutInBytes && !pendingBytes.isNull()) {
-        pendingText = decodeNext(pendingBytes.constData(), pendingBytes.size(), eof);
-        pendingBytes = QByteArray();
+    if (!cutInBytes && !buffer.isNull()) {
+        pendingText = decodeNext(pendingData(), pendingSize(), eof);
+        dropBuffer();
     }
     const bool got = cutInBytes ? nextBytes(block) : nextText(block);
     block.codec = codec;
@@ -211,8 +257,8 @@ bool LineBlockReader::nextBytes(Block &block)
     for (;;) {
         if (tooLarge)
             return false;
-        const char *data = pendingBytes.constData();
-        const qsizetype size = pendingBytes.size();
+        const char *data = pendingData();
+        const qsizetype size = pendingSize();
         if (undecided) {
             const qsizetype at = firstDeciding(data, size);
             if (at >= 0) {
@@ -233,7 +279,8 @@ bool LineBlockReader::nextBytes(Block &block)
                 block.kind = Bytes;
                 block.atStart = atStart;
                 block.last = eof;
-                block.bytes = pendingBytes.left(int(cut));
+                block.offset = handedOut;
+                block.bytes = QByteArray::fromRawData(data, int(cut));
                 if (countingBreaks)
                     block.breaks = TextDecoder::countByteBreaks(block.bytes.constData(), block.bytes.size());
                 consume(cut);
@@ -247,6 +294,7 @@ bool LineBlockReader::nextBytes(Block &block)
             continue;
         }
         // A long line: its text up to the first break, or a window of it.
+        block.offset = handedOut;
         const void *lf = memchr(data, '\n', size_t(size));
         const qsizetype lfAt = lf ? static_cast<const char *>(lf) - data : size;
         const void *cr = memchr(data, '\r', size_t(lfAt));
@@ -271,7 +319,7 @@ bool LineBlockReader::nextBytes(Block &block)
             block.kind = LongPart;
             block.text = decodeLongPart(data, size);
             block.lineEnds = true;
-            pendingBytes.clear();
+            consume(size);
             done = true;
             return true;
         }

@@ -31,6 +31,8 @@ public:
     {
         Kind kind = Bytes;
         QTextCodec *codec = nullptr; // the codec the block is read in
+        // Bytes: the block's bytes, in the reader's buffer until the next
+        // call of next() (raw data: a copy of the array shares it too).
         QByteArray bytes;
         QString text;
         bool atStart = false;  // Bytes: the block begins the file
@@ -38,6 +40,7 @@ public:
         bool lineEnds = false; // LongPart: the line's last part
         qint64 breaks = 0;     // counting breaks: the line breaks the block holds
                                // (LongPart: its line's own)
+        qint64 offset = -1;    // Bytes, and LongPart in those forms: the file offset of its first byte
     };
 
     // file is open and positioned after head, the file's first bytes; the
@@ -61,6 +64,11 @@ public:
 
 private:
     bool readMore();
+    qint64 readWindow(char *data);
+    char *roomForWindow();
+    void dropBuffer();
+    const char *pendingData() const { return buffer.constData() + pendingFrom; }
+    qsizetype pendingSize() const { return buffer.size() - pendingFrom; }
     bool nextBytes(Block &block);
     bool nextText(Block &block);
     QString decodeLongPart(const char *data, qsizetype size);
@@ -83,11 +91,16 @@ private:
     int laterCodeSet = CodeSet::Unknown;
     int laterLineBreak = LineBreak::CrLf;
     // Read and not handed out yet: bytes in the forms cut in the bytes (in
-    // the others only the head, until the first block), decoded text in the
-    // other forms.
-    QByteArray pendingBytes;
+    // the others only the head, until the first block), buffer's from
+    // pendingFrom on; decoded text in the other forms. The buffer holds the
+    // caller's head until the first read (ownBuffer false), then room for the
+    // pending bytes and a window, reused for the whole file.
+    QByteArray buffer;
+    qsizetype pendingFrom = 0;
+    bool ownBuffer = false;
+    qint64 handedOut = 0; // the bytes before the pending ones
     QString pendingText;
-    QByteArray chunk;                 // the last window read
+    QByteArray chunk;                 // the last window read (decoded forms)
     QTextCodec::ConverterState state; // the whole file's (decoded forms)
     // The wide forms are decoded without the codec while every window holds
     // whole units (TextDecoder::decodeWide); readBefore: some bytes were.

@@ -38,6 +38,11 @@ public:
     qint64 column() const { return col; } // 1-based, as the result line shows it
     QString text() const { return rendered.mid(textAt); }
     const QStringList &groups() const { return captured; } // empty for a plain keyword
+    // The offset in the file of the line's first byte (past a byte-order
+    // mark), or -1 where the scan could not tell it (a decoded text read in
+    // blocks: the wide forms and ISO-2022-JP past the first window).
+    qint64 offset() const { return byteOffset; }
+    void setOffset(qint64 offset) { byteOffset = offset; }
     // "  line:column:text", as the result text shows it.
     const QString &resultLine() const { return rendered; }
     // The same, moved out for a reader that takes the result as text: the
@@ -50,6 +55,7 @@ private:
     int at = 0;
     int size = 0;
     qint64 col = 0;
+    qint64 byteOffset = -1;
     QString rendered;
     int textAt = 0; // where text() begins in rendered
     QStringList captured;

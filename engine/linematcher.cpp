@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/blockregexp.h"
 #include "engine/bytefinder.h"
 #include "engine/caseclasses.h"
 #include "engine/keywordprefilter.h"
+#include "engine/literalset.h"
 #include "engine/longlinematch.h"
 #include "engine/resultline.h"
 #include "engine/textdecoder.h"
@@ -19,8 +21,99 @@
 
 namespace {
 
-// How candidate lines are found in a decoded text.
-enum class Find { Plain, Regexp, EveryLine };
+// How candidate lines are found in a decoded text: a text every match
+// holds, keyword 1's own expression (one that matches inside a line), the
+// expression over the block (BlockRegexp), or none.
+enum class Find { Plain, Regexp, Block, EveryLine };
+
+// The length of the byte-order mark data begins with, if it begins the
+// file.
+qsizetype markLength(const char *data, qsizetype size, TextDecoder::Form form, bool atStart)
+{
+    if (!atStart)
+        return 0;
+    const int unit = TextDecoder::unitSize(form);
+    if (unit == 1) {
+        const bool mark = form == TextDecoder::Utf8 && size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0;
+        return mark ? 3 : 0;
+    }
+    static const char *const marks[] = {"\xFF\xFE", "\xFE\xFF", "\xFF\xFE\0\0", "\0\0\xFE\xFF"};
+    const char *mark = marks[form - TextDecoder::Utf16LE];
+    return size >= unit && memcmp(data, mark, size_t(unit)) == 0 ? unit : 0;
+}
+
+// The lines of the raw bytes a decoded block was read from, walked in
+// order to the byte offset of each line asked for: the breaks are counted as
+// the decoded text has them (LF, CRLF, a lone CR), in units of the form,
+// each found with memchr on its low byte.
+class RawLines
+{
+public:
+    explicit RawLines(const LineMatcher::RawBytes *raw)
+        : raw(raw)
+    {
+        if (!raw)
+            return;
+        unit = TextDecoder::unitSize(raw->form);
+        low = raw->form == TextDecoder::Utf16BE || raw->form == TextDecoder::Utf32BE ? unit - 1 : 0;
+        at = markLength(raw->data, raw->size, raw->form, raw->atStart);
+    }
+
+    // The offset in the file of the text's line index (from 0), or -1.
+    qint64 offsetOf(qsizetype index)
+    {
+        if (!raw)
+            return -1;
+        for (; line < index && at < raw->size; ++line) {
+            if (lf != -1 && lf < at)
+                lf = unitOf('\n', at);
+            if (cr != -1 && cr < at)
+                cr = unitOf('\r', at);
+            const qsizetype next = lf < 0 ? cr : (cr < 0 ? lf : std::min(lf, cr));
+            if (next < 0) {
+                at = raw->size;
+                break;
+            }
+            at = next + unit;
+            if (next == cr && lf == at)
+                at += unit;
+        }
+        return raw->offset + at;
+    }
+
+private:
+    // The start of the first unit at or after from whose value is c.
+    qsizetype unitOf(char c, qsizetype from) const
+    {
+        const auto *d = reinterpret_cast<const uchar *>(raw->data);
+        const qsizetype size = raw->size - (unit - 1 - low);
+        for (qsizetype k = from + low; k < size;) {
+            const void *hit = memchr(d + k, c, size_t(size - k));
+            if (!hit)
+                return -1;
+            k = static_cast<const uchar *>(hit) - d;
+            const qsizetype start = k - low;
+            if (start % unit == 0) {
+                bool zero = true;
+                for (int b = 0; b < unit && zero; ++b)
+                    zero = b == low || d[start + b] == 0;
+                if (zero)
+                    return start;
+            }
+            k = start - start % unit + unit + low;
+        }
+        return -1;
+    }
+
+    const LineMatcher::RawBytes *raw;
+    int unit = 1;
+    int low = 0;        // where a unit's low byte lies in it
+    qsizetype at = 0;   // the first byte of line
+    qsizetype line = 0; // the line walked to
+    // The next LF and CR units at or after at: stale below it, -1 when
+    // there is none, -2 before the first search.
+    qsizetype lf = -2, cr = -2;
+};
 
 // Lines of a decoded text.
 struct TextSource
@@ -30,27 +123,57 @@ struct TextSource
     const QString &keyword1;
     Qt::CaseSensitivity cs;
     const QRegularExpression &rx1;
+    const BlockRegexp *block;
     const QString &subject;  // text as rx1 reads it (see LineMatcher::matchable)
     const QString &shown;    // the text its lines are taken from: text before folding
     const QVector<int> &map; // each position of text in shown, when they differ
+    RawLines raw;            // the bytes text was decoded from
+    int firstLine;           // the number of text's first line
 
     qsizetype size() const { return text.size(); }
-    // A position at or after from where keyword 1 may begin, or -1. A plain
+    // A position at or after from where keyword 1 may begin, or -1; *reach:
+    // the lines up to the one holding it are judged one by one. A plain
     // word and a regular expression without operators match inside one
     // line, so their first match from a line's start is that line's first.
-    qsizetype findCandidate(qsizetype from)
+    // A block match may run on over breaks: the lines it spans are judged
+    // before the block is searched again, so that a match reaching far
+    // ahead is not found again from every line it covers.
+    qsizetype findCandidate(qsizetype from, qsizetype *reach)
     {
+        qsizetype at = from;
+        *reach = text.size();
         switch (find) {
         case Find::Plain:
-            return text.indexOf(keyword1, int(from), cs);
+            at = text.indexOf(keyword1, int(from), cs);
+            *reach = at;
+            break;
         case Find::Regexp:
-            return rx1.match(subject, int(from), QRegularExpression::NormalMatch, LineMatcher::checked)
-                .capturedStart();
+            at = rx1.match(subject, int(from), QRegularExpression::NormalMatch, LineMatcher::checked)
+                     .capturedStart();
+            *reach = at;
+            break;
+        case Find::Block: {
+            qsizetype end = 0;
+            switch (block->find(subject, from, &at, &end)) {
+            case BlockRegexp::Found:
+                *reach = std::max(at, end - 1);
+                break;
+            case BlockRegexp::None:
+                at = -1;
+                break;
+            case BlockRegexp::Failed:
+                at = from;
+                break;
+            }
+            break;
+        }
         case Find::EveryLine:
             break;
         }
-        return from;
+        return at;
     }
+    // The byte offset in the file of line number lineNo, beginning at start.
+    qint64 offsetOf(qsizetype, int lineNo) { return raw.offsetOf(lineNo - firstLine); }
     qsizetype lineStart(qsizetype pos, qsizetype floor) const
     {
         const ushort *d = text.utf16();
@@ -81,17 +204,31 @@ struct TextSource
 // Lines of raw bytes in a form whose lines are cut in the bytes. Without a
 // lone CR in the block every line ends at a 0x0A byte (a CR before it goes
 // with the line); with one, a CR ends a line too, and a CRLF is one break.
+// Finder: a ByteFinder or a LiteralSet.
+template <class Finder>
 struct ByteSource
 {
     const char *data;
     qsizetype bytes;
     QTextCodec *codec;
-    const ByteFinder &finder;
+    const Finder &finder;
     bool atStart;
     bool loneCr;
+    qint64 offset; // of data's first byte in the file, or -1
 
     qsizetype size() const { return bytes; }
-    qsizetype findCandidate(qsizetype from) const { return finder.find(data, bytes, from); }
+    qint64 offsetOf(qsizetype start, int) const
+    {
+        if (offset < 0)
+            return -1;
+        return offset + start
+               + (start == 0 ? markLength(data, bytes, TextDecoder::formOf(codec), atStart) : 0);
+    }
+    qsizetype findCandidate(qsizetype from, qsizetype *reach) const
+    {
+        *reach = finder.find(data, bytes, from);
+        return *reach;
+    }
     // A CR that is the first half of a CRLF is found after its LF, which
     // lies nearer to pos; so the later of the two bytes ends the line before.
     qsizetype lineStart(qsizetype pos, qsizetype floor) const
@@ -158,6 +295,22 @@ LineMatcher::LineMatcher(const Config &config)
     , requiredText(config.useRegexp && !literalRegexp ? textFinderLiteral(config.keyword1, config.cs)
                                                       : QString())
 {
+    if (japaneseWord) {
+        const QString inner = WholeWord::unwrap(config.keyword1);
+        if (KeywordPrefilter::isPlainPattern(inner) && textFinderLiteral(inner, config.cs) == inner)
+            wholeLiteral = inner;
+    }
+    if (!config.useRegexp || literalRegexp || !requiredText.isEmpty())
+        return;
+    // A whole word's candidate form adds only look-arounds at its end that
+    // see no break (a Japanese character or "\b"): the pattern inside
+    // decides.
+    const QString inner = japaneseWord ? WholeWord::unwrap(config.keyword1) : config.keyword1;
+    if (!BlockRegexp::keepsLineMeaning(inner))
+        return;
+    blockRx.reset(new BlockRegexp(japaneseWord ? WholeWord::candidates(inner) : inner, config.cs));
+    if (!blockRx->isValid())
+        blockRx.reset();
 }
 
 QString LineMatcher::textFinderLiteral(const QString &pattern, Qt::CaseSensitivity cs)
@@ -174,9 +327,10 @@ QString LineMatcher::textFinderLiteral(const QString &pattern, Qt::CaseSensitivi
     return literal;
 }
 
-QRegularExpression LineMatcher::compile(const QString &pattern, Qt::CaseSensitivity cs)
+QRegularExpression LineMatcher::compile(const QString &pattern, Qt::CaseSensitivity cs,
+                                        QRegularExpression::PatternOptions extra)
 {
-    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption | extra;
     if (cs == Qt::CaseInsensitive)
         options |= QRegularExpression::CaseInsensitiveOption;
     QRegularExpression rx(pattern, options);
@@ -236,6 +390,12 @@ qint64 LineMatcher::twoPerNonAsciiColumns(qint64 column, const QChar *text, qsiz
 
 int LineMatcher::keyword1Pos(const QString &line)
 {
+    if (!wholeLiteral.isEmpty()) {
+        matchGroups.clear();
+        const int pos = words.firstWholeLiteral(matchable(line, scratch), wholeLiteral, cfg.cs, checked);
+        matchLength = pos < 0 ? 0 : wholeLiteral.size();
+        return pos;
+    }
     if (cfg.useRegexp) {
         const QString &subject = matchable(line, scratch);
         const QRegularExpressionMatch m
@@ -298,7 +458,8 @@ int LineMatcher::unfoldHit(int pos, const QVector<int> &map)
     return pos;
 }
 
-void LineMatcher::matchLine(const QString &line)
+template <class Source>
+void LineMatcher::matchLine(const QString &line, Source &source, qsizetype start)
 {
     // A fold keeps every position, so a hit in the folded line is the
     // original's; the original is what the result shows.
@@ -307,12 +468,15 @@ void LineMatcher::matchLine(const QString &line)
     // Keyword 2 counts on the hit's line and the lines of its window.
     const bool waiting = pos >= 0 || (hitLineNo > 0 && qint64(hitLineNo) + cfg.plusline >= lineNo);
     settleLine(pos, line, 0, cfg.hasKeyword2 && waiting && holdsKeyword2(subject),
-               cfg.hasKeyword3 && pos >= 0 && holdsKeyword3(subject));
+               cfg.hasKeyword3 && pos >= 0 && holdsKeyword3(subject),
+               pos >= 0 ? source.offsetOf(start, lineNo) : -1);
 }
 
-void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3)
+void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3,
+                             qint64 offset)
 {
     if (pos >= 0) {
+        hitOffset = offset;
         hitPos = pos;
         hitLength = matchLength;
         hitGroups = matchGroups;
@@ -328,6 +492,7 @@ void LineMatcher::settleLine(int pos, const QString &line, qint64 column, bool k
     } else if (report && !pending.isEmpty()) {
         const qint64 at = twoPerNonAsciiColumns(hitColumn, pending.constData(), hitPos, cfg.tabcolm) + 1;
         hits.append(LineMatch(hitLineNo, hitPos, hitLength, at, pending, hitGroups));
+        hits.last().setOffset(hitOffset);
         hitLineNo = -1;
         hitPos = -1;
         pending.clear();
@@ -338,7 +503,8 @@ template <class Source>
 void LineMatcher::run(Source &source, bool last)
 {
     const qsizetype size = source.size();
-    qsizetype start = 0; // start of line lineNo
+    qsizetype start = 0;    // start of line lineNo
+    qsizetype judgeTo = -1; // the lines beginning up to here are judged without a search
     for (;;) {
         // The text after a block's last break is the next block's.
         if (!last && start >= size)
@@ -348,8 +514,8 @@ void LineMatcher::run(Source &source, bool last)
         // keyword 1 change anything.
         const bool inWindow
             = cfg.hasKeyword2 && !pending.isEmpty() && qint64(hitLineNo) + cfg.plusline >= lineNo;
-        if (!inWindow) {
-            const qsizetype candidate = source.findCandidate(start);
+        if (!inWindow && start > judgeTo) {
+            const qsizetype candidate = source.findCandidate(start, &judgeTo);
             if (candidate < 0) {
                 // The next block begins with the line after this block's
                 // last break.
@@ -364,7 +530,7 @@ void LineMatcher::run(Source &source, bool last)
         const qsizetype end = source.lineEnd(start);
         const QString line = source.line(start, end);
         yieldThread();
-        matchLine(line);
+        matchLine(line, source, start);
         if (end >= size)
             break;
         start = source.nextLine(end);
@@ -378,46 +544,71 @@ void LineMatcher::beginFile()
     hitLineNo = -1;
     hitPos = -1;
     hitColumn = 0;
+    hitOffset = -1;
     pending.clear();
     hits.clear();
     forgetLongLine();
 }
 
-void LineMatcher::feedText(const QString &text, bool last)
+void LineMatcher::feedText(const QString &text, bool last, const RawBytes *raw)
 {
     // A regular expression with operators is looked for on the lines that
     // hold the text all its matches contain.
     const Find find = !cfg.useRegexp || !requiredText.isEmpty()
                           ? Find::Plain
-                          : (literalRegexp ? Find::Regexp : Find::EveryLine);
+                          : (literalRegexp ? Find::Regexp : (blockRx ? Find::Block : Find::EveryLine));
     if (cfg.folds)
         foldBlockScratch = TextFold::fold(text, cfg.folds, &blockMap);
     else
         blockMap.clear();
     const QString &folded = cfg.folds ? foldBlockScratch : text;
-    TextSource source{folded, find,    requiredText.isEmpty() ? cfg.keyword1 : requiredText,
-                      cfg.cs, rx1,     find == Find::Regexp ? matchable(folded, blockScratch) : folded,
-                      text,   blockMap};
+    const bool byExpression = find == Find::Regexp || find == Find::Block;
+    TextSource source{folded,
+                      find,
+                      requiredText.isEmpty() ? cfg.keyword1 : requiredText,
+                      cfg.cs,
+                      rx1,
+                      blockRx.get(),
+                      byExpression ? matchable(folded, blockScratch) : folded,
+                      text,
+                      blockMap,
+                      RawLines(raw),
+                      lineNo};
     run(source, last);
 }
 
 void LineMatcher::feedBytes(const char *data, qsizetype size, QTextCodec *codec, const ByteFinder &finder,
-                            bool atStart, bool last)
+                            bool atStart, bool last, qint64 offset)
+{
+    feedRaw(data, size, codec, finder, atStart, last, offset);
+}
+
+void LineMatcher::feedBytes(const char *data, qsizetype size, QTextCodec *codec, const LiteralSet &set,
+                            bool atStart, bool last, qint64 offset)
+{
+    feedRaw(data, size, codec, set, atStart, last, offset);
+}
+
+template <class Finder>
+void LineMatcher::feedRaw(const char *data, qsizetype size, QTextCodec *codec, const Finder &finder,
+                          bool atStart, bool last, qint64 offset)
 {
     const bool loneCr = TextDecoder::hasLoneCr(TextDecoder::formOf(codec), data, size);
-    ByteSource source{data, size, codec, finder, atStart, loneCr};
+    ByteSource<Finder> source{data, size, codec, finder, atStart, loneCr, offset};
     run(source, last);
 }
 
-void LineMatcher::feedLongPart(const QString &part, bool lineEnds)
+void LineMatcher::feedLongPart(const QString &part, bool lineEnds, qint64 offset)
 {
     const QString window = longTail + part;
     yieldThread();
     if (!longLine)
         longLine.reset(new LongLineMatch(cfg));
     const bool starts = !longStarted;
-    if (starts)
+    if (starts) {
         longLine->beginLine();
+        longOffset = offset;
+    }
     // A line reports its first hit only, with that hit's window.
     // A folded window is matched; the hit is mapped back to the window.
     QVector<int> map;
@@ -437,7 +628,8 @@ void LineMatcher::feedLongPart(const QString &part, bool lineEnds)
     if (lineEnds) {
         matchLength = longHitLength;
         matchGroups = longHitGroups;
-        settleLine(longHitPos, longHit, longHitColumn, longLine->keyword2Seen(), longLine->keyword3Seen());
+        settleLine(longHitPos, longHit, longHitColumn, longLine->keyword2Seen(), longLine->keyword3Seen(),
+                   longOffset);
         forgetLongLine();
         ++lineNo;
         return;
@@ -459,6 +651,7 @@ void LineMatcher::forgetLongLine()
     longHitColumn = 0;
     longHitPos = -1;
     longHitLength = 0;
+    longOffset = -1;
     longStarted = false;
     longBefore = QChar();
 }

@@ -7,11 +7,14 @@
 #include <QVector>
 
 #include "engine/linematch.h"
+#include "engine/textdecoder.h"
 #include "platform/wordbreak.h"
 
 #include <memory>
 
+class BlockRegexp;
 class ByteFinder;
+class LiteralSet;
 class LongLineMatch;
 class QTextCodec;
 
@@ -44,6 +47,18 @@ public:
         int tabcolm = 4;
     };
 
+    // The raw bytes a block of decoded text was decoded from, by which the
+    // byte offsets of its hit lines are counted: the breaks are counted in
+    // units of the form (a CRLF is one).
+    struct RawBytes
+    {
+        const char *data = nullptr;
+        qsizetype size = 0;
+        TextDecoder::Form form = TextDecoder::Generic;
+        qint64 offset = 0; // of data's first byte in the file
+        bool atStart = false;
+    };
+
     explicit LineMatcher(const Config &config);
     ~LineMatcher();
 
@@ -51,22 +66,28 @@ public:
     // beginFile() and endFile(). Every block but the last ends with a line
     // break; the last holds the text after the file's last break.
     void beginFile();
-    // A block of decoded text, prepared by TextDecoder (every break "\n").
-    void feedText(const QString &text, bool last);
+    // A block of decoded text, prepared by TextDecoder (every break "\n");
+    // raw, when given, the bytes it was decoded from.
+    void feedText(const QString &text, bool last, const RawBytes *raw = nullptr);
     // A block of raw bytes of a form whose lines can be cut in the bytes
     // (TextDecoder::linesCutInBytes), looking for candidate lines with finder
     // and decoding only those and the lines of keyword-2 windows. atStart:
-    // the block begins the file.
+    // the block begins the file; offset: where its first byte lies in the
+    // file (-1: unknown).
     void feedBytes(const char *data, qsizetype size, QTextCodec *codec, const ByteFinder &finder,
-                   bool atStart, bool last);
+                   bool atStart, bool last, qint64 offset);
+    // The same with candidate lines found by a set of literals.
+    void feedBytes(const char *data, qsizetype size, QTextCodec *codec, const LiteralSet &set, bool atStart,
+                   bool last, qint64 offset);
     // The next part of a line too long to be held whole (decoded, prepared,
     // no break in it). Each part is matched together with the end of the
     // part before it (overlap characters), so that a hit across the seam is
     // found; when the line ends, its first hit is reported (or dropped by
     // keyword 3, or kept waiting for keyword 2) with the window that holds it
     // and the display column counted from the line's start. lineEnds: this
-    // part is the line's last.
-    void feedLongPart(const QString &part, bool lineEnds);
+    // part is the line's last. offset: of the part's first byte in the file
+    // (-1: unknown); the first part's is the line's.
+    void feedLongPart(const QString &part, bool lineEnds, qint64 offset = -1);
     // The hits of the file in line order (their file left empty).
     QVector<LineMatch> endFile();
 
@@ -82,19 +103,24 @@ private:
     static qint64 twoPerNonAsciiColumns(qint64 column, const QChar *text, qsizetype n, int tabcolm);
     template <class Source>
     void run(Source &source, bool last);
+    template <class Finder>
+    void feedRaw(const char *data, qsizetype size, QTextCodec *codec, const Finder &finder, bool atStart,
+                 bool last, qint64 offset);
     // line as the keywords are matched against it: folded when they are
     // (foldMap then maps it back).
     const QString &foldedLine(const QString &line);
     // A hit of matchLength at pos of a line folded with map, moved to the
     // original's characters.
     int unfoldHit(int pos, const QVector<int> &map);
-    // One line in the keyword rules.
-    void matchLine(const QString &line);
+    // One line in the keyword rules, beginning at start of source (which
+    // gives the byte offset of a hit line).
+    template <class Source>
+    void matchLine(const QString &line, Source &source, qsizetype start);
     // A line whose keywords were looked for: keyword 1 at pos (or -1, its
     // match in matchLength and matchGroups), whether it holds keywords 2
     // and 3 (each looked for only where it counts); column is the display
     // column count before line's first character.
-    void settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3);
+    void settleLine(int pos, const QString &line, qint64 column, bool keyword2, bool keyword3, qint64 offset);
     void forgetLongLine();
     // Where keyword 1 begins in line, or -1; sets matchLength and, for a
     // regular expression with groups, matchGroups.
@@ -104,8 +130,10 @@ private:
 
 public:
     // A keyword's expression as every matcher compiles it: per line (no
-    // multi-line anchors), Unicode classes and "\b", the case rule.
-    static QRegularExpression compile(const QString &pattern, Qt::CaseSensitivity cs);
+    // multi-line anchors), Unicode classes and "\b", the case rule; extra
+    // adds options (the block search's multi-line mode).
+    static QRegularExpression compile(const QString &pattern, Qt::CaseSensitivity cs,
+                                      QRegularExpression::PatternOptions extra = {});
     // The match options for a subject without a lone surrogate.
     static constexpr QRegularExpression::MatchOptions checked
         = QRegularExpression::DontCheckSubjectStringMatchOption;
@@ -126,9 +154,18 @@ private:
     bool japaneseWord;  // keyword 1 is a whole-word regexp whose ends WordBreak checks
     bool literalRegexp; // keyword 1 is a regexp without operators, or a whole-word one
     bool plainSplits;   // keyword 1 is a plain whole word that cannot be one word
+    // Of a whole-word regexp without operators whose text QString's search
+    // finds as the expression would: that text, whose occurrences' ends are
+    // checked without the expression (WordBreak::firstWholeLiteral).
+    QString wholeLiteral;
     // Of a regular expression with operators: the text every match holds,
     // searched for in decoded text to find candidate lines; empty if none.
     QString requiredText;
+    // Of a regular expression with operators and no such text: the
+    // expression over whole blocks, when it keeps its per-line meaning
+    // there (BlockRegexp::keepsLineMeaning); else null, and every line is
+    // matched.
+    std::unique_ptr<BlockRegexp> blockRx;
     WordBreak words; // the whole-word ends of this loader's lines
     QString scratch, blockScratch, foldScratch, foldBlockScratch;
     QVector<int> foldMap, blockMap; // folded positions in the line and the block (TextFold::fold)
@@ -139,8 +176,9 @@ private:
     int hitPos = -1;
     int hitLength = 0;
     QStringList hitGroups;
-    qint64 hitColumn = 0; // display columns before pending's first character
-    QString pending;      // keyword-1 line waiting for keyword 2
+    qint64 hitColumn = 0;  // display columns before pending's first character
+    qint64 hitOffset = -1; // pending's byte offset in the file
+    QString pending;       // keyword-1 line waiting for keyword 2
     QVector<LineMatch> hits;
     // What the last keyword1Pos found.
     int matchLength = 0;
@@ -152,6 +190,7 @@ private:
     QString longTail;
     QChar longBefore;
     qint64 longColumn = 0;
+    qint64 longOffset = -1; // the long line's byte offset in the file
     bool longStarted = false;
     int longHitPos = -1;
     int longHitLength = 0;

@@ -41,6 +41,7 @@ QString tsvRow(const FileMatches &file, const LineMatch &match)
                                 encodingOf(file),
                                 lineBreakOf(file),
                                 QString::number(match.line()),
+                                match.offset() < 0 ? QString() : QString::number(match.offset()),
                                 QString::number(match.column()),
                                 QString::number(span.first),
                                 QString::number(span.second),
@@ -62,8 +63,10 @@ QString jsonMatch(const FileMatches &file, const LineMatch &match)
     const QString text = match.text();
     const QPair<int, int> span = pointSpan(match, text);
     return jsonOpening("match", file)
-           + QStringLiteral(",\"line\":%1,\"column\":%2,\"start\":%3,\"length\":%4,\"text\":%5}")
+           + QStringLiteral(
+                 ",\"line\":%1,\"offset\":%2,\"column\":%3,\"start\":%4,\"length\":%5,\"text\":%6}")
                  .arg(match.line())
+                 .arg(match.offset() < 0 ? QStringLiteral("null") : QString::number(match.offset()))
                  .arg(match.column())
                  .arg(span.first)
                  .arg(span.second)
@@ -76,7 +79,7 @@ QStringList MatchExport::head(Format format)
 {
     if (format == JsonLines)
         return {};
-    return {QStringLiteral("path\tencoding\tlinebreak\tline\tcolumn\tstart\tlength\ttext")};
+    return {QStringLiteral("path\tencoding\tlinebreak\tline\toffset\tcolumn\tstart\tlength\ttext")};
 }
 
 QStringList MatchExport::fileRecords(Format format, const FileMatches &file)

@@ -9,8 +9,10 @@
 // The result as data, written from the match values (not from the result
 // text, which the window may cut): one record per hit with the file's path
 // in the result text's shown form, its encoding and line break, the line
-// number, the display column the result text shows, the match's start and
-// length in Unicode code points of the decoded line, and the line's text.
+// number, the byte offset of the line in the file (empty in TSV and null in
+// JSON where the scan could not tell it), the display column the result
+// text shows, the match's start and length in Unicode code points of the
+// decoded line, and the line's text.
 // Two forms: tab-separated values (a header row, then a row per hit; tab,
 // line feed and backslash in a field as "\t", "\n", "\\") and JSON Lines
 // (per file a "begin" record, a "match" record per hit and an "end"

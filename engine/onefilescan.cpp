@@ -16,6 +16,7 @@
 #include "engine/fileprobe.h"
 #include "engine/keywordprefilter.h"
 #include "engine/lineblockreader.h"
+#include "engine/literalset.h"
 #include "engine/searchplan.h"
 #include "engine/searchreport.h"
 #include "engine/textdecoder.h"
@@ -31,7 +32,8 @@ namespace {
 // with every loader decoding, such a call costs about as much as decoding
 // 8 KiB, so a small block with several candidate lines is decoded in one go.
 // Both ways give the same lines.
-bool decodeWholeBlock(TextDecoder::Form form, const char *data, qsizetype size, const ByteFinder &finder)
+template <class Finder>
+bool decodeWholeBlock(TextDecoder::Form form, const char *data, qsizetype size, const Finder &finder)
 {
     if (form != TextDecoder::ShiftJis && form != TextDecoder::EucJp)
         return false;
@@ -226,45 +228,65 @@ ScanOutcome OneFileScan::count(const QString &path, Probe &p) const
     return counted;
 }
 
+// Whether bytes of form may hold keyword 1: they hold the prefilter's
+// literal, or one of its set's, or it has neither.
+bool OneFileScan::mayHold(TextDecoder::Form form, const char *data, qsizetype size) const
+{
+    if (const ByteFinder *finder = plan.prefilter->finder(form))
+        return finder->find(data, size, 0) >= 0;
+    if (const LiteralSet *set = plan.prefilter->literalSet(form))
+        return set->find(data, size, 0) >= 0;
+    return true;
+}
+
 // One block of whole lines into the matcher.
-void OneFileScan::matchBlock(QTextCodec *codec, const ByteFinder *finder, const char *data, qsizetype size,
-                             bool atStart, bool last)
+void OneFileScan::matchBlock(QTextCodec *codec, const char *data, qsizetype size, bool atStart, bool last,
+                             qint64 offset)
 {
     const TextDecoder::Form form = TextDecoder::formOf(codec);
-    if (finder && TextDecoder::linesCutInBytes(form) && !decodeWholeBlock(form, data, size, *finder))
-        matcher.feedBytes(data, size, codec, *finder, atStart, last);
-    else
-        matcher.feedText(TextDecoder::decode(codec, data, size, atStart), last);
+    if (TextDecoder::linesCutInBytes(form)) {
+        if (const ByteFinder *finder = plan.prefilter->finder(form)) {
+            if (!decodeWholeBlock(form, data, size, *finder))
+                return matcher.feedBytes(data, size, codec, *finder, atStart, last, offset);
+        } else if (const LiteralSet *set = plan.prefilter->literalSet(form)) {
+            if (!decodeWholeBlock(form, data, size, *set))
+                return matcher.feedBytes(data, size, codec, *set, atStart, last, offset);
+        }
+    }
+    LineMatcher::RawBytes raw;
+    raw.data = data;
+    raw.size = size;
+    raw.form = form;
+    raw.offset = offset;
+    raw.atStart = atStart;
+    matcher.feedText(TextDecoder::decode(codec, data, size, atStart), last, offset < 0 ? nullptr : &raw);
 }
 
 // The matches in the file's blocks; false when the file grew past the
 // limit while it was read.
 bool OneFileScan::match(Probe &p)
 {
-    const KeywordPrefilter &prefilter = *plan.prefilter;
     matcher.beginFile();
     if (p.atEnd) {
         // The whole file in hand: a form that cannot be cut in the bytes is
         // decoded only when its bytes hold the literal.
         const TextDecoder::Form form = TextDecoder::formOf(p.codec);
-        const ByteFinder *finder = prefilter.finder(form);
-        if (!finder || TextDecoder::linesCutInBytes(form)
-            || finder->find(p.head.constData(), p.head.size(), 0) >= 0)
-            matchBlock(p.codec, finder, p.head.constData(), p.head.size(), true, true);
+        if (TextDecoder::linesCutInBytes(form) || mayHold(form, p.head.constData(), p.head.size()))
+            matchBlock(p.codec, p.head.constData(), p.head.size(), true, true, 0);
         return true;
     }
     LineBlockReader::Block block;
     while (p.reader->next(block)) {
         switch (block.kind) {
         case LineBlockReader::Bytes:
-            matchBlock(block.codec, prefilter.finder(TextDecoder::formOf(block.codec)),
-                       block.bytes.constData(), block.bytes.size(), block.atStart, block.last);
+            matchBlock(block.codec, block.bytes.constData(), block.bytes.size(), block.atStart, block.last,
+                       block.offset);
             break;
         case LineBlockReader::Text:
             matcher.feedText(block.text, block.last);
             break;
         case LineBlockReader::LongPart:
-            matcher.feedLongPart(block.text, block.lineEnds);
+            matcher.feedLongPart(block.text, block.lineEnds, block.offset);
             break;
         }
         if (isAborted())

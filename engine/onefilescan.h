@@ -9,6 +9,7 @@
 
 #include "engine/linematcher.h"
 #include "engine/scanoutcome.h"
+#include "engine/textdecoder.h"
 
 class ByteFinder;
 class FileOpen;
@@ -43,8 +44,9 @@ private:
     ScanOutcome count(const QString &path, Probe &p) const;
     ScanOutcome search(const QString &path, FileOpen &source, Probe &p, bool report);
     bool match(Probe &p);
-    void matchBlock(QTextCodec *codec, const ByteFinder *finder, const char *data, qsizetype size,
-                    bool atStart, bool last);
+    bool mayHold(TextDecoder::Form form, const char *data, qsizetype size) const;
+    void matchBlock(QTextCodec *codec, const char *data, qsizetype size, bool atStart, bool last,
+                    qint64 offset);
     ScanOutcome error(const QString &message) const;
     QString overSize(const QString &path) const;
     bool isAborted() const { return aborted && aborted->load(std::memory_order_acquire); }

@@ -57,7 +57,14 @@ SearchPlan::SearchPlan(const QStringList &paths, const QString &mask, const QStr
     QString literal = KeywordPrefilter::requiredLiteral(this->keyword1, useRegexp);
     if (literal.isEmpty() && useRegexp)
         literal = KeywordPrefilter::regexpLiteral(this->keyword1);
-    prefilter.reset(new KeywordPrefilter(foldKeywords(literal, flg), cs));
+    QStringList alternatives = literal.isEmpty() && useRegexp
+                                   ? KeywordPrefilter::alternativeLiterals(this->keyword1)
+                                   : QStringList();
+    auto *filter = new KeywordPrefilter(foldKeywords(literal, flg), cs);
+    for (QString &alternative : alternatives)
+        alternative = TextFold::longestUntouchedRun(alternative, folds);
+    filter->setAlternatives(alternatives);
+    prefilter.reset(filter);
 }
 
 SearchPlan::~SearchPlan() = default;

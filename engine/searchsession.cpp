@@ -33,6 +33,13 @@ SearchSession::~SearchSession()
     shutdown(defaultShutdownMs);
 }
 
+void SearchSession::setResultBound(qint64 bytes, bool untilTaken)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    boundBytes = bytes;
+    boundUntilTaken = untilTaken;
+}
+
 bool SearchSession::start(const SearchRequest &request)
 {
     Q_ASSERT(QThread::currentThread() == thread());
@@ -46,6 +53,7 @@ bool SearchSession::start(const SearchRequest &request)
     spool = new SignalSpool;
     spool->setScanSettings(request.settings);
     spool->setKeepMatches(request.keepMatches);
+    spool->setResultBound(boundBytes, boundUntilTaken);
     endState = std::make_shared<EndState>();
     // Spool thread, as the end is signalled.
     auto ended = [state = endState](bool) {

@@ -46,6 +46,19 @@ public:
     // Shuts a running search down (abort, bounded wait) before teardown.
     ~SearchSession() override;
 
+    // What the loaders may hold ahead of the reader by default: the found
+    // files on their way to the spool.
+    static constexpr qint64 defaultResultBound = qint64(64) << 20;
+
+    // For the searches started from now on: at most bytes of result text
+    // (as ResultBudget counts it; 0: no bound) held ahead of the reader, and
+    // whether the lines the spool holds count until takeResults/takeMatches
+    // takes them (untilTaken: a reader that takes as the search runs, so the
+    // whole search is bounded) or only until the spool has them (a reader
+    // that takes most lines after the end). A reader that asks for
+    // untilTaken must take while the search runs, or the loaders wait.
+    void setResultBound(qint64 bytes, bool untilTaken);
+
     // Starts a search or line count; false (and nothing started) while one
     // is still running.
     bool start(const SearchRequest &request);
@@ -98,6 +111,8 @@ private:
     // earlier, shut down search carries an older number and is dropped.
     unsigned searchId = 0;
     bool running = false;
+    qint64 boundBytes = defaultResultBound;
+    bool boundUntilTaken = false;
 };
 
 #endif

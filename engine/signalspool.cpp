@@ -54,6 +54,12 @@ void SignalSpool::setScanSettings(const ScanSettings &settings)
     this->settings = settings;
 }
 
+void SignalSpool::setResultBound(qint64 bytes, bool untilTaken)
+{
+    budget.setLimit(bytes);
+    boundUntilTaken = untilTaken;
+}
+
 // Spool thread: the buffers of the search before, emptied.
 void SignalSpool::resetBuffers()
 {
@@ -100,7 +106,8 @@ void SignalSpool::resetBuffers()
 // this thread.
 TextGrepCore *SignalSpool::startEngine()
 {
-    TextGrepCore *core = new TextGrepCore(settings);
+    budget.reset();
+    TextGrepCore *core = new TextGrepCore(settings, &budget);
     connect(core, &TextGrepCore::lcntFinished, this, &SignalSpool::lcntFinished);
     connect(core, &TextGrepCore::ThreadCount, this, &SignalSpool::slotThreadCount);
     connect(core, &TextGrepCore::linecntAt, this, &SignalSpool::onLinecntAt);
@@ -206,6 +213,9 @@ void SignalSpool::onFoundFile(FileMatches *file)
     Q_ASSERT(QThread::currentThread() == thread());
     Q_ASSERT(file);
     handOverAcquire(file);
+    // Counted before the lines move, from the same lines the loader counted.
+    if (!boundUntilTaken)
+        budget.release(ResultBudget::fileCost(*file));
     {
         std::lock_guard<std::mutex> locker(resultMutex);
         ++hitFiles_;
@@ -283,6 +293,7 @@ int SignalSpool::takeResults(QVector<QString> *out, int max)
     int n = pendingLines;
     if (max >= 1)
         n = qMin(n, max);
+    const int first = out->size();
     if (keepMatches) {
         takeFoundLines(out, n);
     } else {
@@ -292,6 +303,12 @@ int SignalSpool::takeResults(QVector<QString> *out, int max)
     }
     pendingLines -= n;
     dropTaken();
+    if (boundUntilTaken) {
+        qint64 cost = 0;
+        for (int i = first; i < out->size(); ++i)
+            cost += ResultBudget::lineCost(out->at(i).size());
+        budget.release(cost);
+    }
     return n;
 }
 
@@ -316,10 +333,15 @@ int SignalSpool::takeMatches(QVector<FileMatches> *out)
 {
     std::lock_guard<std::mutex> locker(resultMutex);
     const int first = foundHead + (headLinesTaken > 0 ? 1 : 0);
+    qint64 cost = 0;
     for (int k = first; k < found.size(); ++k) {
         pendingLines -= found.at(k).matches.size() + 1;
+        if (boundUntilTaken)
+            cost += ResultBudget::fileCost(found.at(k));
         out->append(std::move(found[k]));
     }
+    if (cost > 0)
+        budget.release(cost);
     const int n = found.size() - first;
     found.resize(first);
     dropTaken();

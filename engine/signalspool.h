@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "engine/filematches.h"
+#include "engine/resultbudget.h"
 #include "engine/scansettings.h"
 
 class QThread;
@@ -34,6 +35,12 @@ public:
     // Whether the found files are kept as values (takeMatches) or only as
     // lines of result text; call before the spool's thread starts.
     void setKeepMatches(bool keep) { keepMatches = keep; }
+    // How much result text the engine's loaders may hold ahead (bytes as
+    // ResultBudget counts them, 0: no bound), and whether what this spool
+    // buffers counts until a reader takes it (a reader that takes as the
+    // search runs, the CLI) or only until the spool has it (a reader that
+    // takes most of it after the end, the window). Call before scan.
+    void setResultBound(qint64 bytes, bool untilTaken);
 
     // Accessors, any thread.
     void abortSearch();
@@ -108,6 +115,8 @@ private:
     void takeFoundLines(QVector<QString> *out, int n);
 
     ScanSettings settings;          // spool thread; set before scan
+    bool boundUntilTaken = false;   // set before scan, read-only after
+    ResultBudget budget;            // its own mutex; shared with the engine, which it outlives
     bool keepMatches = false;       // set before the spool's thread starts, read-only after
     TextGrepCore *engine = nullptr; // guarded by engineMutex
     // An abort asked for before the first scan has published its engine:

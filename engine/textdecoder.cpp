@@ -8,10 +8,32 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/breakcounter.h"
 #include "engine/encodingtraits.h"
 #include "engine/iso2022decoder.h"
 
 namespace {
+
+// Index of the first surrogate of the units d[from, n), or n; eight units
+// at a time where the processor has SSE2.
+qsizetype firstSurrogate(const ushort *d, qsizetype from, qsizetype n)
+{
+    qsizetype k = from;
+#ifdef __SSE2__
+    const __m128i high5 = _mm_set1_epi16(short(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+    for (; k + 8 <= n; k += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + k));
+        const unsigned bits
+            = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high5), surrogate)));
+        if (bits)
+            return k + __builtin_ctz(bits) / 2;
+    }
+#endif
+    while (k < n && !QChar::isSurrogate(d[k]))
+        ++k;
+    return k;
+}
 
 // Codec lookups take a global lock in Qt; resolve them once.
 struct Codecs
@@ -166,20 +188,22 @@ QString TextDecoder::decode(QTextCodec *codec, const char *data, qsizetype size,
 
 void TextDecoder::prepareText(QString &text)
 {
-    // One pass from the first CR on: a CRLF becomes its LF, a lone CR a LF.
-    const int firstCr = text.indexOf(QLatin1Char('\r'));
-    if (firstCr >= 0) {
+    // From the first CR on, the text between two CRs moves down in one go:
+    // a CRLF becomes its LF, a lone CR a LF.
+    int in = text.indexOf(QLatin1Char('\r'));
+    if (in >= 0) {
         QChar *d = text.data();
         const int n = text.size();
-        int out = firstCr;
-        for (int in = firstCr; in < n; ++in) {
-            if (d[in] != QLatin1Char('\r')) {
-                d[out++] = d[in];
-                continue;
-            }
+        int out = in;
+        while (in < n) {
             d[out++] = QLatin1Char('\n');
-            if (in + 1 < n && d[in + 1] == QLatin1Char('\n'))
-                ++in;
+            in += in + 1 < n && d[in + 1] == QLatin1Char('\n') ? 2 : 1;
+            int next = in < n ? text.indexOf(QLatin1Char('\r'), in) : n;
+            if (next < 0)
+                next = n;
+            memmove(d + out, d + in, size_t(next - in) * sizeof(QChar));
+            out += next - in;
+            in = next;
         }
         text.truncate(out);
     }
@@ -188,24 +212,18 @@ void TextDecoder::prepareText(QString &text)
 
 void TextDecoder::replaceLoneSurrogates(QString &text)
 {
-    const ushort *d = text.utf16();
     const qsizetype n = text.size();
-    qsizetype k = 0;
     // Most text holds no surrogate at all: find the first without detaching.
-    while (k < n && !QChar::isSurrogate(d[k]))
-        ++k;
+    qsizetype k = firstSurrogate(text.utf16(), 0, n);
     if (k == n)
         return;
     QChar *w = text.data();
-    for (; k < n; ++k) {
+    for (; k < n; k = firstSurrogate(reinterpret_cast<const ushort *>(w), k + 1, n)) {
         const ushort c = w[k].unicode();
-        if (!QChar::isSurrogate(c))
-            continue;
-        if (QChar::isHighSurrogate(c) && k + 1 < n && QChar::isLowSurrogate(w[k + 1].unicode())) {
+        if (QChar::isHighSurrogate(c) && k + 1 < n && QChar::isLowSurrogate(w[k + 1].unicode()))
             ++k;
-            continue;
-        }
-        w[k] = QLatin1Char('?');
+        else
+            w[k] = QLatin1Char('?');
     }
 }
 
@@ -263,46 +281,9 @@ bool TextDecoder::hasLoneCr(Form form, const char *data, qsizetype size)
     return false;
 }
 
-// Line feeds, plus carriage returns not followed by a line feed, sixteen
-// bytes at a time where the processor has SSE2: the line-count mode counts
-// every byte of every file, and a memchr per line cost more than the read.
 qint64 TextDecoder::countByteBreaks(const char *data, qsizetype size)
 {
-    qint64 breaks = 0;
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i zero = _mm_setzero_si128();
-    // Per byte lane: the breaks and the CRLF pairs seen, at most one of
-    // each per block, added up before a lane can overflow.
-    const auto total = [&](__m128i lanes) {
-        const __m128i sums = _mm_sad_epu8(lanes, zero);
-        return qint64(_mm_cvtsi128_si32(sums)) + qint64(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    };
-    // Each block also looks at the byte after it, which must lie in data.
-    while (i + 17 <= size) {
-        __m128i ends = zero;
-        __m128i pairs = zero;
-        for (int blocks = 0; blocks < 255 && i + 17 <= size; ++blocks, i += 16) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 1));
-            const __m128i isLf = _mm_cmpeq_epi8(here, lf);
-            const __m128i isCr = _mm_cmpeq_epi8(here, cr);
-            // A true lane is 0xFF: subtracting it adds one.
-            ends = _mm_sub_epi8(ends, _mm_or_si128(isLf, isCr));
-            pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lf)));
-        }
-        breaks += total(ends) - total(pairs);
-    }
-#endif
-    for (; i < size; ++i) {
-        if (data[i] == '\n')
-            ++breaks;
-        else if (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))
-            ++breaks;
-    }
-    return breaks;
+    return BreakCounter::count(data, size);
 }
 
 qint64 TextDecoder::countBreaks(QTextCodec *codec, const char *data, qsizetype size, bool atStart)

@@ -16,8 +16,10 @@
 #include "engine/keywordprefilter.h"
 #include "engine/onefilescan.h"
 #include "engine/progressthrottle.h"
+#include "engine/resultbudget.h"
 #include "engine/searchplan.h"
 #include "engine/threadpooltask.h"
+#include "platform/cpuaffinity.h"
 #include "platform/fileopen.h"
 #include "platform/threadcalls.h"
 #include "platform/threadhandover.h"
@@ -26,14 +28,16 @@ Q_LOGGING_CATEGORY(lcEngine, "morfind.engine")
 
 int TextGrepCore::poolSize()
 {
-    return qMax(3, QThread::idealThreadCount() + 1);
+    return qMax(3, CpuAffinity::usableProcessors() + 1);
 }
 
-TextGrepCore::TextGrepCore(const ScanSettings &settings)
+TextGrepCore::TextGrepCore(const ScanSettings &settings, ResultBudget *budget)
     : QObject(nullptr)
     , settings(settings)
+    , budget(budget)
     , pool(new QThreadPool(this))
     , maxThreads(poolSize())
+    , walkerSeats(qMax(1, maxThreads / 8))
 {
     qRegisterMetaType<FileMatches *>("FileMatches*");
     pool->setMaxThreadCount(maxThreads);
@@ -62,6 +66,9 @@ void TextGrepCore::abort()
     aborted.store(true, std::memory_order_release);
     folders.drain();
     files.drain();
+    // A loader waiting for room for its results ends its file at once.
+    if (budget)
+        budget->wakeAll();
 }
 
 // Engine thread: the state of the search before, with no worker running.
@@ -77,9 +84,11 @@ void TextGrepCore::reset()
     }
     walkersDone.store(false, std::memory_order_release);
     loadersDone.store(false, std::memory_order_release);
+    walkersRunning.store(0, std::memory_order_release);
     folders.clear();
     files.clear();
     outbox.clear();
+    board.clear();
     scannedFiles.storeRelease(0);
 }
 
@@ -106,25 +115,14 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     }
 }
 
-// Engine thread: the walker, the sub-directory walkers and (line-count
-// mode) the loader beside the walk; the loaders' task waits for the walk.
+// Engine thread: the walker, which starts the workers.
 void TextGrepCore::startTasks()
 {
     walkTask = new ThreadPoolTask(pool, false);
-    subdirTask = new ThreadPoolTask(pool, true, &walkersDone);
-    loadTask = new ThreadPoolTask(pool, true, &loadersDone);
-    countTask = plan->linecount ? new ThreadPoolTask(pool, false) : nullptr;
+    workTask = new ThreadPoolTask(pool, true, &loadersDone);
     connect(walkTask, &ThreadPoolTask::start, this, &TextGrepCore::doWalkDirs, Qt::DirectConnection);
-    connect(subdirTask, &ThreadPoolTask::start, this, &TextGrepCore::doWalkSubDirs, Qt::DirectConnection);
-    connect(loadTask, &ThreadPoolTask::start, this, &TextGrepCore::doLoadFile, Qt::DirectConnection);
-    if (countTask)
-        connect(countTask, &ThreadPoolTask::start, this, &TextGrepCore::doLoadFile, Qt::DirectConnection);
+    connect(workTask, &ThreadPoolTask::start, this, &TextGrepCore::doWork, Qt::DirectConnection);
     pool->start(walkTask);
-    // The line-count loader that runs alongside the walk needs a thread of
-    // its own before the sub-directory walkers spread over the pool.
-    if (countTask)
-        pool->start(countTask);
-    pool->start(subdirTask);
 }
 
 void TextGrepCore::error(const QString &message)
@@ -139,12 +137,26 @@ void TextGrepCore::warning(const QString &message)
 
 void TextGrepCore::currentEntry(const QString &path)
 {
-    emit progressFileReport(path);
+    board.entry(path);
 }
 
 void TextGrepCore::workerCount(int threadId, int count)
 {
-    emit ThreadCount(threadId, count);
+    board.count(threadId, count);
+}
+
+// Walker thread: the progress the workers wrote since the last time.
+void TextGrepCore::publishProgress()
+{
+    const ProgressBoard::Changes changes = board.take();
+    if (!changes.entry.isEmpty())
+        emit progressFileReport(changes.entry);
+    if (changes.dirQueue >= 0)
+        emit progressDirSemaphoreCount(changes.dirQueue);
+    if (changes.fileQueue >= 0)
+        emit progressFileSemaphoreCount(changes.fileQueue);
+    for (auto count = changes.counts.cbegin(); count != changes.counts.cend(); ++count)
+        emit ThreadCount(count.key(), count.value());
 }
 
 // Walker thread: signals the results the loaders posted, in their order.
@@ -176,8 +188,7 @@ void TextGrepCore::sendPosted()
 // Any worker: the final queue lengths, which the throttle may have held back.
 void TextGrepCore::reportQueues()
 {
-    emit progressDirSemaphoreCount(folders.size());
-    emit progressFileSemaphoreCount(files.size());
+    board.queues(folders.size(), files.size());
 }
 
 // Walker thread: waits until every other pool thread has ended, polling
@@ -190,28 +201,28 @@ void TextGrepCore::waitForOthers(int budgetMs)
         sleepUs(100);
 }
 
-// Walker (pool thread): queues the start entries, then watches the queues
-// until the search is complete, hands the pool over to the loaders after the
-// walk, winds the pool down and reports the end.
+// Walker (pool thread): starts the workers, queues the start entries, then
+// watches the queues until the search is complete, lets the workers go on
+// to load after the walk, winds the pool down and reports the end.
 void TextGrepCore::doWalkDirs()
 {
+    // Started from here, so the pool counts them from the walker's first
+    // look on: a search whose workers had not started yet looked done.
+    pool->start(workTask);
     FolderWalk(*plan, folders, files, aborted, *this).queueStart();
-    bool loadersStarted = false;
+    bool walkEnded = false;
+    ProgressThrottle progress;
     // The end of the walk and of the loading is seen at the next look: the
     // looks come every 0.1 ms at first and every 1 ms from 1.5 ms on, so a
     // small search is not kept waiting, and a long one costs a few hundred
     // cheap wake-ups per second.
     int lookUs = 100;
-    while (watchQueues(&loadersStarted, &lookUs)) {
+    while (watchQueues(&walkEnded, &lookUs, &progress)) {
     }
     windDown();
     // Every loader has ended: what they found last goes out before the end.
     sendPosted();
-    if (!loadersStarted) {
-        // Never handed to the pool, so the pool will not delete it.
-        delete loadTask;
-        loadTask = nullptr;
-    }
+    publishProgress();
     const bool wasAborted = isAborted();
     if (plan->linecount)
         emit lcntFinished(wasAborted);
@@ -224,29 +235,28 @@ void TextGrepCore::doWalkDirs()
 // or aborted. Only the walker samples the queues, so they are read one
 // after the other, each under its own lock: the folder queue's permits,
 // entries and busy walkers together, as the walkers change them together.
-bool TextGrepCore::watchQueues(bool *loadersStarted, int *lookUs)
+// The loading is complete when the walk is and no file is queued: the
+// wind-down lets the loaders end the files in hand.
+bool TextGrepCore::watchQueues(bool *walkEnded, int *lookUs, ProgressThrottle *progress)
 {
     sleepUs(*lookUs);
     *lookUs = qMin(1000, *lookUs * 2);
     sendPosted();
+    if (progress->due())
+        publishProgress();
     if (isAborted())
         return false;
-    const FolderQueue::State walk = folders.state();
-    const int queuedFiles = files.size();
-    const int active = pool->activeThreadCount();
-    const bool walked = walk.queued == 0 && walk.busy == 0;
-    if (!*loadersStarted && walk.permits == 0 && walked && followLinks()) {
+    if (!*walkEnded) {
+        const FolderQueue::State walk = folders.state();
+        if (walk.permits != 0 || walk.queued != 0 || walk.busy != 0)
+            return true;
         *lookUs = 100;
-        return true;
+        if (followLinks())
+            return true;
+        endWalk();
+        *walkEnded = true;
     }
-    if (!*loadersStarted && walk.permits == 0 && walked && queuedFiles >= 1) {
-        qCDebug(lcEngine) << "doWalkDirs"
-                          << "dsemcnt=" << 0 << "fcnt=" << queuedFiles << "thcnt=" << active;
-        startLoaders();
-        *loadersStarted = true;
-        *lookUs = 100;
-    }
-    return !((walked && queuedFiles == 0) || active == 1);
+    return files.size() > 0 && pool->activeThreadCount() > 1;
 }
 
 // Walker thread, after a round of the walk: reports the links the round
@@ -261,79 +271,114 @@ bool TextGrepCore::followLinks()
     return !round.follow.isEmpty();
 }
 
-// Walker thread: the idle sub-directory walkers end, then loaders fill the
-// pool. Short rounds: a walker that the spreading task starts after a
-// round's release waits for the permit of the next round. The line-count
-// loader that ran alongside the walk stays; it waits on the file queue,
-// never on the folder queue.
-void TextGrepCore::startLoaders()
+// Walker thread: the walk is over. The workers waiting for a folder wake
+// and load from here on; no worker takes a folder any more.
+void TextGrepCore::endWalk()
 {
-    const int staying = plan->linecount ? 2 : 1;
-    // No walker starts from here on: the spreading would go on starting
-    // walkers only for them to end.
+    qCDebug(lcEngine) << "doWalkDirs walk ended"
+                      << "fcnt=" << files.size() << "thcnt=" << pool->activeThreadCount();
     walkersDone.store(true, std::memory_order_release);
-    for (int others = pool->activeThreadCount() - staying; others > 0;
-         others = pool->activeThreadCount() - staying) {
-        folders.wake(others);
-        waitForOthers(1);
-    }
-    pool->start(loadTask);
+    folders.wake(walkerSeats);
 }
 
 // Walker thread: wakes every worker still waiting on a queue; each finds its
 // queue empty or the search aborted and ends. Loaders still scanning a file
-// finish it. Both semaphores get a permit per thread in each round: a walker
-// waits on one, a loader on the other, and a round never waits out its time
-// for a semaphore nobody waits on. No worker starts from here on, and a
-// round is short: a loader that the spreading started after a round's
-// release waits for the next.
+// finish it, and one waiting for room for its results gets it as the
+// results posted meanwhile go out. A walker waits on one semaphore, a loader
+// on the file queue. No worker starts from here on, and a round is short: a
+// worker that the spreading started after a round's release waits for the
+// next.
 void TextGrepCore::windDown()
 {
     walkersDone.store(true, std::memory_order_release);
     loadersDone.store(true, std::memory_order_release);
     for (int others = pool->activeThreadCount() - 1; others > 0; others = pool->activeThreadCount() - 1) {
         folders.wake(others);
-        files.wake(others);
+        files.wakeWaiting();
+        sendPosted();
         waitForOthers(1);
     }
 }
 
-// Sub-directory walker (pool thread, one run per thread): lists folders
-// from the queue, breadth first, and queues their folders and selected files.
-void TextGrepCore::doWalkSubDirs()
+// Worker (pool thread, one run per thread): lists folders while it holds one
+// of the walker seats and the walk runs, then loads.
+void TextGrepCore::doWork()
 {
     FolderWalk walk(*plan, folders, files, aborted, *this);
+    if (takeWalkerSeat()) {
+        walkFolders(walk);
+        walkersRunning.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    loadFiles(walk);
+    reportQueues();
+    if (!walk.lastEntry().isEmpty())
+        board.entry(walk.lastEntry());
+    workerEnded();
+}
+
+// Worker: true when it is to list folders, one of walkerSeats.
+bool TextGrepCore::takeWalkerSeat()
+{
+    if (walkersDone.load(std::memory_order_acquire))
+        return false;
+    if (walkersRunning.fetch_add(1, std::memory_order_acq_rel) < walkerSeats)
+        return true;
+    walkersRunning.fetch_sub(1, std::memory_order_acq_rel);
+    return false;
+}
+
+// Worker in a walker seat: lists folders from the queue, breadth first, and
+// queues their folders and selected files, until the walk is over.
+void TextGrepCore::walkFolders(FolderWalk &walk)
+{
     ProgressThrottle progress;
     while (!isAborted()) {
         const FolderQueue::Taken taken = folders.take(walkersDone);
         if (taken.queued == 0)
             break;
         const bool report = progress.due();
-        if (report) {
-            emit progressDirSemaphoreCount(taken.queued);
-            emit progressFileSemaphoreCount(files.size());
-        }
+        if (report)
+            board.queues(taken.queued, files.size());
         if (!walk.listTaken(taken, report, progress))
             break;
     }
-    reportQueues();
     if (walk.listedCount() > 0)
-        emit ThreadCount(currentThreadId(), walk.listedCount());
-    if (!walk.lastEntry().isEmpty())
-        emit progressFileReport(walk.lastEntry());
-    workerEnded();
+        board.count(currentThreadId(), walk.listedCount());
 }
 
-// Loader (pool thread, one run per thread): takes files from the queue and
-// scans or counts them.
-void TextGrepCore::doLoadFile()
+// Loader, between its takes while the walk runs: lists a queued folder
+// first, as its files and folders are more work for every loader. True when
+// it listed one.
+bool TextGrepCore::listQueuedFolder(FolderWalk &walk, ProgressThrottle &progress)
+{
+    if (walkersDone.load(std::memory_order_acquire))
+        return false;
+    FolderQueue::Taken taken;
+    if (!folders.tryTake(&taken))
+        return false;
+    walk.listTaken(taken, progress.due(), progress);
+    return true;
+}
+
+// Loader: a found file waits for room among the results held ahead of the
+// reader, then goes to the outbox like every other outcome.
+void TextGrepCore::post(ScanOutcome outcome)
+{
+    if (budget && outcome.kind == ScanOutcome::Found && outcome.file)
+        budget->reserve(ResultBudget::fileCost(*outcome.file), aborted);
+    outbox.post(std::move(outcome));
+}
+
+// Loader: takes files from the queue and scans or counts them, until the
+// wind-down finds the queue empty or the search is aborted.
+void TextGrepCore::loadFiles(FolderWalk &walk)
 {
     OneFileScan scanner(
         *plan,
         [this](const QString &path, bool report) {
             scannedFiles.fetchAndAddOrdered(1);
             if (report)
-                emit progressFileReport(path);
+                board.entry(path);
         },
         &aborted);
     int taken = 0;
@@ -341,6 +386,8 @@ void TextGrepCore::doLoadFile()
     ProgressThrottle progress;
     QVector<ScanOutcome> counts;
     while (!isAborted()) {
+        if (listQueuedFolder(walk, progress))
+            continue;
         FileQueue::Take take = files.take(maxThreads, loadersDone);
         if (take.queued == 0)
             break;
@@ -354,8 +401,8 @@ void TextGrepCore::doLoadFile()
             ++taken;
             const bool report = progress.due();
             if (report) {
-                emit progressFileSemaphoreCount(take.queued - k);
-                emit ThreadCount(threadId, taken);
+                board.fileQueue(take.queued - k);
+                board.count(threadId, taken);
             }
             if (plan->linecount) {
                 counts.append(scanner.scan(path, report));
@@ -364,7 +411,7 @@ void TextGrepCore::doLoadFile()
             FileOpen source;
             ScanOutcome failed;
             if (!scanner.open(path, source, &failed)) {
-                outbox.post(failed);
+                post(failed);
                 continue;
             }
             // A file larger than a window takes long: the files taken with
@@ -375,13 +422,11 @@ void TextGrepCore::doLoadFile()
                 files.giveBack(take.paths.mid(k + 1));
                 take.paths.erase(take.paths.begin() + k + 1, take.paths.end());
             }
-            outbox.post(scanner.scanOpened(path, source, report));
+            post(scanner.scanOpened(path, source, report));
         }
         if (plan->linecount)
             outbox.deliverCounts(take.ticket, counts);
     }
-    emit progressFileSemaphoreCount(files.size());
     if (taken > 0)
-        emit ThreadCount(threadId, taken);
-    workerEnded();
+        board.count(threadId, taken);
 }

@@ -13,35 +13,45 @@
 #include "engine/filequeue.h"
 #include "engine/folderqueue.h"
 #include "engine/outbox.h"
+#include "engine/progressboard.h"
 #include "engine/scanevents.h"
 #include "engine/scansettings.h"
 
+class FolderWalk;
 struct FileMatches;
+class ProgressThrottle;
 class QThreadPool;
+class ResultBudget;
 class SearchPlan;
 class ThreadPoolTask;
 
 // The search engine. One instance runs one search at a time: scan() builds
-// the search's plan, starts a walker and self-replicating sub-directory
-// walkers on the engine's pool, and after the walk loaders that scan every
-// selected file (OneFileScan). Everything it learns leaves through queued
-// signals, sent by the walker from the outbox the loaders post to. The
-// object lives on a thread of its own that only runs scan(); abort() may be
-// called from any thread.
+// the search's plan and starts a walker that watches the queues, and workers
+// that spread over the rest of the pool: a few list folders from the start,
+// the others scan (OneFileScan) or count the selected files as soon as they
+// are queued, listing a queued folder first whenever there is one; once the
+// walk is over every worker loads. Everything it learns leaves through
+// queued signals, sent by the walker from the outbox the loaders post to and
+// the progress board they write.
+// The object lives on a thread of its own that only runs scan(); abort() may
+// be called from any thread.
 class TextGrepCore : public QObject, private ScanEvents
 {
     Q_OBJECT
 public:
     // settings is the copy the search reads (size limits, tab width,
     // exclusion lists).
-    explicit TextGrepCore(const ScanSettings &settings);
+    // budget, when given, bounds the found files posted ahead of the reader
+    // (it outlives the engine).
+    explicit TextGrepCore(const ScanSettings &settings, ResultBudget *budget = nullptr);
     ~TextGrepCore() override;
 
     // Files scanned by the current search so far.
     int scannedFileCount() const { return scannedFiles.loadAcquire(); }
-    // The pool's size: the ideal thread count + 1, and at least 3 (the
-    // walker, a sub-directory walker or loader, and the line-count mode's
-    // loader beside the walk).
+    // The pool's size: the processors of the process's affinity + 1, and at
+    // least 3 (the walker, a worker that lists folders and one that loads).
+    // Read on the thread that creates the engine, whose mask the pool's
+    // threads inherit.
     static int poolSize();
 
 public slots:
@@ -66,8 +76,7 @@ signals:
 protected slots:
     // Each runs on the pool thread of its task (direct connection).
     void doWalkDirs();
-    void doWalkSubDirs();
-    void doLoadFile();
+    void doWork();
 
 private:
     // ScanEvents: the walkers' reports, on their pool threads.
@@ -80,10 +89,16 @@ private:
     void reset();
     void startTasks();
     void sendPosted();
-    bool watchQueues(bool *loadersStarted, int *lookUs);
+    bool watchQueues(bool *walkEnded, int *lookUs, ProgressThrottle *progress);
+    void publishProgress();
     bool followLinks();
-    void startLoaders();
+    void endWalk();
     void windDown();
+    bool takeWalkerSeat();
+    void walkFolders(FolderWalk &walk);
+    bool listQueuedFolder(FolderWalk &walk, ProgressThrottle &progress);
+    void loadFiles(FolderWalk &walk);
+    void post(ScanOutcome outcome);
     void waitForOthers(int budgetMs);
     void reportQueues();
     void workerEnded();
@@ -93,14 +108,12 @@ private:
     // while it runs.
     std::unique_ptr<const SearchPlan> plan;
     ThreadPoolTask *walkTask = nullptr;
-    ThreadPoolTask *subdirTask = nullptr;
-    // The loaders that fill the pool after the walk, in both modes.
-    ThreadPoolTask *loadTask = nullptr;
-    // Line-count mode: the one loader that counts alongside the walk.
-    ThreadPoolTask *countTask = nullptr;
+    // The workers, spread over the pool by the walker at the start.
+    ThreadPoolTask *workTask = nullptr;
     FolderQueue folders;
     FileQueue files;
     Outbox outbox;
+    ProgressBoard board;
     // Standard mutexes: Qt 5 compiles QMutex into its library, where
     // ThreadSanitizer cannot see the hand-overs it makes.
     std::mutex abortMutex;
@@ -110,14 +123,23 @@ private:
     // Set under abortMutex together with the permit drain; read without the
     // lock, since every worker looks at it once per file or entry.
     std::atomic<bool> aborted{false};
-    // The walk is over and its walkers are let go: the sub-directory walker
-    // task starts no more runs. Set by the walker thread, reset by scan().
+    // The walk is over: the workers that list folders go on as loaders and
+    // no worker takes a folder any more. Set by the walker thread, reset by
+    // scan().
     std::atomic<bool> walkersDone{false};
-    // The same for the loaders, once the wind-down has begun.
+    // The wind-down has begun: the work task starts no more runs and idle
+    // loaders end.
     std::atomic<bool> loadersDone{false};
+    // Workers listing folders; at most walkerSeats, the other workers load.
+    std::atomic<int> walkersRunning{0};
     QAtomicInt scannedFiles;
+    ResultBudget *const budget; // not owned; null: no bound
     QThreadPool *pool;
     const int maxThreads;
+    // Workers that wait for folders while the walk runs: enough to keep it
+    // going when every loader is inside a file, few enough that the others
+    // load.
+    const int walkerSeats;
 };
 
 #endif

@@ -69,11 +69,11 @@ void ResultAppender::append(QPlainTextEdit *view, const QVector<QString> &lines,
         bar->setValue(bar->maximum());
 }
 
-ResultAppender::ResultAppender(QPlainTextEdit *view)
+ResultAppender::ResultAppender(QPlainTextEdit *view, Follow start)
     : view(view)
 {
     QScrollBar *bar = view->verticalScrollBar();
-    follow = bar->value() >= bar->maximum();
+    follow = start == Follow::EndWhenThere && bar->value() >= bar->maximum();
     leftAt = bar->value();
     if (Highlighter *highlighter = highlighterOf(view))
         highlighter->setDeferred(true);
@@ -130,4 +130,10 @@ void ResultAppender::show()
     if (follow)
         bar->setValue(bar->maximum());
     leftAt = bar->value();
+}
+
+int ResultAppender::nextPortion(int portion, int lines, qint64 tookNs)
+{
+    const qint64 fits = qint64(lines) * sliceMs * 1000000 / qMax<qint64>(1, tookNs);
+    return int(qBound<qint64>(qMax(firstPortion, portion / 2), fits, qMin(maxPortion, portion * 2)));
 }

@@ -31,7 +31,15 @@ public:
     // keeps the view scrolled to its end when it was there.
     static void append(QPlainTextEdit *view, const QVector<QString> &lines, int from, int to);
 
-    explicit ResultAppender(QPlainTextEdit *view);
+    // Where the view is kept while the lines come: at the end when it is
+    // there at the start (a search's result), or where it is (a log, shown
+    // from its top).
+    enum class Follow {
+        EndWhenThere,
+        StayWhereShown,
+    };
+
+    explicit ResultAppender(QPlainTextEdit *view, Follow start = Follow::EndWhenThere);
     // Ends the run: the view shows its lines, scrolled as add() would leave
     // it, and its highlighter colours them at once again.
     ~ResultAppender();
@@ -41,11 +49,22 @@ public:
     // Appends lines [from, to) as append() does; the view catches up with
     // them when showIntervalMs have passed since it last did, or at the end
     // of the run. The view follows the end while the user leaves it there:
-    // a view at its end when the run starts, or scrolled there by the user
-    // during the run, is scrolled to the new end.
+    // a view at its end when the run starts (Follow::EndWhenThere), or
+    // scrolled there by the user during the run, is scrolled to the new end.
     void add(const QVector<QString> &lines, int from, int to);
 
     static const int showIntervalMs = 100;
+
+    // The size of the next portion of a run whose last portion of lines
+    // took tookNs: about sliceMs of work, from firstPortion lines on, at
+    // most doubling or halving from one portion to the next, up to
+    // maxPortion. The event loop runs between two portions, so the window
+    // answers within a few tens of ms even when the document's insertion
+    // now and then copies one of its arrays (up to 32 MiB, some 30 ms).
+    static int nextPortion(int portion, int lines, qint64 tookNs);
+    static const int firstPortion = 800;
+    static const int maxPortion = 51200;
+    static const int sliceMs = 8;
 
 private:
     // Brings the view up to the lines written: the scroll bars take the

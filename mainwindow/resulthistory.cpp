@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
-#include <QScrollBar>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -20,7 +18,7 @@
 #include "engine/searchlogreader.h"
 #include "engine/searchtypes.h"
 #include "mainwindow/previewcontroller.h"
-#include "mainwindow/resultappender.h"
+#include "mainwindow/resultlogloader.h"
 #include "mainwindow/searchcontroller.h"
 #include "mainwindow/searchform.h"
 #include "mainwindow/statusnotice.h"
@@ -32,9 +30,6 @@
 
 namespace {
 
-// Lines shown per turn of the event loop while a log loads, as many as the
-// end of a search writes per turn.
-const int portionLines = 800;
 const int savedTimeout = 2000;
 // Time the result text is taken for in one turn of the event loop.
 const int captureSliceMs = 20;
@@ -65,8 +60,6 @@ void rawToPlain(QString *text)
 ResultHistory::ResultHistory(const Parts &parts)
     : parts(parts)
 {
-    portionTimer.setInterval(0);
-    connect(&portionTimer, &QTimer::timeout, this, &ResultHistory::showNextPortion);
     captureTimer.setInterval(0);
     connect(&captureTimer, &QTimer::timeout, this, [this]() { captureSome(false); });
 }
@@ -366,10 +359,11 @@ bool ResultHistory::loadLog(const QString &path, bool keyword1Only)
     GrepEditor *results = parts.views->results();
     results->clear();
     results->syntaxHighlighter()->setLanguage(maskSuffix, QString());
-    reader = std::move(opened);
-    showNextPortion();
-    if (reader)
-        portionTimer.start();
+    loader = std::make_unique<ResultLogLoader>(std::move(opened), results);
+    connect(loader.get(), &ResultLogLoader::paused, this, &ResultHistory::logPaused);
+    connect(results, &GrepEditor::contextMenuAboutToShow, this, &ResultHistory::addContinueEntry,
+            Qt::UniqueConnection);
+    loader->start();
     parts.preview->restart();
     return true;
 }
@@ -384,27 +378,33 @@ void ResultHistory::reloadStandingLog()
         emit loaded();
 }
 
-void ResultHistory::showNextPortion()
+void ResultHistory::logPaused()
 {
-    GrepEditor *results = parts.views->results();
-    QVector<QString> lines;
-    reader->nextLines(portionLines, &lines);
-    {
-        // The view stays where the user has it (at the top to begin with)
-        // and its cursor does not move: nothing is previewed by the load.
-        const QSignalBlocker blocker(results);
-        QScrollBar *bar = results->verticalScrollBar();
-        const int shown = bar->value();
-        ResultAppender::append(results, lines, 0, lines.size());
-        bar->setValue(shown);
-    }
-    results->document()->setModified(false);
-    if (reader->atEnd())
-        stopLoading();
+    parts.status->show(tr("長いログのため先頭から %L1 行を表示しています。続きは結果の右クリックメニュー"
+                          "「ログの続きを表示」で表示します")
+                           .arg(loader->linesShown()));
+}
+
+// Main thread, while the result view's context menu is being built.
+void ResultHistory::addContinueEntry(QMenu *menu)
+{
+    if (!loader || !loader->isPaused())
+        return;
+    menu->addSeparator();
+    menu->addAction(tr("(&L)ログの続きを表示"), this, [this]() {
+        if (loader && loader->isPaused()) {
+            parts.status->show(QString());
+            loader->start();
+        }
+    });
+}
+
+bool ResultHistory::isLoading() const
+{
+    return loader && loader->isLoading();
 }
 
 void ResultHistory::stopLoading()
 {
-    portionTimer.stop();
-    reader.reset();
+    loader.reset();
 }

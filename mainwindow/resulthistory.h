@@ -15,11 +15,12 @@
 class PreviewController;
 class QAction;
 class QMainWindow;
+class QMenu;
+class ResultLogLoader;
 class QTextDocument;
 class QThread;
 class SearchController;
 class SearchForm;
-class SearchLogReader;
 class StatusNotice;
 class ViewHost;
 class WindowChrome;
@@ -29,7 +30,9 @@ class WindowChrome;
 // named after the finish time are written; the back and forward buttons,
 // the back menu and the log chooser load them back, inputs and results.
 // A large log is written on a thread of its own and shown a portion at a
-// time, so the window stays responsive. Main thread only, but for the
+// time (ResultLogLoader), so the window stays responsive; a log longer than
+// ResultLogLoader::partLines lines is shown a part at a time, the next part
+// from the result view's context menu. Main thread only, but for the
 // writer thread noted below.
 class ResultHistory : public QObject
 {
@@ -94,7 +97,7 @@ public:
     // Stops showing the rest of a log (the window closes, the views go).
     void stopLoading();
 
-    bool isLoading() const { return reader != nullptr; }
+    bool isLoading() const;
     bool isWriting() const { return capturing || writer != nullptr; }
     const QStringList &logHistory() const { return history; }
     int logHistoryPos() const { return position; }
@@ -109,9 +112,10 @@ private:
     void loadAt(int index);
     void forwardReset();
     QString nextHistoryLogPath() const;
-    // Shows the next portion of the log being loaded; the timer calls it
-    // until the log ends.
-    void showNextPortion();
+    // A part of a long log is shown: the status bar says so and the result
+    // view's context menu offers the rest.
+    void logPaused();
+    void addContinueEntry(QMenu *menu);
     // Takes the result text for a while (until the end when all is set);
     // starts the writer when the text is complete.
     void captureSome(bool all);
@@ -129,8 +133,7 @@ private:
     QString startKeyword1;
     int startFlags = 0;
 
-    std::unique_ptr<SearchLogReader> reader; // the log being shown; null when none
-    QTimer portionTimer;
+    std::unique_ptr<ResultLogLoader> loader; // the log being shown; null when none
 
     // The log being taken from the window: its inputs, the text so far and
     // the number of the next block of the result view to take (a number,

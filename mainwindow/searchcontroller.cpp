@@ -32,18 +32,11 @@ namespace {
 
 const int progressInterval = 150;
 const int portionLines = 100;
-// At the end of a search the lines go in portions, the event loop running
-// between two. Each portion is sized from the time the one before took per
-// line so that it takes about endPassSliceMs (from endPassChunk lines, at
-// most doubling or halving from one portion to the next, up to
-// endPassMaxChunk): the window answers Escape and the stop button within a
-// few tens of ms even when the document's insertion now and then copies one
-// of its arrays (up to 32 MiB, some 30 ms). The lines shown are laid out,
+// At the end of a search the lines go in portions of a few ms each
+// (ResultAppender::nextPortion), the event loop running between two, so
+// Escape and the stop button are answered. The lines shown are laid out,
 // coloured and painted a few times a second, not per portion
 // (ResultAppender), so small portions cost little more than large ones.
-const int endPassChunk = 800;
-const int endPassMaxChunk = 51200;
-const int endPassSliceMs = 8;
 
 // The hit lines were made on the engine's threads, in the allocator's heaps
 // of those threads, which the view's document does not reuse as it grows:
@@ -314,7 +307,7 @@ bool SearchController::writeRemainingLines()
     parts.progress->beginEndPass();
     endPassRunning = true;
     QElapsedTimer slice;
-    int portion = endPassChunk;
+    int portion = ResultAppender::firstPortion;
     int written = 0;
     {
         ResultAppender run(parts.views->results());
@@ -331,12 +324,10 @@ bool SearchController::writeRemainingLines()
             slice.start();
             run.add(drained, 0, drained.size());
             countShown(drained, 0, drained.size());
-            const qint64 took = qMax<qint64>(1, slice.nsecsElapsed());
+            const qint64 took = slice.nsecsElapsed();
             written += drained.size();
             parts.progress->showEndPass(written);
-            const qint64 fits = qint64(drained.size()) * endPassSliceMs * 1000000 / took;
-            portion = int(
-                qBound<qint64>(qMax(endPassChunk, portion / 2), fits, qMin(endPassMaxChunk, portion * 2)));
+            portion = ResultAppender::nextPortion(portion, drained.size(), took);
         }
     }
     endPassRunning = false;

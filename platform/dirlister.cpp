@@ -1,15 +1,30 @@
 #include "dirlister.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/fileopen.h"
 #include "platform/nativepath.h"
 
 namespace {
+
+// The kernel's record of one entry, as getdents64 writes it.
+struct KernelDirent
+{
+    quint64 ino;
+    qint64 off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+};
+
+constexpr int blockBytes = 32 * 1024;
 
 DirLister::Kind kindOfMode(mode_t mode)
 {
@@ -27,14 +42,9 @@ DirLister::DirLister(const QString &dir)
     const QByteArray native = dir.isEmpty() ? QByteArray(".") : NativePath::toNative(dir);
     // Non-blocking, like every open of this program: O_DIRECTORY refuses a
     // fifo before it could wait for a writer.
-    const int fd = FileOpen::openNative(native, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    fd = FileOpen::openNative(native, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
-    handle = fdopendir(fd);
-    if (!handle) {
-        ::close(fd);
-        return;
-    }
     struct stat st;
     if (fstat(fd, &st) == 0) {
         dev = quint64(st.st_dev);
@@ -44,24 +54,45 @@ DirLister::DirLister(const QString &dir)
 
 DirLister::~DirLister()
 {
-    if (handle)
-        closedir(handle);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// The next block of entries; false at the end of the folder or on an error
+// (listErrno).
+bool DirLister::readBlock()
+{
+    if (block.isEmpty())
+        block.resize(blockBytes);
+    const long n = ::syscall(SYS_getdents64, fd, block.data(), size_t(block.size()));
+    if (n <= 0) {
+        listErrno = n < 0 ? errno : 0;
+        blockSize = at = 0;
+        return false;
+    }
+    blockSize = int(n);
+    at = 0;
+    return true;
 }
 
 bool DirLister::next()
 {
-    if (!handle)
+    if (fd < 0)
         return false;
-    errno = 0;
-    entry = readdir(handle);
-    if (!entry) {
-        listErrno = errno;
+    if (at >= blockSize && !readBlock()) {
+        entryName = nullptr;
         return false;
     }
+    const char *record = block.constData() + at;
+    unsigned short length;
+    std::memcpy(&length, record + offsetof(KernelDirent, reclen), sizeof length);
+    at += length;
+    entryType = static_cast<unsigned char>(record[offsetof(KernelDirent, type)]);
+    entryName = record + offsetof(KernelDirent, name);
     entryIsLink = false;
     entryDev = entryIno = 0;
     entryErrno = 0;
-    switch (entry->d_type) {
+    switch (entryType) {
     case DT_DIR:
         entryKind = Folder;
         return true;
@@ -80,9 +111,9 @@ bool DirLister::next()
     // A link or a file system that does not fill d_type: look at the entry,
     // then at what a link reaches.
     struct stat st;
-    if (entry->d_type == DT_LNK) {
+    if (entryType == DT_LNK) {
         entryIsLink = true;
-    } else if (fstatat(dirfd(handle), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    } else if (fstatat(fd, entryName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         entryErrno = errno;
         entryKind = Broken;
         return true;
@@ -92,7 +123,7 @@ bool DirLister::next()
     } else {
         entryIsLink = true;
     }
-    if (fstatat(dirfd(handle), entry->d_name, &st, 0) != 0) {
+    if (fstatat(fd, entryName, &st, 0) != 0) {
         entryErrno = errno;
         entryKind = Broken;
         return true;
@@ -105,7 +136,7 @@ bool DirLister::next()
 
 QString DirLister::name() const
 {
-    return entry ? NativePath::toDisplay(entry->d_name, qsizetype(strlen(entry->d_name))) : QString();
+    return entryName ? NativePath::toDisplay(entryName, qsizetype(strlen(entryName))) : QString();
 }
 
 DirLister::Kind DirLister::kindOf(const QString &path, int *error)

@@ -1,10 +1,9 @@
 #ifndef DIRLISTER_H
 #define DIRLISTER_H
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-
-#include <dirent.h>
 
 // Lists one directory: every entry, hidden ones and "." and ".." included, in
 // the order the file system returns them. The directory is named in the
@@ -12,7 +11,10 @@
 // path is longer than the system's limit; entry names come back in shown
 // form, so a name that is not valid UTF-8 still leads to its file. The entry
 // type comes from readdir's d_type; only links and entries of unknown type
-// cost a stat, and links are followed (a link to a folder is a folder). One
+// cost a stat, and links are followed (a link to a folder is a folder). The
+// entries are read from the opened descriptor in blocks (getdents64), so a
+// folder costs its open, one stat for its identity and its reads: the C
+// library's directory stream stats and flags the descriptor again. One
 // lister belongs to one thread.
 class DirLister
 {
@@ -32,7 +34,7 @@ public:
     DirLister(const DirLister &) = delete;
     DirLister &operator=(const DirLister &) = delete;
 
-    bool isOpen() const { return handle != nullptr; }
+    bool isOpen() const { return fd >= 0; }
     // Identity of the opened directory (after links), for the cycle guard.
     quint64 device() const { return dev; }
     quint64 inode() const { return ino; }
@@ -59,8 +61,14 @@ public:
     static Kind kindOf(const QString &path, int *error = nullptr);
 
 private:
-    DIR *handle = nullptr;
-    struct dirent *entry = nullptr;
+    bool readBlock();
+
+    int fd = -1;
+    QByteArray block;  // the entries read last
+    int blockSize = 0; // bytes of block filled
+    int at = 0;        // offset of the next entry in block
+    const char *entryName = nullptr;
+    unsigned char entryType = 0;
     quint64 dev = 0;
     quint64 ino = 0;
     int listErrno = 0;

@@ -36,6 +36,8 @@ struct WordBreak::Breaker
 
 WordBreak::WordBreak()
     : wordEdge(QStringLiteral("\\b"), QRegularExpression::UseUnicodePropertiesOption)
+    , wordEnd(QStringLiteral("(?:\\b|(?<=%1)|(?=%1))").arg(japaneseClass()),
+              QRegularExpression::UseUnicodePropertiesOption)
 {
 }
 
@@ -118,6 +120,45 @@ bool WordBreak::isBoundary(const QString &line, int pos)
 #else
     return true;
 #endif
+}
+
+bool WordBreak::regexpEdge(const QString &line, int pos, QRegularExpression::MatchOptions options)
+{
+    const bool asciiBefore = pos <= 0 || line.at(pos - 1).unicode() < 0x80;
+    const bool asciiAfter = pos >= line.size() || line.at(pos).unicode() < 0x80;
+    if (asciiBefore && asciiAfter) {
+        const bool before = pos > 0 && isWordCharacter(line.at(pos - 1));
+        const bool after = pos < line.size() && isWordCharacter(line.at(pos));
+        return before != after;
+    }
+    return wordEdge
+        .match(line, pos, QRegularExpression::NormalMatch, options | QRegularExpression::AnchoredMatchOption)
+        .hasMatch();
+}
+
+int WordBreak::firstWholeLiteral(const QString &line, const QString &literal, Qt::CaseSensitivity cs,
+                                 QRegularExpression::MatchOptions options, int openEnd)
+{
+    const int n = literal.size();
+    for (int start = line.indexOf(literal, 0, cs); start >= 0; start = line.indexOf(literal, start + 1, cs)) {
+        const int end = start + n;
+        // The candidate form's end: "\b", or a Japanese character on either
+        // side, which between ASCII characters is "\b" alone.
+        const bool asciiEnd
+            = line.at(end - 1).unicode() < 0x80 && (end >= line.size() || line.at(end).unicode() < 0x80);
+        const bool candidate = asciiEnd ? regexpEdge(line, end, options)
+                                        : wordEnd
+                                              .match(line, end, QRegularExpression::NormalMatch,
+                                                     options | QRegularExpression::AnchoredMatchOption)
+                                              .hasMatch();
+        if (!candidate || end == openEnd)
+            continue;
+        const bool startHolds
+            = japaneseAround(line, start) ? isBoundary(line, start) : regexpEdge(line, start, options);
+        if (startHolds && edgeHolds(line, end, false))
+            return start;
+    }
+    return -1;
 }
 
 QRegularExpressionMatch WordBreak::firstWholeWord(const QRegularExpression &rx, const QString &line, int from,

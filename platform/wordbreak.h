@@ -49,14 +49,25 @@ public:
     QRegularExpressionMatch firstWholeWord(const QRegularExpression &rx, const QString &line, int from,
                                            QRegularExpression::MatchOptions options, int openEnd = -1);
 
+    // What firstWholeWord gives for a regular expression that is the text
+    // literal (in WholeWord::candidates' form) whose matches QString's
+    // search under cs finds exactly: the position of the first occurrence
+    // of literal whose ends hold, or -1; without running an expression
+    // where both neighbours of an end are ASCII.
+    int firstWholeLiteral(const QString &line, const QString &literal, Qt::CaseSensitivity cs,
+                          QRegularExpression::MatchOptions options, int openEnd = -1);
+
 private:
     bool isBoundary(const QString &line, int pos);
+    // "\b" at pos as the expressions read it.
+    bool regexpEdge(const QString &line, int pos, QRegularExpression::MatchOptions options);
 
     struct Breaker;                    // ICU's word break iterator (its headers stay in the source)
     std::unique_ptr<Breaker> iterator; // made at the first Japanese end; null when ICU has none
     bool triedBreaker = false;
     QString text;                // the line the breaker segments (it reads these characters)
     QRegularExpression wordEdge; // "\b" as the search's expressions read it
+    QRegularExpression wordEnd;  // the end WholeWord::candidates adds after the pattern
 };
 
 #endif

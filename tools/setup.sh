@@ -7,13 +7,16 @@ set -euo pipefail
 # dpkg-dev (dpkg-shlibdeps), desktop-file-utils: the Debian package and its
 # test; cmigemo-common: the dictionary the package depends on; libicu-dev:
 # the word breaker of whole words in Japanese text; libmigemo-dev: romaji
-# search (optional: without it the build turns the feature off).
+# search (optional: without it the build turns the feature off);
+# libhyperscan-dev: the byte prefilter of an alternation of literals
+# (optional: without it such a search decodes every block).
 pkgs=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
       fonts-ipafont-gothic xvfb xauth qttranslations5-l10n
       clang-format clang-tidy imagemagick python3
-      dpkg-dev desktop-file-utils cmigemo-common libicu-dev libmigemo-dev)
+      dpkg-dev desktop-file-utils cmigemo-common libicu-dev libmigemo-dev
+      libhyperscan-dev)
 if [ "${1:-}" = "--bench" ]; then
-  pkgs+=(ripgrep ugrep hyperfine grep coreutils python3 manpages-ja manpages-ja-dev skkdic)
+  pkgs+=(ripgrep ugrep hyperfine grep coreutils time util-linux python3 manpages-ja manpages-ja-dev skkdic)
 fi
 # The fuzz harnesses (tests/fuzz, -DMORFIND_FUZZ=ON): clang and its libFuzzer.
 if [ "${1:-}" = "--fuzz" ]; then

@@ -558,6 +558,22 @@ void GrepEditor::mouseReleaseEvent(QMouseEvent *event)
     QPlainTextEdit::mouseReleaseEvent(event);
 }
 
+// A change of the viewport's width lays out every block again in the
+// toolkit (some 90 ms at a million lines), although lines that are not
+// wrapped look the same at any width. Without wrapping the toolkit is told
+// only of the height's change: the scroll bars follow, the blocks keep
+// their layouts. The horizontal range keeps the widest width seen, as it
+// keeps the widest line seen.
+void GrepEditor::resizeEvent(QResizeEvent *event)
+{
+    if (lineWrapMode() != QPlainTextEdit::NoWrap || event->oldSize().width() == event->size().width()) {
+        QPlainTextEdit::resizeEvent(event);
+        return;
+    }
+    QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
+    QPlainTextEdit::resizeEvent(&sameWidth);
+}
+
 void GrepEditor::wheelEvent(QWheelEvent *event)
 {
     const QPoint delta = event->angleDelta();

@@ -14,6 +14,7 @@ class QKeyEvent;
 class QMenu;
 class QMouseEvent;
 class QPaintEvent;
+class QResizeEvent;
 class QTextBlock;
 class QTextLine;
 class QWheelEvent;
@@ -105,6 +106,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:

@@ -17,14 +17,24 @@
 //   6. preview steps: to another hit in the file shown, and to a hit in
 //      another 1 MB source file (until it is shown highlighted at the hit);
 //   7. start-up: a new process running main()'s steps, from its start to
-//      the window's first paint (median of 5, empty log).
+//      the window's first paint (median of 5, empty log), and a new window
+//      loading a standing log of 3,000,000 hit lines;
 //   8. stopping the search of step 3 after 1 s, once with the stop button
 //      and once with Escape: the time from the stop to the idle window and
 //      to both logs written, the lines shown, the standing log's size, the
-//      memory gained and the summary's count line.
-// Usage: morfind_uibench [--quick] [--find] [--search] [--stop] [--screenshot file.png [--size WxH]]
+//      memory gained and the summary's count line;
+//   9. the width of a result view of 1,000,000 hit lines changed: the
+//      longest stall, and whether its top line and cursor stayed;
+//  10. the window's memory for the search of step 3 in a process of its
+//      own: the peak resident memory minus that of the empty window, over
+//      the result text's size in UTF-8;
+//  11. a result document of 1,000,000 lines filled on a worker thread and
+//      installed in a result view.
+// Usage: morfind_uibench [--quick] [--find] [--search] [--stop] [--width] [--memory] [--log]
+//                        [--trial] [--screenshot file.png [--size WxH]]
 // --find runs step 5 only, --search steps 2 and 3 without the logs, --stop
-// step 8 only.
+// step 8 only, --width step 9, --memory step 10, --log the 3,000,000-line
+// log of step 7, --trial step 11.
 // --quick divides the sizes by ten; --screenshot saves the window after the
 // search of step 2 instead of running the benchmark, at the size --size gives.
 #include <QApplication>
@@ -47,48 +57,22 @@
 #include <functional>
 
 #include "app/appstartup.h"
+#include "benchsupport.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/resultappender.h"
 #include "mainwindow/resultfinder.h"
 #include "mainwindow/startupsteps.h"
 #include "mainwindow/statusnotice.h"
 #include "mainwindow/viewsettingsfromstore.h"
+#include "scalebench.h"
 #include "settings/appfolder.h"
 #include "settings/configstore.h"
 #include "views/grepeditor.h"
 #include "views/highlighter.h"
 
+using namespace BenchSupport;
+
 namespace {
-
-// files × linesPerFile hit lines, each file in a folder of 100 files.
-void makeTree(const QString &root, int files, int linesPerFile)
-{
-    QByteArray body;
-    for (int i = 0; i < linesPerFile; ++i)
-        body += "int value = compute(" + QByteArray::number(i) + "); // the keyword foo is here\n";
-    for (int f = 0; f < files; ++f) {
-        const QString dir = QString("%1/d%2").arg(root).arg(f / 100);
-        QDir().mkpath(dir);
-        QFile file(QString("%1/f%2.cpp").arg(dir).arg(f));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(body);
-    }
-}
-
-QVector<QString> resultLines(int count)
-{
-    QVector<QString> lines;
-    lines.reserve(count + count / 100);
-    for (int i = 0; i < count; ++i) {
-        if (i % 100 == 0)
-            lines << QString("::/home/user/src/project/module%1/file%2.cpp").arg(i / 10000).arg(i / 100);
-        lines << QString("  %1:%2:int value = compute(%3); // the keyword foo is here")
-                     .arg(i % 100 + 1, 5)
-                     .arg(30, 5)
-                     .arg(i);
-    }
-    return lines;
-}
 
 // The append loop of the end of a search, as the per-line form runs it.
 qint64 appendPerLine(const QVector<QString> &lines)
@@ -127,36 +111,6 @@ qint64 appendInChunks(const QVector<QString> &lines)
         bar.setFormat(QString("spool %1 ").arg(end));
     }
     return clock.elapsed();
-}
-
-// Resident memory of this process in KiB, from /proc (0 elsewhere).
-qint64 residentKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// A source file of about 1 MB (below the default size limit of 1 MiB): code, comments and literals, the word
-// "foo" on every 10th line.
-void makeSourceFile(const QString &path)
-{
-    QByteArray body;
-    for (int i = 0; body.size() < 1000 * 1000; ++i) {
-        if (i % 50 == 0)
-            body += "/* block comment " + QByteArray::number(i) + "\n   spanning lines */\n";
-        body += "static int value" + QByteArray::number(i) + " = compute(\"text\", " + QByteArray::number(i)
-                + "); // a comment";
-        body += i % 10 == 0 ? " foo\n" : "\n";
-    }
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(body);
 }
 
 struct SearchFigures
@@ -285,37 +239,6 @@ void stopAndEscape(const QString &root, int hits)
                     static_cast<long long>(f.toLogs), f.blocks, f.logBytes / 1048576.0, f.memoryKiB / 1024.0,
                     f.counts.toUtf8().constData());
     }
-}
-
-struct Stall
-{
-    qint64 total = 0;  // from the start until done() holds
-    qint64 maxGap = 0; // longest interval between two 1 ms timer calls
-};
-
-// Runs start, then the event loop until done(), with a 1 ms timer counting
-// the longest time the loop was blocked (start's own run included).
-Stall measureStall(const std::function<void()> &start, const std::function<bool()> &done)
-{
-    Stall stall;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&]() {
-        const qint64 now = clock.elapsed();
-        stall.maxGap = qMax(stall.maxGap, now - last);
-        last = now;
-    });
-    clock.start();
-    ticker.start();
-    start();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    stall.total = clock.elapsed();
-    stall.maxGap = qMax(stall.maxGap, stall.total - last);
-    return stall;
 }
 
 // The logs of the search that has just ended in w: their writing, a load
@@ -565,6 +488,33 @@ void startup(const QString &folder)
                 static_cast<long long>(times.value(times.size() / 2, -1)));
 }
 
+// The window's memory for a search of hits lines, in this process of its
+// own: the peak while it runs and shows them against the empty window.
+void windowMemory(const QString &root, int hits)
+{
+    makeTree(root, hits / 1000, 1000);
+    MainWindow w({}, {}, {});
+    w.show();
+    measureStallFor([]() {}, 300);
+    const qint64 empty = residentKiB();
+    resetPeak();
+    const SearchFigures f = runSearch(w, root);
+    const qint64 peak = peakResidentKiB() - empty;
+    std::printf("window memory for %d hits (own process): peak %.1f MiB over the empty window for %.1f MiB "
+                "of result text (UTF-8), ratio %.2f\n",
+                hits, peak / 1024.0, f.textBytes / 1048576.0, peak * 1024.0 / qMax<qint64>(1, f.textBytes));
+}
+
+// Runs this benchmark again with one option, in a process of its own.
+void runChild(const QString &option, bool quick)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                quick ? QStringList{option, "--quick"} : QStringList{option});
+    child.waitForFinished(-1);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -618,6 +568,23 @@ int main(int argc, char *argv[])
 
     if (args.contains("--find")) {
         benchFind(1000000 / scale);
+        return 0;
+    }
+
+    if (args.contains("--width")) {
+        ScaleBench::widthChange(1000000 / scale);
+        return 0;
+    }
+    if (args.contains("--memory")) {
+        windowMemory(dir.path() + "/million", 1000000 / scale);
+        return 0;
+    }
+    if (args.contains("--log")) {
+        ScaleBench::startUpLog(dir.path(), 3000000 / scale);
+        return 0;
+    }
+    if (args.contains("--trial")) {
+        ScaleBench::workerDocument(1000000 / scale);
         return 0;
     }
 
@@ -675,5 +642,10 @@ int main(int argc, char *argv[])
         startup(folder);
     }
     benchFind(1000000 / scale);
+    ScaleBench::widthChange(1000000 / scale);
+    std::fflush(stdout);
+    runChild("--memory", quick);
+    runChild("--log", quick);
+    runChild("--trial", quick);
     return 0;
 }

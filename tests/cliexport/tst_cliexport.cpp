@@ -96,42 +96,43 @@ void tst_CliExport::recordsOfOneFile_data()
 
     const QByteArray utf8 = QStringLiteral("alpha\tkey \"q\"\\x\n\U0001D11E key here\n").toUtf8();
     QTest::newRow("UTF-8, tsv") << QByteArray("a.txt") << utf8 << "--tsv"
-                                << "path\tencoding\tlinebreak\tline\tcolumn\tstart\tlength\ttext\n"
-                                   "D/a.txt\tUTF-8\tLF\t1\t9\t6\t3\talpha\\tkey \"q\"\\\\x\n"
-                                   "D/a.txt\tUTF-8\tLF\t2\t6\t2\t3\t\U0001D11E key here\n";
+                                << "path\tencoding\tlinebreak\tline\toffset\tcolumn\tstart\tlength\ttext\n"
+                                   "D/a.txt\tUTF-8\tLF\t1\t0\t9\t6\t3\talpha\\tkey \"q\"\\\\x\n"
+                                   "D/a.txt\tUTF-8\tLF\t2\t16\t6\t2\t3\t\U0001D11E key here\n";
     QTest::newRow("UTF-8, json")
         << QByteArray("a.txt") << utf8 << "--json"
         << "{\"type\":\"begin\",\"path\":\"D/a.txt\",\"encoding\":\"UTF-8\",\"linebreak\":\"LF\"}\n"
            "{\"type\":\"match\",\"path\":\"D/a.txt\",\"encoding\":\"UTF-8\",\"linebreak\":\"LF\",\"line\":1,"
-           "\"column\":9,\"start\":6,\"length\":3,\"text\":\"alpha\\tkey \\\"q\\\"\\\\x\"}\n"
+           "\"offset\":0,\"column\":9,\"start\":6,\"length\":3,\"text\":\"alpha\\tkey \\\"q\\\"\\\\x\"}\n"
            "{\"type\":\"match\",\"path\":\"D/a.txt\",\"encoding\":\"UTF-8\",\"linebreak\":\"LF\",\"line\":2,"
-           "\"column\":6,\"start\":2,\"length\":3,\"text\":\"\U0001D11E key here\"}\n"
+           "\"offset\":16,\"column\":6,\"start\":2,\"length\":3,\"text\":\"\U0001D11E key here\"}\n"
            "{\"type\":\"end\",\"path\":\"D/a.txt\",\"matches\":2}\n"
            "{\"type\":\"summary\",\"files\":1,\"scanned\":1,\"matches\":2,\"binary\":0,\"errors\":0,"
            "\"aborted\":false}\n";
 
     const QByteArray utf16 = encodedBy("UTF-16LE", QStringLiteral("\uFEFFx\r\n一 key 二\r\n"));
     QTest::newRow("UTF-16, tsv") << QByteArray("u16.txt") << utf16 << "--tsv"
-                                 << "path\tencoding\tlinebreak\tline\tcolumn\tstart\tlength\ttext\n"
-                                    "D/u16.txt\tUTF-16LE BOM\tCRLF\t2\t4\t2\t3\t一 key 二\n";
+                                 << "path\tencoding\tlinebreak\tline\toffset\tcolumn\tstart\tlength\ttext\n"
+                                    "D/u16.txt\tUTF-16LE BOM\tCRLF\t2\t8\t4\t2\t3\t一 key 二\n";
     QTest::newRow("UTF-16, json")
         << QByteArray("u16.txt") << utf16 << "--json"
         << "{\"type\":\"begin\",\"path\":\"D/u16.txt\",\"encoding\":\"UTF-16LE BOM\",\"linebreak\":\"CRLF\"}\n"
            "{\"type\":\"match\",\"path\":\"D/u16.txt\",\"encoding\":\"UTF-16LE BOM\",\"linebreak\":\"CRLF\","
-           "\"line\":2,\"column\":4,\"start\":2,\"length\":3,\"text\":\"一 key 二\"}\n"
+           "\"line\":2,\"offset\":8,\"column\":4,\"start\":2,\"length\":3,\"text\":\"一 key 二\"}\n"
            "{\"type\":\"end\",\"path\":\"D/u16.txt\",\"matches\":1}\n"
            "{\"type\":\"summary\",\"files\":1,\"scanned\":1,\"matches\":1,\"binary\":0,\"errors\":0,"
            "\"aborted\":false}\n";
 
     const QByteArray sjis = "no key\r\n";
-    QTest::newRow("name not UTF-8, tsv") << QByteArray("k\xe9y.txt") << sjis << "--tsv"
-                                         << "path\tencoding\tlinebreak\tline\tcolumn\tstart\tlength\ttext\n"
-                                            "D/k\\xe9y.txt\tShift-JIS\tCRLF\t1\t4\t3\t3\tno key\n";
+    QTest::newRow("name not UTF-8, tsv")
+        << QByteArray("k\xe9y.txt") << sjis << "--tsv"
+        << "path\tencoding\tlinebreak\tline\toffset\tcolumn\tstart\tlength\ttext\n"
+           "D/k\\xe9y.txt\tShift-JIS\tCRLF\t1\t0\t4\t3\t3\tno key\n";
     QTest::newRow("name not UTF-8, json")
         << QByteArray("k\xe9y.txt") << sjis << "--json"
         << "{\"type\":\"begin\",\"path\":\"D/k\\\\xe9y.txt\",\"encoding\":\"Shift-JIS\",\"linebreak\":\"CRLF\"}\n"
            "{\"type\":\"match\",\"path\":\"D/k\\\\xe9y.txt\",\"encoding\":\"Shift-JIS\",\"linebreak\":\"CRLF\","
-           "\"line\":1,\"column\":4,\"start\":3,\"length\":3,\"text\":\"no key\"}\n"
+           "\"line\":1,\"offset\":0,\"column\":4,\"start\":3,\"length\":3,\"text\":\"no key\"}\n"
            "{\"type\":\"end\",\"path\":\"D/k\\\\xe9y.txt\",\"matches\":1}\n"
            "{\"type\":\"summary\",\"files\":1,\"scanned\":1,\"matches\":1,\"binary\":0,\"errors\":0,"
            "\"aborted\":false}\n";
@@ -158,7 +159,8 @@ void tst_CliExport::noHitGivesOnlyTheSummaryAndExitOne()
                                       "\"binary\":0,\"errors\":0,\"aborted\":false}\n"));
     QCOMPARE(json.code, 1);
     const RunResult tsv = run({"--tsv", "absent", folder});
-    QCOMPARE(tsv.out, QStringLiteral("path\tencoding\tlinebreak\tline\tcolumn\tstart\tlength\ttext\n"));
+    QCOMPARE(tsv.out,
+             QStringLiteral("path\tencoding\tlinebreak\tline\toffset\tcolumn\tstart\tlength\ttext\n"));
     QCOMPARE(tsv.code, 1);
 }
 

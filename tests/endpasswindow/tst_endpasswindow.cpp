@@ -8,7 +8,9 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
+#include "engine/searchlogreader.h"
 #include "mainwindow/resultappender.h"
 #include "tests/windowtest.h"
 
@@ -83,6 +85,20 @@ void tst_EndPassWindow::stopEndsTheEndOfSearchPass()
     QVERIFY(button->isEnabled());
     QCOMPARE(button->text(), QString("検索開始"));
     QCOMPARE(w->isVisible(), how != "close");
+
+    // The summary counts the hit lines the view holds, and the standing
+    // log holds the view's text, whichever way the pass was stopped.
+    const int hitLinesShown = int(std::count_if(shown.begin(), shown.begin() + shownAtStop,
+                                                [](const QString &line) { return line.startsWith("  "); }));
+    QCOMPARE(shown.value(shownAtStop + 2),
+             QString("該当行数 40,000（表示 %L1 行: 中止のため残りは表示していません）").arg(hitLinesShown));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isHandlingLogs(), 30000);
+    SearchLogReader log(1024);
+    QVERIFY(log.open(appFolder() + "morfind.log"));
+    QVector<QString> logged;
+    while (!log.atEnd())
+        log.nextLines(100000, &logged);
+    QCOMPARE(QStringList(logged.toList()).join('\n'), w->results()->toPlainText());
 }
 
 void tst_EndPassWindow::endOfSearchPassWritesEveryLineOnce()

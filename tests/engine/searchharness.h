@@ -43,6 +43,7 @@ struct Outcome
     int filesScanned = 0;
     int hitFiles = 0;
     int hitLines = 0;
+    int lateFiles = 0; // files signalled after the end
 };
 
 // Lives on the test thread; every connection to it is queued.
@@ -55,6 +56,7 @@ public:
 public slots:
     void file(FileMatches *file)
     {
+        out.lateFiles += out.ended ? 1 : 0;
         for (const QString &line : file->resultLines())
             out.results.append(line);
         out.hitLines += file->matches.size();

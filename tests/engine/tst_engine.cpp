@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -1179,8 +1181,11 @@ private slots:
                                                            "::sub/out/h.txt\n      1:    1:hit\n"));
     }
 
-    // The abort comes from the first entry the walk reports, on the walking
-    // thread itself, so it always lands inside the walk.
+    // The abort comes from the walk's report of a fifo in one of the folders,
+    // on the walking thread itself, so it always lands inside the walk. Loaders run beside
+    // the walk, so a few files may be done by then: the end says aborted,
+    // each file's block is whole, no file arrives after the end, the counts
+    // are those of the files shown, and only the files in hand are finished.
     void abortDuringWalk()
     {
         QTemporaryDir dir;
@@ -1188,18 +1193,33 @@ private slots:
         for (int i = 0; i < 40; ++i)
             for (int j = 0; j < 20; ++j)
                 writeFile(d + QString("d%1/e%2/f%3.txt").arg(i % 4).arg(i).arg(j), "x\n");
+        QVERIFY(::mkfifo(QFile::encodeName(d + "d2/e30/fifo.txt").constData(), 0600) == 0);
         Search s;
         s.paths = QStringList{d};
         s.keyword1 = "x";
-        const Outcome out = runEngine(s, settings, 0, 60000, [](TextGrepCore *engine) {
+        std::atomic<int> scannedAtAbort{-1};
+        const Outcome out = runEngine(s, settings, 0, 60000, [&](TextGrepCore *engine) {
             QObject::connect(
-                engine, &TextGrepCore::progressFileReport, engine, [engine] { engine->abort(); },
+                engine, &TextGrepCore::ErrorMsg, engine,
+                [engine, &scannedAtAbort] {
+                    scannedAtAbort.store(engine->scannedFileCount());
+                    engine->abort();
+                },
                 Qt::DirectConnection);
         });
         QVERIFY(out.ended);
         QVERIFY(out.aborted);
-        QCOMPARE(out.filesScanned, 0);
-        QVERIFY(out.results.isEmpty());
+        QCOMPARE(out.lateFiles, 0);
+        QCOMPARE(out.results.size(), 2 * out.hitFiles);
+        for (int k = 0; k < out.results.size(); k += 2) {
+            QVERIFY(out.results.at(k).startsWith("::" + d));
+            QCOMPARE(out.results.at(k + 1), QString("      1:    1:x"));
+        }
+        QVERIFY(out.hitFiles <= out.filesScanned);
+        QVERIFY(scannedAtAbort.load() >= 0);
+        QVERIFY2(out.filesScanned <= scannedAtAbort.load() + TextGrepCore::poolSize(),
+                 qPrintable(QString("%1 after %2").arg(out.filesScanned).arg(scannedAtAbort.load())));
+        QVERIFY(out.filesScanned < 800);
     }
 
     void abortDuringLoading()
@@ -1228,7 +1248,7 @@ private slots:
         QVERIFY(out.aborted);
         QVERIFY(seen >= 1);
         // Each loader finishes the file in hand and at most one more.
-        QVERIFY2(out.filesScanned <= seen + 2 * QThread::idealThreadCount() + 2,
+        QVERIFY2(out.filesScanned <= seen + 2 * TextGrepCore::poolSize(),
                  qPrintable(QString("%1 after %2").arg(out.filesScanned).arg(seen)));
         QVERIFY(out.filesScanned < files);
     }
@@ -1261,6 +1281,14 @@ private slots:
             QVERIFY2(out.ended, qPrintable(QString("round %1 hung").arg(rounds)));
             if (!out.aborted && !s.linecount)
                 QCOMPARE(out.hitFiles, 600);
+            // Stopped or not, the counts a summary gives are those of the
+            // lines the reader was given.
+            if (!s.linecount) {
+                const int fileLines = int(std::count_if(out.results.begin(), out.results.end(),
+                                                        [](const QString &l) { return l.startsWith("::"); }));
+                QCOMPARE(fileLines, out.hitFiles);
+                QCOMPARE(out.results.size() - fileLines, out.hitLines);
+            }
             abortedRounds += out.aborted;
             ++rounds;
         }

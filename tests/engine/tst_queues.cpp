@@ -3,6 +3,8 @@
 // give-back, and the order line counts are posted in.
 #include <QtTest>
 
+#include <thread>
+
 #include "engine/filequeue.h"
 #include "engine/folderqueue.h"
 #include "engine/outbox.h"
@@ -43,7 +45,7 @@ class TestQueues : public QObject
 private slots:
     // A long queue is taken a few files at a time, a short one a file at a
     // time; files given back are taken next, in their order; the tickets
-    // number the takes in queue order; a wake-up gives an empty take.
+    // number the takes in queue order; the search's end gives an empty take.
     void fileQueueTakesInOrderWithTickets()
     {
         FileQueue queue;
@@ -55,8 +57,8 @@ private slots:
         for (int k = 0; k < 4; ++k)
             takes << shown(queue.take(4, running));
         takes << shown(queue.take(1, running));
-        queue.wake(1);
-        takes << shown(queue.take(1, running));
+        const std::atomic<bool> done{true};
+        takes << shown(queue.take(1, done));
         QCOMPARE(takes.join('\n'), QString("#0 of 17: f0 f1 f2 f3 f4 f5 f6 f7\n"
                                            "#8 of 14: f3 f4 f5 f6\n"
                                            "#12 of 10: f7 f8 f9\n"
@@ -117,6 +119,29 @@ private slots:
         // A permit that is there is still taken.
         files.queue(QStringLiteral("f"));
         QCOMPARE(files.take(1, done).paths, QStringList{QStringLiteral("f")});
+    }
+
+    // A loader waiting for files wakes for a batch queued by a walker, and
+    // at once for an abort, after which nothing is handed out; the next
+    // search starts from a clear queue.
+    void waitingLoadersWakeForFilesAndAborts()
+    {
+        FileQueue queue;
+        FileQueue::Take first;
+        std::thread loader([&] { first = queue.take(1, running); });
+        queue.queue(names(0, 3));
+        loader.join();
+        QCOMPARE(shown(first), QString("#0 of 3: f0 f1 f2"));
+        FileQueue::Take afterAbort;
+        std::thread waiting([&] { afterAbort = queue.take(1, running); });
+        queue.drain();
+        waiting.join();
+        queue.queue(names(3, 5));
+        QCOMPARE(shown(afterAbort), QString("#0 of 0: "));
+        QCOMPARE(shown(queue.take(1, running)), QString("#0 of 0: "));
+        queue.clear();
+        queue.queue(names(5, 6));
+        QCOMPARE(shown(queue.take(1, running)), QString("#0 of 1: f5"));
     }
 
     // Line counts leave in the order of their tickets whichever loader

@@ -18,6 +18,8 @@ FileMatches oddFile()
     file.record.encoding.lineBreak = LineBreak::Lf;
     const QString text = QStringLiteral("a\tb \"q\" \\ \x01 \U0001D11E key");
     file.matches.append(LineMatch(7, text.indexOf("key"), 3, 17, text));
+    file.matches.last().setOffset(120);
+    // A line whose offset the scan could not tell.
     file.matches.append(LineMatch(9, 0, 3, 1, QStringLiteral("key")));
     return file;
 }
@@ -30,6 +32,7 @@ FileMatches utf16File()
     file.record.encoding.bom = true;
     file.record.encoding.lineBreak = LineBreak::CrLf;
     file.matches.append(LineMatch(2, 2, 2, 5, QStringLiteral("一二キー三")));
+    file.matches.last().setOffset(10);
     return file;
 }
 
@@ -55,31 +58,32 @@ void tst_MatchExport::recordsOfAFile_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("tsv, escapes") << int(MatchExport::Tsv) << oddFile()
-                                  << QStringLiteral("/d/k\\xe9y\\\\b.txt\tUTF-8\tLF\t7\t17\t14\t3\t"
+                                  << QStringLiteral("/d/k\\xe9y\\\\b.txt\tUTF-8\tLF\t7\t120\t17\t14\t3\t"
                                                     "a\\tb \"q\" \\\\ \x01 \U0001D11E key\n"
-                                                    "/d/k\\xe9y\\\\b.txt\tUTF-8\tLF\t9\t1\t0\t3\tkey\n");
+                                                    "/d/k\\xe9y\\\\b.txt\tUTF-8\tLF\t9\t\t1\t0\t3\tkey\n");
     QTest::newRow("json, escapes")
         << int(MatchExport::JsonLines) << oddFile()
         << QStringLiteral(
                "{\"type\":\"begin\",\"path\":\"/d/k\\\\xe9y\\\\\\\\b.txt\",\"encoding\":\"UTF-8\","
                "\"linebreak\":\"LF\"}\n"
                "{\"type\":\"match\",\"path\":\"/d/k\\\\xe9y\\\\\\\\b.txt\",\"encoding\":\"UTF-8\","
-               "\"linebreak\":\"LF\",\"line\":7,\"column\":17,\"start\":14,\"length\":3,"
+               "\"linebreak\":\"LF\",\"line\":7,\"offset\":120,\"column\":17,\"start\":14,\"length\":3,"
                "\"text\":\"a\\tb \\\"q\\\" \\\\ \\u0001 \U0001D11E key\"}\n"
                "{\"type\":\"match\",\"path\":\"/d/k\\\\xe9y\\\\\\\\b.txt\",\"encoding\":\"UTF-8\","
-               "\"linebreak\":\"LF\",\"line\":9,\"column\":1,\"start\":0,\"length\":3,\"text\":\"key\"}\n"
+               "\"linebreak\":\"LF\",\"line\":9,\"offset\":null,\"column\":1,\"start\":0,\"length\":3,\"text\":\"key\"}\n"
                "{\"type\":\"end\",\"path\":\"/d/k\\\\xe9y\\\\\\\\b.txt\",\"matches\":2}\n");
     QTest::newRow("tsv, UTF-16")
         << int(MatchExport::Tsv) << utf16File()
-        << QStringLiteral("/d/u16.txt\tUTF-16LE BOM\tCRLF\t2\t5\t2\t2\t一二キー三\n");
+        << QStringLiteral("/d/u16.txt\tUTF-16LE BOM\tCRLF\t2\t10\t5\t2\t2\t一二キー三\n");
     QTest::newRow("json, UTF-16")
         << int(MatchExport::JsonLines) << utf16File()
-        << QStringLiteral("{\"type\":\"begin\",\"path\":\"/d/u16.txt\",\"encoding\":\"UTF-16LE BOM\","
-                          "\"linebreak\":\"CRLF\"}\n"
-                          "{\"type\":\"match\",\"path\":\"/d/u16.txt\",\"encoding\":\"UTF-16LE BOM\","
-                          "\"linebreak\":\"CRLF\",\"line\":2,\"column\":5,\"start\":2,\"length\":2,"
-                          "\"text\":\"一二キー三\"}\n"
-                          "{\"type\":\"end\",\"path\":\"/d/u16.txt\",\"matches\":1}\n");
+        << QStringLiteral(
+               "{\"type\":\"begin\",\"path\":\"/d/u16.txt\",\"encoding\":\"UTF-16LE BOM\","
+               "\"linebreak\":\"CRLF\"}\n"
+               "{\"type\":\"match\",\"path\":\"/d/u16.txt\",\"encoding\":\"UTF-16LE BOM\","
+               "\"linebreak\":\"CRLF\",\"line\":2,\"offset\":10,\"column\":5,\"start\":2,\"length\":2,"
+               "\"text\":\"一二キー三\"}\n"
+               "{\"type\":\"end\",\"path\":\"/d/u16.txt\",\"matches\":1}\n");
 }
 
 void tst_MatchExport::recordsOfAFile()
@@ -114,7 +118,7 @@ void tst_MatchExport::headAndTailFrameTheRecords()
     totals.readErrors = 1;
     totals.aborted = true;
     QCOMPARE(MatchExport::head(MatchExport::Tsv),
-             QStringList{"path\tencoding\tlinebreak\tline\tcolumn\tstart\tlength\ttext"});
+             QStringList{"path\tencoding\tlinebreak\tline\toffset\tcolumn\tstart\tlength\ttext"});
     QCOMPARE(MatchExport::tail(MatchExport::Tsv, totals), QStringList());
     QCOMPARE(MatchExport::head(MatchExport::JsonLines), QStringList());
     QCOMPARE(MatchExport::tail(MatchExport::JsonLines, totals),

@@ -66,18 +66,18 @@ void tst_ExportWindow::writesTheSearchedHitsAsRecords_data()
     QTest::addColumn<QString>("expected"); // "R" stands for the fixture folder
 
     QTest::newRow("tsv") << "out.tsv"
-                         << "path\tencoding\tlinebreak\tline\tcolumn\tstart\tlength\ttext\n"
-                            "R/a.txt\tUTF-8\tLF\t2\t5\t2\t3\tx\\tabc \\\\\n"
-                            "R/b.txt\tUTF-16LE BOM\tCRLF\t1\t3\t1\t3\t一abc\n";
+                         << "path\tencoding\tlinebreak\tline\toffset\tcolumn\tstart\tlength\ttext\n"
+                            "R/a.txt\tUTF-8\tLF\t2\t5\t5\t2\t3\tx\\tabc \\\\\n"
+                            "R/b.txt\tUTF-16LE BOM\tCRLF\t1\t2\t3\t1\t3\t一abc\n";
     QTest::newRow("json lines")
         << "out.jsonl"
         << "{\"type\":\"begin\",\"path\":\"R/a.txt\",\"encoding\":\"UTF-8\",\"linebreak\":\"LF\"}\n"
            "{\"type\":\"match\",\"path\":\"R/a.txt\",\"encoding\":\"UTF-8\",\"linebreak\":\"LF\",\"line\":2,"
-           "\"column\":5,\"start\":2,\"length\":3,\"text\":\"x\\tabc \\\\\"}\n"
+           "\"offset\":5,\"column\":5,\"start\":2,\"length\":3,\"text\":\"x\\tabc \\\\\"}\n"
            "{\"type\":\"end\",\"path\":\"R/a.txt\",\"matches\":1}\n"
            "{\"type\":\"begin\",\"path\":\"R/b.txt\",\"encoding\":\"UTF-16LE BOM\",\"linebreak\":\"CRLF\"}\n"
            "{\"type\":\"match\",\"path\":\"R/b.txt\",\"encoding\":\"UTF-16LE BOM\",\"linebreak\":\"CRLF\","
-           "\"line\":1,\"column\":3,\"start\":1,\"length\":3,\"text\":\"一abc\"}\n"
+           "\"line\":1,\"offset\":2,\"column\":3,\"start\":1,\"length\":3,\"text\":\"一abc\"}\n"
            "{\"type\":\"end\",\"path\":\"R/b.txt\",\"matches\":1}\n"
            "{\"type\":\"summary\",\"files\":2,\"scanned\":2,\"matches\":2,\"binary\":0,\"errors\":0,"
            "\"aborted\":false}\n";

@@ -318,17 +318,21 @@ private slots:
         const QString d = dir.path() + "/";
         writeFile(d + "a.txt", "hit\n");
         writeFile(d + "b.txt", "hit\n");
+        writeFile(d + "c.skip", "hit\n");
         const QByteArray fifo = native(d + "a.txt");
         std::atomic<bool> swapped{false};
         FifoRescue rescue(fifo, 5000);
         QElapsedTimer clock;
         clock.start();
-        // The walker reports its count right after listing, before the
-        // loaders start: the swap lands between listing and opening.
-        const Outcome out = runEngine(searchFor({d}), settings, 0, 20000, [&](TextGrepCore *engine) {
+        // The walker reports the excluded file after listing the folder and
+        // before it queues the folder's files: the swap lands between
+        // listing and opening.
+        ScanSettings excluding = settings;
+        excluding.excusionfile = QStringList{".skip"};
+        const Outcome out = runEngine(searchFor({d}), excluding, 0, 20000, [&](TextGrepCore *engine) {
             QObject::connect(
-                engine, &TextGrepCore::ThreadCount, engine,
-                [&](int, int) {
+                engine, &TextGrepCore::WarningMsg, engine,
+                [&](const QString &) {
                     if (!swapped.exchange(true)) {
                         ::unlink(fifo.constData());
                         ::mkfifo(fifo.constData(), 0600);
