@@ -24,4 +24,7 @@ if [ ! -s "$scratch/display" ]; then
   echo "Xvfb did not start: $(cat "$scratch/xvfb.log")"
   exit 1
 fi
-DISPLAY=":$(cat "$scratch/display")" QT_QPA_PLATFORM=xcb "$@"
+# The display has no desktop behind it: no session bus and no OpenGL, whose
+# libraries keep allocations to the end that the leak checker reports.
+DISPLAY=":$(cat "$scratch/display")" QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none \
+  DBUS_SESSION_BUS_ADDRESS=disabled: "$@"
