@@ -6,11 +6,13 @@
 #   bench/compare.sh OLD_GREP NEW_GREP [--corpus DIR] [--real DIR] [--no-real]
 #
 # For each corpus (the generated one of gencorpus.py and the real one of
-# realcorpus.py, as bench/run.sh leaves them) it runs 15 queries: rare and
+# realcorpus.py, as bench/run.sh leaves them) it runs 22 queries: rare and
 # common literals, ignore case, a regular expression, whole words, keyword 2
 # with a window, an exclusion keyword, a Japanese word plain, ignoring case
 # and in a regular expression, the names of files without hits, line counts,
-# --show-encoding, a 2 MiB file and a line of 3 MiB. The engine's file order
+# --show-encoding, a 2 MiB file, a line of 3 MiB, alternations (also ignoring
+# case), whole words of a second word and of the regular expression, the
+# kana and width folds, a Unicode script class and romaji. The engine's file order
 # is not fixed, so the file blocks of each output (and the lines of a line
 # count and of the error output) are sorted by path before the comparison;
 # the exit statuses are compared as they are. Prints one line per query,
@@ -106,10 +108,11 @@ run_one() {
 }
 
 # label, code folder, Japanese folder, rare, common, ignore-case word,
-# regexp, keyword 2, keyword 3, Japanese word, Japanese regexp
+# regexp, keyword 2, keyword 3, Japanese word, Japanese regexp, an
+# alternation of words, a romaji word
 run_corpus() {
   local label="$1" src="$2" ja="$3" rare="$4" common="$5" icase="$6" rx="$7" k2="$8" k3="$9"
-  local jword="${10}" jrx="${11}"
+  local jword="${10}" jrx="${11}" alt="${12}" romaji="${13}"
   local base=(--mask '*.*' --max-size 2047)
   make_large "$src" "$work/$label-large" "$common"
   run_one "$label" rare "${base[@]}" "$rare" "$src"
@@ -127,14 +130,21 @@ run_corpus() {
   run_one "$label" show-encoding "${base[@]}" --show-encoding "$jword" "$ja"
   run_one "$label" two-mib-file "${base[@]}" "$common" "$work/$label-large/two-mib.c"
   run_one "$label" long-line "${base[@]}" "$common" "$work/$label-large/long-line.txt"
+  run_one "$label" alternation "${base[@]}" -E "$alt" "$src"
+  run_one "$label" alternation-ignore-case "${base[@]}" -i -E "$alt" "$src"
+  run_one "$label" whole-word-keyword2 "${base[@]}" -w "$k2" "$src"
+  run_one "$label" whole-word-regexp "${base[@]}" -w -E "$rx" "$src"
+  run_one "$label" japanese-folded "${base[@]}" --fold-kana --fold-width "$jword" "$ja"
+  run_one "$label" japanese-han "${base[@]}" -E '\p{Han}+の' "$ja"
+  run_one "$label" romaji "${base[@]}" --romaji "$romaji" "$ja"
 }
 
 run_corpus generated "$corpus/src" "$corpus/ja" quuxRarity42 buffer errorhandler '[a-z]+_count *= *[0-9]+' \
-  size caller '検索エンジン' '(検索|エンジン)[^ ]'
+  size caller '検索エンジン' '(検索|エンジン)[^ ]' 'read_block|emit_event|validate' kensaku
 if [ -n "$real" ]; then
   [ -d "$real/tree" ] || { echo "compare.sh: no real corpus in $real (bench/run.sh or realcorpus.py)" >&2; exit 2; }
   run_corpus real "$real/tree" "$real/ja" sched_setattr return filename '[a-z]+_size *= *[0-9]+' NULL 0 \
-    'ファイル' 'ファイル(名|を|の)'
+    'ファイル' 'ファイル(名|を|の)' 'malloc|calloc|realloc' fairu
 fi
 if [ "$failed" = 1 ]; then
   echo "compare.sh: outputs differ (kept in $work)" >&2
