@@ -483,8 +483,11 @@ def print_breakdowns(roots, all_counts):
 
 
 def rss_cell(t):
-    rounds = t["rss_kib_rounds"]
-    return "%.1f (%.1f–%.1f)" % (t["rss_kib"] / 1024.0, min(rounds) / 1024.0, max(rounds) / 1024.0)
+    text = "%.1f" % (t["rss_kib"] / 1024.0)
+    rounds = t.get("rss_kib_rounds", [])  # not in the files of older runs
+    if len(rounds) > 1:
+        text += " (%.1f–%.1f)" % (min(rounds) / 1024.0, max(rounds) / 1024.0)
+    return text
 
 
 def print_memory(mem_rows, tools):
@@ -573,8 +576,9 @@ def parse_args():
     ap.add_argument("--peers", default=",".join(PEERS), help="the other tools to run (default rg,grep,ugrep)")
     ap.add_argument("--json", help="also write every figure to this file")
     ap.add_argument("--list", action="store_true", help="list the query ids and stop")
+    ap.add_argument("--from-json", metavar="FILE", help="print the memory and summary tables of a saved run and stop")
     args = ap.parse_args()
-    if not args.list and not args.grep_bin:
+    if not args.list and not args.from_json and not args.grep_bin:
         ap.error("--grep-bin is needed")
     args.peers = [p for p in args.peers.split(",") if p]
     if "rg" not in args.peers or any(p not in PEERS for p in args.peers):
@@ -650,8 +654,24 @@ class Run:
                           ensure_ascii=False)
 
 
+def reprint(path):
+    """The memory and summary tables of a run saved with --json."""
+    with open(path) as f:
+        data = json.load(f)
+    rows = data["rows"]
+    mem_rows = [(r["id"], r["cores"], r["hits"]["ours"], r["output_bytes"], r["times"]) for r in rows
+                if "output_bytes" in r]
+    if mem_rows:
+        print_memory(mem_rows, list(data["tools"]))
+    labels = list(dict.fromkeys(r["cores"] for r in rows))
+    print_summary([(label, []) for label in labels], rows, "old" in data["tools"])
+
+
 def main():
     args = parse_args()
+    if args.from_json:
+        reprint(args.from_json)
+        return 0
     queries = all_queries()
     if args.list:
         for q in queries:
