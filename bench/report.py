@@ -585,6 +585,9 @@ def parse_args():
         ap.error("--peers names rg and any of grep, ugrep")
     if args.runs < 1:
         ap.error("--runs needs at least one round")
+    for b in (args.grep_bin, args.grep_bin2):
+        if b and not os.access(b, os.X_OK):
+            ap.error("%s is not an executable" % b)
     return args
 
 
@@ -606,16 +609,16 @@ class Run:
             platform.machine(), len(os.sched_getaffinity(0)), version(["rg", "--version"]),
             version(["grep", "--version"]), version(["ugrep", "--version"]), version(["hyperfine", "--version"])))
         print("ours: %s%s" % (self.tools["ours"], "; old: %s" % self.tools["old"] if "old" in self.tools else ""))
-        print("warm cache; per query one untimed round, then %d rounds of every tool once (hyperfine --runs 1,"
-              " the order rotating), median wall time" % self.args.runs)
+        print("warm cache; per query one untimed round, then %d round%s of every tool once (hyperfine --runs 1,"
+              " the order rotating), median wall time" % (self.args.runs, "" if self.args.runs == 1 else "s"))
         print("morfind-grep runs with --mask '*.*' --max-size 2047 (every file); peers: rg -uuu, grep -r,"
               " ugrep -r; line counts: --count-lines against rg -uu -c '', grep/ugrep -r -I -c ''"
               " (binary files skipped, as ours does)")
+        standins = [q for q in self.queries if q.standin]
         print("counts: hit lines per file compared with ours over the text files ours reads"
-              " (old: over every file); † the peers run a stand-in query:")
-        for q in self.queries:
-            if q.standin:
-                print("  %s: %s" % (q.qid, q.standin))
+              " (old: over every file)%s" % ("; † the peers run a stand-in query:" if standins else ""))
+        for q in standins:
+            print("  %s: %s" % (q.qid, q.standin))
         print()
 
     def setting(self, label, prefix, tmp):
@@ -679,10 +682,14 @@ def main():
         return 0
     queries = select(queries, args.only)
     runnable = [q for q in queries if root_of(q, args) and os.path.exists(root_of(q, args))]
+    settings = core_settings(args.cores)
     for q in queries:
         if q not in runnable:
-            print("report.py: %s skipped, its files are not there (%s)" % (q.qid, root_of(q, args)), file=sys.stderr)
-    settings = core_settings(args.cores)
+            where = root_of(q, args)
+            print("report.py: %s skipped: %s" % (q.qid, "no %s there" % where if where else "no --%s given" % q.where),
+                  file=sys.stderr)
+    if not runnable:
+        sys.exit("report.py: no query to run")
     run = Run(args, runnable)
     run.preamble()
     with tempfile.TemporaryDirectory(prefix="morfind-bench-") as tmp:
