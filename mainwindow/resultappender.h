@@ -62,8 +62,8 @@ public:
     // answers within a few tens of ms even when the document's insertion
     // now and then copies one of its arrays (up to 32 MiB, some 30 ms).
     static int nextPortion(int portion, int lines, qint64 tookNs);
-    static const int firstPortion = 800;
-    static const int maxPortion = 51200;
+    static constexpr int firstPortion = 800;
+    static constexpr int maxPortion = 51200;
     static const int sliceMs = 8;
 
 private:
