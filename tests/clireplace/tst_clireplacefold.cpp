@@ -61,8 +61,8 @@ void tst_CliReplaceFold::widthFoldedHitsAreReplacedWholeInEveryEncoding()
          // ｶﾞｲﾄﾞの説明 / なし / ガイドの例 in Shift-JIS, CRLF
          QByteArray::fromHex("b6deb2c4de82cc90e096be0d0a82c882b50d0a834b8343836882cc97e10d0a"),
          QByteArray::fromHex("88c493e082cc90e096be0d0a82c882b50d0a88c493e082cc97e10d0a")},
-        {"sub/b.txt", QByteArray::fromHex("fffe" "76ff9eff72ff84ff9eff" "0a00" "ac30a430c930"),
-         QByteArray::fromHex("fffe" "48688551" "0a00" "48688551")},
+        {"sub/b.txt", QByteArray::fromHex("fffe76ff9eff72ff84ff9eff0a00ac30a430c930"),
+         QByteArray::fromHex("fffe486885510a0048688551")},
         {"sub/c.txt", "x \xef\xbd\xb6\xef\xbe\x9e\xef\xbd\xb2\xef\xbe\x84\xef\xbe\x9e y\nno\n",
          "x \xe6\xa1\x88\xe5\x86\x85 y\nno\n"},
     };

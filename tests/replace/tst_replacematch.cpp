@@ -83,7 +83,8 @@ void tst_ReplaceMatch::checkLine(const char *codec, const QString &keyword, int 
                                  const QString &after, const Marks &marks)
 {
     const QByteArray mark = QByteArray(codec) == "UTF-16LE" ? QByteArray::fromHex("fffe") : QByteArray();
-    writeNative(QFile::encodeName(dir.filePath("a.txt")), mark + encodedBy(codec, "first line\n" + line + "\n"));
+    writeNative(QFile::encodeName(dir.filePath("a.txt")),
+                mark + encodedBy(codec, "first line\n" + line + "\n"));
     const SearchRequest r = request(keyword, flags);
     const QVector<FileMatches> found = search(r);
     QCOMPARE(found.size(), 1);
@@ -147,14 +148,13 @@ void tst_ReplaceMatch::replacesWhatTheSearchFound_data()
                                                              << "ガイドｶﾞｲﾄﾞ"
                                                              << "0:3"
                                                              << "\\0\\0" << Marks{{0, 2}, {2, 2}};
-    QTest::newRow("variant pair") << QString(QChar(0x301C)) << 0 << "-"
-                                  << QString("1") + QChar(0xFF5E) + "2" + QChar(0x301C) + "3"
-                                  << "1:1"
-                                  << "1-2-3" << Marks{{1, 1}, {3, 1}};
-    QTest::newRow("variant pair in an expression") << QString("\\d") + QChar(0x301C) + "\\d" << rx << "[\\0]"
-                                                   << QString("1") + QChar(0xFF5E) + "2"
-                                                   << "0:3"
-                                                   << QString("[1") + QChar(0xFF5E) + "2]" << Marks{{0, 5}};
+    QTest::newRow("variant pair")
+        << QString(QChar(0x301C)) << 0 << "-" << QString("1") + QChar(0xFF5E) + "2" + QChar(0x301C) + "3"
+        << "1:1"
+        << "1-2-3" << Marks{{1, 1}, {3, 1}};
+    QTest::newRow("variant pair in an expression")
+        << QString("\\d") + QChar(0x301C) + "\\d" << rx << "[\\0]" << QString("1") + QChar(0xFF5E) + "2"
+        << "0:3" << QString("[1") + QChar(0xFF5E) + "2]" << Marks{{0, 5}};
     QTest::newRow("Japanese whole word") << "テスト" << word << "試験"
                                          << "テストケースとこれはテストです"
                                          << "0:3"
@@ -195,8 +195,8 @@ void tst_ReplaceMatch::replacesTheWordsRomajiFound()
         QSKIP(qPrintable(MigemoQuery::unavailableReason()));
     // Half-width kana are found through the width fold romaji adds; the
     // replacement stays literal with the regexp toggle off.
-    checkLine("UTF-8", "kensaku", SearchFlag::Romaji, "\\0", "検索とけんさくとｹﾝｻｸ", "0:2",
-              "\\0と\\0と\\0", Marks{{0, 2}, {3, 2}, {6, 2}});
+    checkLine("UTF-8", "kensaku", SearchFlag::Romaji, "\\0", "検索とけんさくとｹﾝｻｸ", "0:2", "\\0と\\0と\\0",
+              Marks{{0, 2}, {3, 2}, {6, 2}});
 }
 
 // A search with the width fold over a tree of three encodings, then its
@@ -215,8 +215,8 @@ void tst_ReplaceMatch::changesOnlyTheMatchedCharactersOfEachEncoding()
          QByteArray::fromHex("88c493e082cc90e096be0d0a82c882b50d0a88c493e082cc97e10d0a")},
         {"sub/utf8.txt", "x \xef\xbd\xb6\xef\xbe\x9e\xef\xbd\xb2\xef\xbe\x84\xef\xbe\x9e y\nno\n",
          "x \xe6\xa1\x88\xe5\x86\x85 y\nno\n"},
-        {"sub/utf16.txt", QByteArray::fromHex("fffe" "76ff9eff72ff84ff9eff" "0a00" "ac30a430c930"),
-         QByteArray::fromHex("fffe" "48688551" "0a00" "48688551")},
+        {"sub/utf16.txt", QByteArray::fromHex("fffe76ff9eff72ff84ff9eff0a00ac30a430c930"),
+         QByteArray::fromHex("fffe486885510a0048688551")},
     };
     for (const auto &f : files)
         writeNative(QFile::encodeName(dir.filePath(f.name)), f.before);
