@@ -15,7 +15,7 @@
 // The folders of one search waiting to be listed, breadth first, each with
 // the chain of folders above it; the walkers busy with a folder taken from
 // it; and the links to folders the walk meets (LinkRule). Shared by
-// the walker and the sub-directory walkers (pool threads). One permit of
+// the walker and the workers that list folders (pool threads). One permit of
 // the semaphore per queued folder; the wind-down adds permits without
 // folders to wake the walkers that wait.
 class FolderQueue
@@ -44,10 +44,10 @@ public:
     // without ancestors (a search path, a listed folder of a file list, a
     // link followed) is searched under its own name.
     void queue(const QString &dir, const DirAncestor::Ptr &ancestors);
-    // Sub-directory walker: the folders found in one listed folder (one
+    // Listing worker: the folders found in one listed folder (one
     // release for all), and the walker that listed it idle, in one step.
     void queueListed(const QStringList &dirs, const DirAncestor::Ptr &ancestors);
-    // Sub-directory walker: waits for a permit and takes the next folder,
+    // Worker in a walker seat: waits for a permit and takes the next folder,
     // becoming busy in the same step when there is one. Returns no folder
     // once done is set and no permit comes: a walker that the spreading
     // started just as the wind-down's last round of permits went out must

@@ -27,7 +27,7 @@ public:
 
     // Walker thread: the start entries.
     void queueStart();
-    // Sub-directory walker: lists a folder taken from the queue and queues
+    // Listing worker: lists a folder taken from the queue and queues
     // what it holds; the walker stops being busy in the same step. False
     // when the search was aborted meanwhile.
     bool listTaken(const FolderQueue::Taken &taken, bool report, ProgressThrottle &progress);
