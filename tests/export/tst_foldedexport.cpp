@@ -53,8 +53,8 @@ void tst_FoldedExport::foldedHitKeepsTheOriginalText_data()
     QTest::newRow("plain, json") << QStringList{"--json", "--fold-width", "ガイド"} << json;
     QTest::newRow("expression, tsv") << QStringList{"--tsv", "--fold-width", "-E", "(?<=ず)ガ.ド"} << tsv;
     QTest::newRow("expression, json") << QStringList{"--json", "--fold-width", "-E", "(?<=ず)ガ.ド"} << json;
-    QTest::newRow("kana and width, json") << QStringList{"--json", "--fold-width", "--fold-kana", "がいど"}
-                                          << json;
+    QTest::newRow("kana and width, json")
+        << QStringList{"--json", "--fold-width", "--fold-kana", "がいど"} << json;
 }
 
 void tst_FoldedExport::foldedHitKeepsTheOriginalText()
@@ -68,7 +68,8 @@ void tst_FoldedExport::foldedHitKeepsTheOriginalText()
     p.start(program.filePath("morfind-grep"), options << tmp.path());
     QVERIFY(p.waitForFinished(120000));
     QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), expected.replace(QLatin1String("D/"), tmp.path() + '/'));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+             expected.replace(QLatin1String("D/"), tmp.path() + '/'));
     QCOMPARE(p.exitCode(), 0);
 }
 

@@ -163,6 +163,11 @@ void tst_ReplaceMatch::replacesWhatTheSearchFound_data()
                                                      << "テストケースとこれはテストです"
                                                      << "10:3"
                                                      << "テストケースとこれは試験です" << Marks{{10, 2}};
+    QTest::newRow("Japanese whole word keeps the group numbers")
+        << "(テ)ス(ト)" << (rx | word) << "\\2\\1"
+        << "テストケースとこれはテストです"
+        << "10:3"
+        << "テストケースとこれはトテです" << Marks{{10, 2}};
     QTest::newRow("ASCII word beside Japanese") << "test" << word << "T"
                                                 << "testのテスト tests"
                                                 << "0:4"
