@@ -199,30 +199,24 @@ QString GrepEditor::currentLineText() const
 
 // A hit line begins with a blank; the file line it belongs to is the
 // nearest "::" line above it. A line that begins with a letter (a summary
-// line) answers for itself, and so does the file line the cursor is on.
+// line) answers for itself, and so does the file line the cursor is on. The
+// walk goes by blocks, not by cursor moves: a cursor moved up lays out every
+// line it passes, thousands of them below a file line with many hits.
 QString GrepEditor::fileLineText() const
 {
-    const QTextDocument *doc = document();
-    auto isFileLine = [doc](const QTextCursor &at) {
-        return doc->characterAt(at.position()) == QLatin1Char(':')
-               && doc->characterAt(at.position() + 1) == QLatin1Char(':');
-    };
+    auto isFileLine = [](const QTextBlock &b) { return b.text().startsWith(QLatin1String("::")); };
+    auto startsWithLetter
+        = [](const QTextBlock &b) { return !b.text().isEmpty() && b.text().at(0).isLetter(); };
 
-    QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::StartOfLine);
-    QChar c = doc->characterAt(cursor.position());
-    if (!isFileLine(cursor)) {
-        while (!c.isNull() && !c.isLetter()) {
-            if (!cursor.movePosition(QTextCursor::Up))
-                break;
-            cursor.movePosition(QTextCursor::StartOfLine);
-            c = doc->characterAt(cursor.position());
-            if (isFileLine(cursor))
+    QTextBlock block = textCursor().block();
+    if (!isFileLine(block)) {
+        while (!startsWithLetter(block) && block.previous().isValid()) {
+            block = block.previous();
+            if (isFileLine(block))
                 break;
         }
     }
-    cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
-    return cursor.selectedText();
+    return block.text();
 }
 
 int GrepEditor::displayColumn(const QTextCursor &cursor) const

@@ -31,10 +31,10 @@
 //  11. a result document of 1,000,000 lines filled on a worker thread and
 //      installed in a result view.
 // Usage: morfind_uibench [--quick] [--find] [--search] [--stop] [--width] [--memory] [--log]
-//                        [--trial] [--screenshot file.png [--size WxH]]
+//                        [--trial] [--preview] [--screenshot file.png [--size WxH]]
 // --find runs step 5 only, --search steps 2 and 3 without the logs, --stop
 // step 8 only, --width step 9, --memory step 10, --log the 3,000,000-line
-// log of step 7, --trial step 11.
+// log of step 7, --trial step 11, --preview step 6.
 // --quick divides the sizes by ten; --screenshot saves the window after the
 // search of step 2 instead of running the benchmark, at the size --size gives.
 #include <QApplication>
@@ -566,6 +566,10 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (args.contains("--preview")) {
+        previewSteps(dir.path() + "/preview");
+        return 0;
+    }
     if (args.contains("--find")) {
         benchFind(1000000 / scale);
         return 0;
