@@ -135,6 +135,10 @@ void tst_ReplaceMatch::replacesWhatTheSearchFound_data()
                                                        << "ｶﾞｲﾄﾞの前、ガイド"
                                                        << "0:5"
                                                        << "案内の前、案内" << Marks{{0, 2}, {5, 2}};
+    QTest::newRow("width fold, half-width made full-width") << "ガイド" << width << "ガイド"
+                                                            << "ｶﾞｲﾄﾞ"
+                                                            << "0:5"
+                                                            << "ガイド" << Marks{{0, 3}};
     QTest::newRow("width fold, groups are the original's") << "(ガ)イ(ド)" << (rx | width) << "\\2\\1/\\0"
                                                            << "見るｶﾞｲﾄﾞ"
                                                            << "2:5"
@@ -163,6 +167,11 @@ void tst_ReplaceMatch::replacesWhatTheSearchFound_data()
                                                      << "テストケースとこれはテストです"
                                                      << "10:3"
                                                      << "テストケースとこれは試験です" << Marks{{10, 2}};
+    QTest::newRow("Japanese whole word keeps the group numbers")
+        << "(テ)ス(ト)" << (rx | word) << "\\2\\1"
+        << "テストケースとこれはテストです"
+        << "10:3"
+        << "テストケースとこれはトテです" << Marks{{10, 2}};
     QTest::newRow("ASCII word beside Japanese") << "test" << word << "T"
                                                 << "testのテスト tests"
                                                 << "0:4"
