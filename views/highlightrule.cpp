@@ -6,12 +6,7 @@ void HighlightRule::forEachMatch(const QString &text, const WordTable &words,
                                  const std::function<void(int start, int length)> &paint) const
 {
     if (searchWord) {
-        int n = 0;
-        for (int i = find.indexIn(text, 0, &n); i >= 0; i = find.indexIn(text, i + qMax(n, 1), &n)) {
-            paint(i, n);
-            if (i + n >= text.length())
-                break;
-        }
+        find.forEachMatch(text, paint);
         return;
     }
     if (pattern.isEmpty())

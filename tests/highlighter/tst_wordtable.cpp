@@ -27,7 +27,8 @@ QRegExp plain(const QString &pattern)
 QString matches(const HighlightRule &r, const QString &text, const WordTable &words)
 {
     QStringList out;
-    r.forEachMatch(text, words, [&out](int start, int length) { out << QStringLiteral("%1+%2").arg(start).arg(length); });
+    r.forEachMatch(text, words,
+                   [&out](int start, int length) { out << QStringLiteral("%1+%2").arg(start).arg(length); });
     return out.join(QLatin1Char(' '));
 }
 
@@ -62,8 +63,8 @@ void TestWordTable::takesOnlyPlainWholeWords_data()
     QTest::newRow("one character") << plain("\\bx\\b") << false << true;
     QTest::newRow("empty word") << plain("\\b\\b") << false << false;
     QTest::newRow("caseless") << QRegExp("\\bint\\b", Qt::CaseInsensitive) << false << false;
-    QTest::newRow("wildcard syntax") << QRegExp("\\bint\\b", Qt::CaseSensitive, QRegExp::Wildcard) << false
-                                     << false;
+    QTest::newRow("wildcard syntax")
+        << QRegExp("\\bint\\b", Qt::CaseSensitive, QRegExp::Wildcard) << false << false;
     QTest::newRow("search word") << plain("\\bint\\b") << true << false;
 }
 
