@@ -483,8 +483,11 @@ def print_breakdowns(roots, all_counts):
 
 
 def rss_cell(t):
-    rounds = t["rss_kib_rounds"]
-    return "%.1f (%.1f–%.1f)" % (t["rss_kib"] / 1024.0, min(rounds) / 1024.0, max(rounds) / 1024.0)
+    text = "%.1f" % (t["rss_kib"] / 1024.0)
+    rounds = t.get("rss_kib_rounds", [])  # not in the files of older runs
+    if len(rounds) > 1:
+        text += " (%.1f–%.1f)" % (min(rounds) / 1024.0, max(rounds) / 1024.0)
+    return text
 
 
 def print_memory(mem_rows, tools):
@@ -573,14 +576,18 @@ def parse_args():
     ap.add_argument("--peers", default=",".join(PEERS), help="the other tools to run (default rg,grep,ugrep)")
     ap.add_argument("--json", help="also write every figure to this file")
     ap.add_argument("--list", action="store_true", help="list the query ids and stop")
+    ap.add_argument("--from-json", metavar="FILE", help="print the memory and summary tables of a saved run and stop")
     args = ap.parse_args()
-    if not args.list and not args.grep_bin:
+    if not args.list and not args.from_json and not args.grep_bin:
         ap.error("--grep-bin is needed")
     args.peers = [p for p in args.peers.split(",") if p]
     if "rg" not in args.peers or any(p not in PEERS for p in args.peers):
         ap.error("--peers names rg and any of grep, ugrep")
     if args.runs < 1:
         ap.error("--runs needs at least one round")
+    for b in (args.grep_bin, args.grep_bin2):
+        if b and not os.access(b, os.X_OK):
+            ap.error("%s is not an executable" % b)
     return args
 
 
@@ -602,16 +609,16 @@ class Run:
             platform.machine(), len(os.sched_getaffinity(0)), version(["rg", "--version"]),
             version(["grep", "--version"]), version(["ugrep", "--version"]), version(["hyperfine", "--version"])))
         print("ours: %s%s" % (self.tools["ours"], "; old: %s" % self.tools["old"] if "old" in self.tools else ""))
-        print("warm cache; per query one untimed round, then %d rounds of every tool once (hyperfine --runs 1,"
-              " the order rotating), median wall time" % self.args.runs)
+        print("warm cache; per query one untimed round, then %d round%s of every tool once (hyperfine --runs 1,"
+              " the order rotating), median wall time" % (self.args.runs, "" if self.args.runs == 1 else "s"))
         print("morfind-grep runs with --mask '*.*' --max-size 2047 (every file); peers: rg -uuu, grep -r,"
               " ugrep -r; line counts: --count-lines against rg -uu -c '', grep/ugrep -r -I -c ''"
               " (binary files skipped, as ours does)")
+        standins = [q for q in self.queries if q.standin]
         print("counts: hit lines per file compared with ours over the text files ours reads"
-              " (old: over every file); † the peers run a stand-in query:")
-        for q in self.queries:
-            if q.standin:
-                print("  %s: %s" % (q.qid, q.standin))
+              " (old: over every file)%s" % ("; † the peers run a stand-in query:" if standins else ""))
+        for q in standins:
+            print("  %s: %s" % (q.qid, q.standin))
         print()
 
     def setting(self, label, prefix, tmp):
@@ -650,8 +657,24 @@ class Run:
                           ensure_ascii=False)
 
 
+def reprint(path):
+    """The memory and summary tables of a run saved with --json."""
+    with open(path) as f:
+        data = json.load(f)
+    rows = data["rows"]
+    mem_rows = [(r["id"], r["cores"], r["hits"]["ours"], r["output_bytes"], r["times"]) for r in rows
+                if "output_bytes" in r]
+    if mem_rows:
+        print_memory(mem_rows, list(data["tools"]))
+    labels = list(dict.fromkeys(r["cores"] for r in rows))
+    print_summary([(label, []) for label in labels], rows, "old" in data["tools"])
+
+
 def main():
     args = parse_args()
+    if args.from_json:
+        reprint(args.from_json)
+        return 0
     queries = all_queries()
     if args.list:
         for q in queries:
@@ -659,10 +682,14 @@ def main():
         return 0
     queries = select(queries, args.only)
     runnable = [q for q in queries if root_of(q, args) and os.path.exists(root_of(q, args))]
+    settings = core_settings(args.cores)
     for q in queries:
         if q not in runnable:
-            print("report.py: %s skipped, its files are not there (%s)" % (q.qid, root_of(q, args)), file=sys.stderr)
-    settings = core_settings(args.cores)
+            where = root_of(q, args)
+            print("report.py: %s skipped: %s" % (q.qid, "no %s there" % where if where else "no --%s given" % q.where),
+                  file=sys.stderr)
+    if not runnable:
+        sys.exit("report.py: no query to run")
     run = Run(args, runnable)
     run.preamble()
     with tempfile.TemporaryDirectory(prefix="morfind-bench-") as tmp:

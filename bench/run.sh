@@ -7,6 +7,7 @@
 #                [--peers rg,grep,ugrep] [--runs N] [--json FILE] [--list]
 #                [--size-mb N] [--corpus DIR] [--real DIR] [--no-real] [--big DIR] [--tiny DIR]
 #                [--no-ui] [--build DIR]
+#   bench/report.py --from-json FILE   (the memory and summary tables of a run saved with --json)
 #
 # Builds a Release morfind-grep and morfind_uibench (unless --grep-bin names
 # the binary to measure), generates the corpus and the fixtures once (kept and
@@ -57,7 +58,7 @@ while [ $# -gt 0 ]; do
     --only) report_args+=(--only "$2"); ui=0; shift 2 ;;
     --cores|--peers|--json) report_args+=("$1" "$2"); shift 2 ;;
     --list) exec python3 "$here/report.py" --list ;;
-    -h|--help) sed -n '2,26p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done

@@ -35,7 +35,7 @@ constexpr int kDrainIntervalMs = 5;
 // The result text held between the loaders and the writer: enough for the
 // writer never to run dry between two drains, far below what a search of
 // millions of hit lines would hold otherwise.
-constexpr qint64 kHeldResultBytes = qint64(4) << 20;
+constexpr qint64 kHeldResultBytes = qint64(8) << 20;
 constexpr int kProgressIntervalMs = 150;
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/blockregexp.h"
 #include "engine/bytefinder.h"
@@ -215,6 +216,27 @@ struct ByteSource
     bool atStart;
     bool loneCr;
     qint64 offset; // of data's first byte in the file, or -1
+    // A plain whole word whose occurrences are the finder's, with ASCII
+    // characters at both ends, in a form where a byte below 0x80 is always
+    // that character: its length in bytes (0: none) and whether its first
+    // and last characters are word characters.
+    int wordLength;
+    bool firstWord, lastWord;
+
+    // Whether an end of an occurrence beside the byte outside it may be a
+    // word end: always beside a byte above 0x7F (the decoded line decides)
+    // and at a line's edge; else the word-character rule.
+    static bool edgeMayHold(uchar outside, bool insideWord)
+    {
+        if (outside >= 0x80 || outside == '\n' || outside == '\r')
+            return true;
+        return WordBreak::isWordCharacter(QChar(outside)) != insideWord;
+    }
+    bool mayBeWord(qsizetype at) const
+    {
+        return edgeMayHold(at > 0 ? uchar(data[at - 1]) : uchar('\n'), firstWord)
+               && edgeMayHold(at + wordLength < bytes ? uchar(data[at + wordLength]) : uchar('\n'), lastWord);
+    }
 
     qsizetype size() const { return bytes; }
     qint64 offsetOf(qsizetype start, int) const
@@ -224,10 +246,15 @@ struct ByteSource
         return offset + start
                + (start == 0 ? markLength(data, bytes, TextDecoder::formOf(codec), atStart) : 0);
     }
+    // An occurrence that cannot be a whole word is passed over: its line
+    // is not decoded for it.
     qsizetype findCandidate(qsizetype from, qsizetype *reach) const
     {
-        *reach = finder.find(data, bytes, from);
-        return *reach;
+        qsizetype at = finder.find(data, bytes, from);
+        while (at >= 0 && wordLength > 0 && !mayBeWord(at))
+            at = finder.find(data, bytes, at + 1);
+        *reach = at;
+        return at;
     }
     // A CR that is the first half of a CRLF is found after its LF, which
     // lies nearer to pos; so the later of the two bytes ends the line before.
@@ -593,9 +620,36 @@ template <class Finder>
 void LineMatcher::feedRaw(const char *data, qsizetype size, QTextCodec *codec, const Finder &finder,
                           bool atStart, bool last, qint64 offset)
 {
-    const bool loneCr = TextDecoder::hasLoneCr(TextDecoder::formOf(codec), data, size);
-    ByteSource<Finder> source{data, size, codec, finder, atStart, loneCr, offset};
+    const TextDecoder::Form form = TextDecoder::formOf(codec);
+    const bool loneCr = TextDecoder::hasLoneCr(form, data, size);
+    int wordLength = 0;
+    if constexpr (std::is_same<Finder, ByteFinder>::value)
+        wordLength = wordBytes(form, codec, finder);
+    const QString &k = cfg.keyword1;
+    const bool firstWord = wordLength > 0 && WordBreak::isWordCharacter(k.front());
+    const bool lastWord = wordLength > 0 && WordBreak::isWordCharacter(k.back());
+    ByteSource<Finder> source{data,   size,   codec,      finder,    atStart,
+                              loneCr, offset, wordLength, firstWord, lastWord};
     run(source, last);
+}
+
+int LineMatcher::wordBytes(TextDecoder::Form form, QTextCodec *codec, const ByteFinder &finder)
+{
+    int &known = wordByteLength[form];
+    if (known >= 0)
+        return known;
+    known = 0;
+    const QString &k = cfg.keyword1;
+    if (cfg.useRegexp || !cfg.wholeWord || plainSplits || cfg.folds || k.isEmpty()
+        || (form != TextDecoder::Utf8 && form != TextDecoder::EucJp) || k.front().unicode() >= 0x80
+        || k.back().unicode() >= 0x80)
+        return known;
+    // The finder looks for the keyword's longest run of safe bytes: only
+    // when that is the whole keyword are its occurrences the keyword's.
+    const QByteArray bytes = form == TextDecoder::Utf8 ? k.toUtf8() : codec->fromUnicode(k);
+    if (bytes.toLower() == finder.needle().toLower())
+        known = bytes.size();
+    return known;
 }
 
 void LineMatcher::feedLongPart(const QString &part, bool lineEnds, qint64 offset)

@@ -106,6 +106,9 @@ private:
     template <class Finder>
     void feedRaw(const char *data, qsizetype size, QTextCodec *codec, const Finder &finder, bool atStart,
                  bool last, qint64 offset);
+    // The length in bytes of a plain whole word whose ends are judged in
+    // the raw bytes of form beside ASCII bytes, or 0 when they are not.
+    int wordBytes(TextDecoder::Form form, QTextCodec *codec, const ByteFinder &finder);
     // line as the keywords are matched against it: folded when they are
     // (foldMap then maps it back).
     const QString &foldedLine(const QString &line);
@@ -158,6 +161,7 @@ private:
     // finds as the expression would: that text, whose occurrences' ends are
     // checked without the expression (WordBreak::firstWholeLiteral).
     QString wholeLiteral;
+    int wordByteLength[8] = {-1, -1, -1, -1, -1, -1, -1, -1}; // wordBytes() of each form, -1 before the first
     // Of a regular expression with operators: the text every match holds,
     // searched for in decoded text to find candidate lines; empty if none.
     QString requiredText;

@@ -1,16 +1,12 @@
 // The replaced text of a search's hit lines.
 #include "replaceplan.h"
 
+#include "engine/linematcher.h"
+#include "engine/searchplan.h"
 #include "engine/searchtypes.h"
-
-namespace {
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
-}
-
-} // namespace
+#include "engine/textfold.h"
+#include "platform/wholeword.h"
+#include "platform/wordbreak.h"
 
 int ReplaceFile::checkedCount() const
 {
@@ -21,18 +17,26 @@ int ReplaceFile::checkedCount() const
 }
 
 ReplacePlan::ReplacePlan(const SearchRequest &search, const QString &replacement)
-    : keyword1(search.keyword1)
-    , replacement(replacement)
-    , regexp(search.flags & SearchFlag::Regexp)
-    , wholeWord(search.flags & SearchFlag::WholeWord)
-    , cs((search.flags & SearchFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive)
+    : replacement(replacement)
+    , expands(search.flags & SearchFlag::Regexp)
+    , words(new WordBreak)
 {
-    // The pattern the engine matches with (SearchPlan): a whole-word
-    // expression is wrapped in word edges.
-    if (regexp)
-        rx = QRegExp(wholeWord ? QStringLiteral("\\b") + keyword1 + QStringLiteral("\\b") : keyword1, cs,
-                     QRegExp::RegExp);
+    // The keyword exactly as the search's matchers get it.
+    const SearchPlan plan(QStringList(), search.mask, search.keyword1, search.keyword2, search.keyword3,
+                          search.window, search.flags, false, false, false, search.settings);
+    const LineMatcher::Config config = plan.matcherConfig();
+    keyword1 = config.keyword1;
+    useRegexp = config.useRegexp;
+    wholeWord = config.wholeWord;
+    folds = config.folds;
+    cs = config.cs;
+    wrapped = wholeWord && useRegexp && !WholeWord::unwrap(keyword1).isNull();
+    plainSplits = !useRegexp && wholeWord && LineMatcher::splitsAtWordEdge(keyword1);
+    if (useRegexp)
+        rx = LineMatcher::compile(wrapped ? WholeWord::candidatesOfWrapped(keyword1) : keyword1, cs);
 }
+
+ReplacePlan::~ReplacePlan() = default;
 
 QString ReplacePlan::expand(const QString &replacement, const QString &whole, const QStringList &groups)
 {
@@ -57,50 +61,85 @@ QString ReplacePlan::expand(const QString &replacement, const QString &whole, co
     return out;
 }
 
-// A plain whole-word match: the engine's rule, the keyword is one of the
-// parts between word edges.
-bool ReplacePlan::wholeWordAt(const QString &line, int at, int length) const
+// A plain keyword's next occurrence; with Word on, the next whose two ends
+// are word ends by the search's rule (every occurrence is checked, not only
+// the first the result line shows).
+bool ReplacePlan::nextPlain(const QString &folded, int from, int *start) const
 {
-    const bool startsWord = at == 0 || !isWordChar(line.at(at - 1)) || !isWordChar(line.at(at));
-    const int end = at + length;
-    const bool endsWord = end == line.size() || !isWordChar(line.at(end)) || !isWordChar(line.at(end - 1));
-    return startsWord && endsWord;
+    if (keyword1.isEmpty() || plainSplits)
+        return false;
+    for (int at = folded.indexOf(keyword1, from, cs); at >= 0; at = folded.indexOf(keyword1, at + 1, cs)) {
+        if (!wholeWord
+            || (words->edgeHolds(folded, at, true) && words->edgeHolds(folded, at + keyword1.size(), true))) {
+            *start = at;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReplacePlan::nextMatch(const QString &folded, int from, int *start, int *end, QVector<int> *groups) const
+{
+    groups->clear();
+    if (!useRegexp) {
+        if (!nextPlain(folded, from, start))
+            return false;
+        *end = *start + keyword1.size();
+        return true;
+    }
+    const QRegularExpressionMatch m
+        = wrapped ? words->firstWholeWord(rx, folded, from, LineMatcher::checked)
+                  : rx.match(folded, from, QRegularExpression::NormalMatch, LineMatcher::checked);
+    if (!m.hasMatch())
+        return false;
+    *start = m.capturedStart();
+    *end = m.capturedEnd();
+    // A whole word's candidate form holds no groups of its own before the
+    // pattern's (its end is a look-ahead), so the numbers stay the user's.
+    for (int g = 1; g <= rx.captureCount(); ++g)
+        *groups << m.capturedStart(g) << m.capturedEnd(g);
+    return true;
 }
 
 QString ReplacePlan::replaceIn(const QString &line, QVector<QPair<int, int>> *marks) const
 {
+    // Matched in the folded line, replaced in the original: map gives each
+    // folded place's original one (empty when the fold keeps every place).
+    QVector<int> map;
+    const QString folded = folds ? TextFold::fold(line, folds, &map) : line;
+    QString scratch;
+    const QString &subject = LineMatcher::matchable(folded, scratch);
+    const auto original = [&map](int pos) { return map.isEmpty() ? pos : map.at(pos); };
     QString out;
-    int from = 0;
-    while (from <= line.size()) {
-        int at = -1;
-        int length = 0;
+    int copied = 0; // in line: the characters before it are in out
+    int from = 0;   // in folded
+    int start = 0;
+    int end = 0;
+    QVector<int> groups;
+    while (from <= subject.size() && nextMatch(subject, from, &start, &end, &groups)) {
+        const int at = original(start);
+        const int length = original(end) - at;
         QString with = replacement;
-        if (regexp) {
-            at = rx.indexIn(line, from);
-            length = rx.matchedLength();
-            if (at >= 0)
-                with = expand(replacement, rx.cap(0), rx.capturedTexts().mid(1));
-        } else {
-            length = keyword1.size();
-            at = line.indexOf(keyword1, from, cs);
-            while (at >= 0 && wholeWord && !wholeWordAt(line, at, length))
-                at = line.indexOf(keyword1, at + 1, cs);
+        if (expands) {
+            QStringList texts;
+            for (int g = 0; g + 1 < groups.size(); g += 2) {
+                const int s = groups.at(g) < 0 ? 0 : original(groups.at(g));
+                texts << (groups.at(g) < 0 ? QString() : line.mid(s, original(groups.at(g + 1)) - s));
+            }
+            with = expand(replacement, line.mid(at, length), texts);
         }
-        if (at < 0)
-            break;
-        out += line.midRef(from, at - from);
+        out += line.midRef(copied, at - copied);
         marks->append({out.size(), with.size()});
         out += with;
-        from = at + length;
-        if (length == 0) {
-            // An empty match replaces nothing at its place and moves on.
-            if (at < line.size())
-                out += line.at(at);
-            ++from;
+        copied = at + length;
+        from = end;
+        if (end == start) {
+            // An empty match replaces nothing at its place and moves on,
+            // over a whole surrogate pair.
+            from += (end + 1 < subject.size() && subject.at(end).isHighSurrogate()) ? 2 : 1;
         }
     }
-    if (from < line.size())
-        out += line.midRef(from);
+    out += line.midRef(copied);
     return out;
 }
 

@@ -100,8 +100,9 @@ void TextGrepCore::scan(QStringList pathlist, QString mask, QString keyword1, QS
     plan.reset(new SearchPlan(pathlist, mask, keyword1, keyword2, keyword3, plusline, flg, fnameflg, subdir,
                               linecount, settings));
     // A keyword outside ASCII points to Japanese text: the byte forms of
-    // every encoding are learnt below, on this otherwise idle thread while
-    // the walk runs, rather than in the first loader that meets each one.
+    // every encoding are learnt below, on this otherwise idle thread as the
+    // search starts, so that most loaders find them learnt (a loader that
+    // meets one first learns it itself, once for all).
     // Taken before any task starts: after that this thread reads the plan
     // no more.
     const KeywordPrefilter *prepared

@@ -26,8 +26,9 @@ fi
 targets=()
 if [ "$san" = "thread" ]; then
   # The race checker watches the threaded code: the engine, the spool, the
-  # platform layer, the search session and the headless front end.
-  threaded=(tst_engine tst_spool tst_session tst_walk tst_platform tst_encoding tst_cli)
+  # platform layer, the search session, the queues, the bound on results
+  # held ahead of their reader and the headless front end.
+  threaded=(tst_engine tst_spool tst_session tst_walk tst_platform tst_encoding tst_cli tst_queues tst_resultbound)
   targets=(--target "${threaded[@]}" morfind-grep)
   if [ -z "$filter" ]; then
     filter="^($(IFS='|'; echo "${threaded[*]}"))\$"

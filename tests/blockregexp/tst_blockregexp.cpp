@@ -4,6 +4,7 @@
 // with folds, keyword-2 windows, several blocks and long lines.
 #include <QtTest>
 
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
@@ -66,6 +67,7 @@ class TestBlockRegexp : public QObject
 private slots:
     void initTestCase()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("morfind.engine.debug=false"));
         QVERIFY(dir.isValid());
         settings.bigsize = 16;
     }
@@ -142,6 +144,9 @@ private slots:
         QTest::newRow("a class or space never joins two lines")
             << "ab\ncd\nb c\n"
             << "b\\sc|b[^x]c" << rx << "" << 0 << "      3:    1:b c\n";
+        QTest::newRow("a break matched in the block only nominates")
+            << "ab\ncd\nx\ny\nb c\n"
+            << "b\\vc|x\\Ry|b\\hc" << rx << "" << 0 << "      5:    1:b c\n";
         QTest::newRow("anchors hold at each line") << "x foo\nfoo x\nfoo\n"
                                                    << "^foo$|^x$" << rx << "" << 0 << "      3:    1:foo\n";
         QTest::newRow("a match running over many lines")

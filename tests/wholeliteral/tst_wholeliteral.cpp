@@ -1,5 +1,7 @@
-// A whole-word regexp without operators is found as text with its ends
-// checked directly; the hits are the ones the expression gives.
+// Whole words found without an expression on each candidate line: a
+// whole-word regexp without operators is found as text with its ends checked
+// directly (the hits are the ones the expression gives), and a plain word's
+// ends beside ASCII bytes are judged in the raw bytes.
 #include <QtTest>
 
 #include <QTemporaryDir>
@@ -94,6 +96,71 @@ private slots:
         for (const char *codec : {"UTF-8", "UTF-16LE"}) {
             QCOMPARE(hitOf(QRegularExpression::escape(keyword), line, flg, codec), hit);
             QCOMPARE(hitOf(QRegularExpression::escape(keyword) + "(?:)", line, flg, codec), hit);
+        }
+    }
+
+    // A plain whole word's occurrences whose ends lie beside ASCII bytes
+    // are judged in the raw bytes (UTF-8, EUC-JP), the others on the
+    // decoded line (Shift-JIS, whose second bytes may look like ASCII, is
+    // judged there always): the hit is the decoded line's either way.
+    void plainWordJudgedInTheBytes_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("ignoreCase");
+        QTest::addColumn<QString>("hit");
+        struct Row
+        {
+            const char *name, *keyword, *line;
+            bool ignoreCase;
+            const char *hit;
+        };
+        const Row rows[] = {
+            {"between spaces", "size", "a size b", false, "2:4"},
+            {"inside words only", "size", "sizes resize", false, ""},
+            {"reported at the first occurrence", "size", "resize size", false, "2:4"},
+            {"the whole line", "size", "size", false, "0:4"},
+            {"before a CRLF", "size", "a size\r", false, "2:4"},
+            {"a non-word keyword at the line's start", "--", "--y", false, "0:2"},
+            {"a non-word keyword between word characters", "--", "a--b", false, "1:2"},
+            {"a non-word keyword among non-word characters", "--", "x --- y", false, ""},
+            {"any case", "size", "a SIZE b", true, "2:4"},
+            {"beside Japanese text", "size", "日本size語", false, "2:4"},
+            {"beside Japanese text, then a word", "size", "日本語sizes size", false, "3:4"},
+        };
+        for (const Row &r : rows)
+            QTest::newRow(r.name) << QString::fromUtf8(r.keyword) << QString::fromUtf8(r.line) << r.ignoreCase
+                                  << QString::fromLatin1(r.hit);
+    }
+    void plainWordJudgedInTheBytes()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, line);
+        QFETCH(bool, ignoreCase);
+        QFETCH(QString, hit);
+        const int flg = SearchFlag::WholeWord | (ignoreCase ? SearchFlag::IgnoreCase : 0);
+        const SearchPlan plan(QStringList(), QStringLiteral("*"), keyword, QString(), QString(), 0, flg, true,
+                              true, false, settings);
+        const QList<QPair<const char *, int>> encodings{
+            {"UTF-8", CodeSet::Utf8}, {"EUC-JP", CodeSet::EucJp}, {"Shift-JIS", CodeSet::ShiftJis}};
+        for (const auto &e : encodings) {
+            const QString path = dir.path() + "/w.txt";
+            // Japanese text first, so that the short file is read in its
+            // own encoding.
+            writeFile(path, encode(QString::fromUtf8("日本語のテキストです\n") + line + "\nend\n", e.first));
+            OneFileScan scan(plan);
+            const ScanOutcome outcome = scan.scan(path);
+            QCOMPARE(outcome.kind, ScanOutcome::Found);
+            QCOMPARE(outcome.file->record.encoding.codeSet, e.second);
+            QString found;
+            if (!outcome.file->matches.isEmpty()) {
+                QCOMPARE(outcome.file->matches.size(), 1);
+                found = QStringLiteral("%1:%2")
+                            .arg(outcome.file->matches.first().start())
+                            .arg(outcome.file->matches.first().length());
+            }
+            delete outcome.file;
+            QVERIFY2(found == hit, qPrintable(QStringLiteral("%1: %2").arg(e.first, found)));
         }
     }
 };
