@@ -44,26 +44,75 @@ FindRegExp FindRegExp::atLineEnd() const
     return anchored;
 }
 
+namespace {
+
+// Whether text is valid UTF-16: every surrogate in a pair.
+bool isValidUtf16(const QString &text)
+{
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (!c.isHighSurrogate() || i + 1 >= n || !text.at(i + 1).isLowSurrogate())
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+} // namespace
+
+FindRegExp::Subject FindRegExp::subject(const QString &given) const
+{
+    Subject s;
+    s.text = fold ? fold(given, &s.map) : given;
+    return s;
+}
+
+// from and the match are positions in the original text.
+int FindRegExp::matchIn(const Subject &s, int from, int *length) const
+{
+    *length = 0;
+    if (!s.map.isEmpty())
+        from = int(std::lower_bound(s.map.cbegin(), s.map.cend(), from) - s.map.cbegin());
+    const QRegularExpressionMatch m
+        = words ? words->firstWholeWord(rx, s.text, from, s.options)
+                : rx.match(s.text, from, QRegularExpression::NormalMatch, s.options);
+    if (!m.hasMatch())
+        return -1;
+    if (s.map.isEmpty()) {
+        *length = m.capturedLength();
+        return m.capturedStart();
+    }
+    *length = s.map.at(m.capturedEnd()) - s.map.at(m.capturedStart());
+    return s.map.at(m.capturedStart());
+}
+
 int FindRegExp::indexIn(const QString &given, int from, int *length) const
 {
     *length = 0;
     if (source.isEmpty() || from > given.size())
         return -1;
-    QVector<int> map;
-    const QString text = fold ? fold(given, &map) : given;
-    if (!map.isEmpty())
-        from = int(std::lower_bound(map.cbegin(), map.cend(), from) - map.cbegin());
-    const QRegularExpressionMatch m
-        = words ? words->firstWholeWord(rx, text, from, QRegularExpression::NoMatchOption)
-                : rx.match(text, from);
-    if (!m.hasMatch())
-        return -1;
-    if (map.isEmpty()) {
-        *length = m.capturedLength();
-        return m.capturedStart();
+    return matchIn(subject(given), from, length);
+}
+
+void FindRegExp::forEachMatch(const QString &given,
+                              const std::function<void(int start, int length)> &paint) const
+{
+    if (source.isEmpty())
+        return;
+    Subject s = subject(given);
+    // Checked here once; a text that is not valid is left to the engine's
+    // own check at every match, which finds no match in it.
+    if (isValidUtf16(s.text))
+        s.options |= QRegularExpression::DontCheckSubjectStringMatchOption;
+    int n = 0;
+    for (int i = matchIn(s, 0, &n); i >= 0; i = matchIn(s, i + qMax(n, 1), &n)) {
+        paint(i, n);
+        if (i + n >= given.length())
+            break;
     }
-    *length = map.at(m.capturedEnd()) - map.at(m.capturedStart());
-    return map.at(m.capturedStart());
 }
 
 FindRegExp makeFindRegExp(const QString &text, const FindOptions &options)

@@ -38,6 +38,12 @@ public:
     // The position of the first match at or after from, its length in
     // *length; -1 when none (or the pattern is invalid).
     int indexIn(const QString &text, int from, int *length) const;
+    // Calls paint with the start and length of each match in text, from the
+    // left, as a loop of indexIn() from the end of the last match (past an
+    // empty one by a character) finds them. The text is folded and checked
+    // once for the whole loop, not once per match: on a long line of many
+    // matches that check made the loop quadratic.
+    void forEachMatch(const QString &text, const std::function<void(int start, int length)> &paint) const;
 
     // A fold of the text the pattern is matched in (the search's folds, the
     // pattern already folded alike): it gives the folded text and, when the
@@ -58,6 +64,17 @@ public:
     }
 
 private:
+    // The text the pattern is matched in: folded, with the map back to the
+    // original characters when the fold changed the length.
+    struct Subject
+    {
+        QString text;
+        QVector<int> map;
+        QRegularExpression::MatchOptions options = QRegularExpression::NoMatchOption;
+    };
+    Subject subject(const QString &given) const;
+    int matchIn(const Subject &subject, int from, int *length) const;
+
     QString source;
     Qt::CaseSensitivity cs = Qt::CaseSensitive;
     bool wholeWord = false;

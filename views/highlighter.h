@@ -1,7 +1,6 @@
 #ifndef HIGHLIGHTER_H
 #define HIGHLIGHTER_H
 
-#include <QHash>
 #include <QMap>
 #include <QRegExp>
 #include <QString>
@@ -11,29 +10,17 @@
 #include <QVector>
 
 #include "views/commentscanner.h"
+#include "views/commentsyntax.h"
+#include "views/commenttracker.h"
 #include "views/findregexp.h"
+#include "views/highlightrule.h"
 #include "views/languagelist.h"
+#include "views/pendingblocks.h"
+#include "views/wordtable.h"
 
 class QTextBlock;
 class QTextDocument;
 struct ViewSettings;
-
-// One colouring rule: every match of the pattern gets the format.
-struct HighlightRule
-{
-    QRegExp pattern;
-    QTextCharFormat format;
-    // For a pattern that is one plain word between word boundaries: the
-    // word's index in the highlighter's word table, else -1.
-    int word = -1;
-    // A search word's rule ("zFind_1", "zFind_2"): painted after the
-    // comments and literals, so that the hit the user searched for shows
-    // inside them too; it matches find (the search's engine), not pattern.
-    bool searchWord = false;
-    FindRegExp find;
-    // Of a rule with a word (word >= 0): the word's length.
-    int wordLength = 0;
-};
 
 // Colours one text view's document: the language's reserved words, keywords,
 // numbers, string literals and comments, the file lines of the result view
@@ -75,7 +62,7 @@ public:
     // pending blocks above first as well, since they carry the comments into
     // it. Nothing when no block is pending.
     void highlightPending(const QTextBlock &first, const QTextBlock &last);
-    bool hasPending() const { return pendingFrom >= 0; }
+    bool hasPending() const { return pending.any(); }
 
     // Lazy: a rule change (setLanguage, setFindWords, setFindWord) marks
     // every block as waiting instead of highlighting the whole document, and
@@ -96,38 +83,26 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
-    void highlightComments(const QString &text);
     void finishBlock(const QVector<int> &startStack);
     void applyRules(const QString &text, bool singleLineStep);
     void applyRule(const HighlightRule &rule, const QString &text);
     void applySearchWords(const QString &text);
-    void buildWordTable();
-    void findWords(const QString &text);
     void markStrings(const QString &text, QChar quote);
     bool isCommentAt(int position) const;
     void clearComments();
     void noteDeferredChange(int from, int charsRemoved, int charsAdded);
-    bool isPending(const QTextBlock &block) const;
     bool ruleIs(const QString &name, const FindRegExp &pattern) const;
     void setFindRule(const QString &name, const FindRegExp &pattern, const QTextCharFormat &format);
     void refresh();
-    void markAllPending();
-    void advancePendingMark();
     void highlightSlice();
 
     LanguageList languages;
-    QRegExp multiStartRx;
-    QRegExp multiEndRx;
     QMap<QString, HighlightRule> rules;
-    // The plain words of the whole-word rules, found in one pass over each
-    // line instead of one regular-expression scan per rule; rebuilt after a
-    // rule change. wordStarts holds, per word, where it stands in the block
-    // being highlighted.
-    QHash<QString, int> wordIds;
-    QVector<QVector<int>> wordStarts;
+    // Rebuilt after a rule change.
+    WordTable words;
     bool wordTableDirty = true;
-    QRegExp singleLineRx;
-    bool commentHasApostrophe = false;
+    // The scanner reads the syntax's patterns.
+    CommentSyntax syntax;
     // The literal and comment scans of the block being highlighted.
     CommentScanner scanner;
 
@@ -141,22 +116,19 @@ private:
     QTextCharFormat find1Format;
     QTextCharFormat find2Format;
 
-    bool multiLine = false;
     bool grepMode = false;
     bool enabled = false;
-    // Block number + 1 of the block that opened each still-open multi-line
-    // comment, innermost last. Each block starts from the stack the block
-    // above it ended with.
-    QVector<int> commentStack;
+    // Each block starts from the comment stack the block above it ended
+    // with.
+    CommentTracker comments;
 
     bool deferred = false;
     QMetaObject::Connection deferredChanges;
-    // Number of the first block that may still wait for its highlighting
-    // (a block changed while deferred has no user data until it is
-    // highlighted); -1 when none waits.
     // Waiting blocks above the shown ones that are coloured first, at most.
     static constexpr int catchUpBlocks = 2000;
-    int pendingFrom = -1;
+    // A block changed while deferred has no user data until it is
+    // highlighted.
+    PendingBlocks pending;
     bool lazy = false;
     bool background = false;
     // Set while this highlighter itself re-highlights waiting blocks: the

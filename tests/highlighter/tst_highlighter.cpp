@@ -184,6 +184,8 @@ private slots:
     void emptyMatchingPatternsDoNotStall();
     void languageWithoutDefinitionDropsOldComments();
     void fileWithoutSuffixKeepsPreviousComments();
+    void commentsFollowTheLanguageShownNow_data();
+    void commentsFollowTheLanguageShownNow();
     void alternationMarksOnlyALiteralBar();
     void editedDocumentEqualsFreshOne_data();
     void editedDocumentEqualsFreshOne();
@@ -539,6 +541,48 @@ void TestHighlighter::fileWithoutSuffixKeepsPreviousComments()
     h.document.setPlainText("all: /* x */ # y // z\n\t\"s\" 'c'");
     QCOMPARE(render(h.document), QString::fromUtf8("1: all: /* x */ # y // z\n"
                                                    "2: \t«lit:\"s\"» «lit:'c'»\n"));
+}
+
+// One highlighter goes from file to file in the preview: the comments and
+// literals of a file are those of its own language, whichever was shown
+// before it.
+void TestHighlighter::commentsFollowTheLanguageShownNow_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("rendered");
+
+    QTest::newRow("apostrophe comment after C")
+        << "c"
+        << "vb"
+        << "Dim s = \"a\" ' it's \"q\"\n/* x */ 'it''s"
+        << QString::fromUtf8("1: «res:Dim» s = «lit:\"a\"» «com:' it's \"q\"»\n"
+                             "2: /* x */ «com:'it''s»\n");
+    QTest::newRow("C after apostrophe comment") << "vb"
+                                                << "c"
+                                                << "a = 'b' // it's\n/* 'x' */ int"
+                                                << QString::fromUtf8("1: a = «lit:'b'» «com:// it's»\n"
+                                                                     "2: «com:/* 'x' */» «res:int»\n");
+    QTest::newRow("C after a language without comments")
+        << "em"
+        << "c"
+        << "/* q */ // z" << QString::fromUtf8("1: «com:/* q */» «com:// z»\n");
+}
+
+void TestHighlighter::commentsFollowTheLanguageShownNow()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, now);
+    QFETCH(QString, text);
+    QFETCH(QString, rendered);
+
+    Highlighted h(before, false, text);
+    h.highlighter->setLanguage(now, QString());
+    h.document.setPlainText(text);
+    QCOMPARE(render(h.document), rendered);
+    Highlighted fresh(now, false, text);
+    QCOMPARE(render(fresh.document), rendered);
 }
 
 // The search found these lines with the expression as it stands; the marks
