@@ -37,7 +37,8 @@ QString byLoop(const FindRegExp &rx, const QString &text)
 QString byForEach(const FindRegExp &rx, const QString &text)
 {
     QStringList out;
-    rx.forEachMatch(text, [&out](int start, int length) { out << QStringLiteral("%1+%2").arg(start).arg(length); });
+    rx.forEachMatch(text,
+                    [&out](int start, int length) { out << QStringLiteral("%1+%2").arg(start).arg(length); });
     return out.join(QLatin1Char(' '));
 }
 
@@ -63,25 +64,30 @@ void TestFindRegExp::allMatchesOfALine_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("matches");
 
-    QTest::newRow("plain word") << "ab" << false << false << false << "ab xab abab" << "0+2 4+2 7+2 9+2";
-    QTest::newRow("caseless") << "ab" << true << false << false << "AB aB" << "0+2 3+2";
+    QTest::newRow("plain word") << "ab" << false << false << false << "ab xab abab"
+                                << "0+2 4+2 7+2 9+2";
+    QTest::newRow("caseless") << "ab" << true << false << false << "AB aB"
+                              << "0+2 3+2";
     QTest::newRow("empty matches move on by one") << "x*" << false << false << false << "axxb"
                                                   << "0+0 1+2 3+0 4+0";
-    QTest::newRow("match at the end") << "b$" << false << false << false << "abab" << "3+1";
+    QTest::newRow("match at the end") << "b$" << false << false << false << "abab"
+                                      << "3+1";
     QTest::newRow("whole word") << WholeWord::wrap("ab") << false << true << false << "ab abc _ab ab"
                                 << "0+2 11+2";
     // The dictionary ends a word between 東京 and 都 or へ.
     QTest::newRow("whole word beside Japanese")
         << WholeWord::wrap(QString::fromUtf8("東京")) << false << true << false
         << QString::fromUtf8("東京都 東京 東京へ") << QString::fromUtf8("0+2 4+2 7+2");
-    QTest::newRow("folded, shorter text") << "abc" << false << false << true << "a-bc abc ab-c" << "0+4 5+3 9+4";
-    QTest::newRow("surrogate pair") << "b" << false << false << false << QString::fromUtf8("😀b😀b")
-                                    << "2+1 5+1";
-    QTest::newRow("lone surrogate: no marks") << "b" << false << false << false
-                                              << QStringLiteral("b") + QChar(0xD800) + QStringLiteral("b")
-                                              << "";
-    QTest::newRow("no match") << "zz" << false << false << false << "abc" << "";
-    QTest::newRow("empty text") << "a*" << false << false << false << "" << "0+0";
+    QTest::newRow("folded, shorter text") << "abc" << false << false << true << "a-bc abc ab-c"
+                                          << "0+4 5+3 9+4";
+    QTest::newRow("surrogate pair")
+        << "b" << false << false << false << QString::fromUtf8("😀b😀b") << "2+1 5+1";
+    QTest::newRow("lone surrogate: no marks")
+        << "b" << false << false << false << QStringLiteral("b") + QChar(0xD800) + QStringLiteral("b") << "";
+    QTest::newRow("no match") << "zz" << false << false << false << "abc"
+                              << "";
+    QTest::newRow("empty text") << "a*" << false << false << false << ""
+                                << "0+0";
 }
 
 void TestFindRegExp::allMatchesOfALine()
