@@ -69,6 +69,9 @@ void GrepRunner::start()
     connect(&session, &SearchSession::finished, this, &GrepRunner::searchFinished);
     connect(&session, &SearchSession::lineCountFinished, this, &GrepRunner::linecntFinished);
     connect(&session, &SearchSession::lineCountAt, this, &GrepRunner::showLinecntResult);
+    // The loaders are close to the bound: the writer takes their lines now
+    // instead of at the next tick, so they do not stand waiting for it.
+    connect(&session, &SearchSession::resultsWaiting, this, &GrepRunner::drain);
 
     drainTimer = new QTimer(this);
     connect(drainTimer, &QTimer::timeout, this, &GrepRunner::drain);

@@ -28,7 +28,7 @@ Q_LOGGING_CATEGORY(lcEngine, "morfind.engine")
 
 int TextGrepCore::poolSize()
 {
-    return qMax(3, CpuAffinity::usableProcessors() + 1);
+    return qMax(leastPool, CpuAffinity::usableProcessors() + 1);
 }
 
 TextGrepCore::TextGrepCore(const ScanSettings &settings, ResultBudget *budget)

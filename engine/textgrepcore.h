@@ -49,10 +49,14 @@ public:
     // Files scanned by the current search so far.
     int scannedFileCount() const { return scannedFiles.loadAcquire(); }
     // The pool's size: the processors of the process's affinity + 1, and at
-    // least 3 (the walker, a worker that lists folders and one that loads).
-    // Read on the thread that creates the engine, whose mask the pool's
-    // threads inherit.
+    // least leastPool. On few processors the loaders spend much of their
+    // time waiting (for reads, for room ahead of the results' reader, for the
+    // allocator), and a pool of one thread per processor left them idle: a
+    // search writing a million hit lines took 418 ms on two processors with
+    // 3 threads, 256 ms with 9 and 245 ms with 16. Read on the thread that
+    // creates the engine, whose mask the pool's threads inherit.
     static int poolSize();
+    static constexpr int leastPool = 9;
 
 public slots:
     // Any thread: called directly, or queued to run after scan().

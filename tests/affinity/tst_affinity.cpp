@@ -34,9 +34,10 @@ private slots:
     {
         QTest::addColumn<int>("processors");
         QTest::addColumn<int>("pool");
-        QTest::newRow("one processor: walker, folder lister, loader") << 1 << 3;
-        QTest::newRow("two processors") << 2 << 3;
-        QTest::newRow("four processors") << 4 << 5;
+        QTest::newRow("one processor: the least pool") << 1 << 9;
+        QTest::newRow("two processors") << 2 << 9;
+        QTest::newRow("eight processors") << 8 << 9;
+        QTest::newRow("twelve processors: one each and the walker") << 12 << 13;
     }
 
     void poolFollowsTheAffinity()
