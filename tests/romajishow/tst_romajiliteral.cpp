@@ -21,7 +21,9 @@ const char fixture[] = "call a(b) here\n"
                        "path a\\b\n"
                        "ab\n"
                        "全文検索\n"
-                       "けんさく\n";
+                       "けんさく\n"
+                       "why? not\n"
+                       "who\n";
 
 // Each file of the tree, named for the encoding it is written in.
 const char *const encodings[] = {"UTF-8", "Shift-JIS", "EUC-JP", "UTF-16LE"};
@@ -74,12 +76,20 @@ void tst_RomajiLiteral::typedTextIsFoundLiterally_data()
 {
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QString>("hits");
-    QTest::newRow("parenthesis") << "a(b" << "      1:    6:call a(b) here\n";
-    QTest::newRow("plus signs") << "c++" << "      2:    1:c++ and c\n";
+    QTest::newRow("parenthesis") << "a(b"
+                                 << "      1:    6:call a(b) here\n";
+    QTest::newRow("plus signs") << "c++"
+                                << "      2:    1:c++ and c\n";
     // The dot is no wildcard: xzy is not found.
-    QTest::newRow("dot") << "x.y" << "      3:    1:x.y\n";
-    QTest::newRow("brackets") << "[tag]" << "      5:    1:[tag] line\n";
-    QTest::newRow("backslash") << "a\\b" << "      7:    6:path a\\b\n";
+    QTest::newRow("dot") << "x.y"
+                         << "      3:    1:x.y\n";
+    QTest::newRow("brackets") << "[tag]"
+                              << "      5:    1:[tag] line\n";
+    // A valid expression, but one that would find "who" too.
+    QTest::newRow("question mark") << "why?"
+                                   << "     11:    1:why? not\n";
+    QTest::newRow("backslash") << "a\\b"
+                               << "      7:    6:path a\\b\n";
     QTest::newRow("plain romaji") << "kensaku"
                                   << "      9:    5:全文検索\n"
                                      "     10:    1:けんさく\n";
