@@ -29,8 +29,9 @@ std::mutex queryLock; // guards the library's one object below
 // How the library writes each character of the expression it builds, the
 // typed ones and the dictionary's alike: in UTF-8, a special character
 // behind a backslash. Its own writer escapes only some of them, which would
-// leave a "(" or "+" of the query as an operator. The library gives at least 16
-// bytes, or none when it asks only for the length. Called under queryLock.
+// leave a "(" or "+" of the query as an operator. At most four bytes, no
+// more than the library's own UTF-8 writer puts there; out is null when it
+// asks only for the length. Called under queryLock.
 int writeCharacter(unsigned int code, unsigned char *out)
 {
     unsigned char bytes[5];
