@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include <cstring>
 #include <mutex>
 
 #ifdef MORFIND_HAVE_MIGEMO
@@ -13,8 +14,49 @@ namespace {
 
 const char dictionaryPath[] = "/usr/share/cmigemo/utf-8/migemo-dict";
 
+// The characters that mean something in an expression, in a class or out
+// of it; typed text keeps them only with a backslash.
+const char specialCharacters[] = "\\^$.|?*+()[]{}/-";
+
+bool isSpecial(unsigned int code)
+{
+    return code && code < 0x80 && std::strchr(specialCharacters, static_cast<int>(code));
+}
+
 #ifdef MORFIND_HAVE_MIGEMO
 std::mutex queryLock; // guards the library's one object below
+
+// How the library writes each character of the expression it builds, the
+// typed ones and the dictionary's alike: in UTF-8, a special character
+// behind a backslash. Its own writer escapes only some of them, which would
+// leave a "(" or "+" of the query as an operator. At most four bytes, no
+// more than the library's own UTF-8 writer puts there; out is null when it
+// asks only for the length. Called under queryLock.
+int writeCharacter(unsigned int code, unsigned char *out)
+{
+    unsigned char bytes[5];
+    int n = 0;
+    if (isSpecial(code))
+        bytes[n++] = '\\';
+    if (code < 0x80) {
+        bytes[n++] = static_cast<unsigned char>(code);
+    } else if (code < 0x800) {
+        bytes[n++] = static_cast<unsigned char>(0xC0 | (code >> 6));
+        bytes[n++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        bytes[n++] = static_cast<unsigned char>(0xE0 | (code >> 12));
+        bytes[n++] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+        bytes[n++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    } else {
+        bytes[n++] = static_cast<unsigned char>(0xF0 | ((code >> 18) & 0x07));
+        bytes[n++] = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+        bytes[n++] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+        bytes[n++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    }
+    if (out)
+        std::memcpy(out, bytes, static_cast<size_t>(n));
+    return n;
+}
 
 // The library's object, opened with its operators set at the first call;
 // null when the dictionary does not load. Called under queryLock.
@@ -39,6 +81,7 @@ migemo *instance()
             // Between the characters of a query: nothing, so that a match
             // never runs over a line break.
             set(MIGEMO_OPINDEX_NEWLINE, "");
+            migemo_setproc_int2char(m, writeCharacter);
         }
         return m;
     }();
@@ -63,6 +106,18 @@ QString MigemoQuery::unavailableReason()
 #else
     return QStringLiteral("ローマ字検索なしでビルドされています（libmigemo-dev）");
 #endif
+}
+
+QString MigemoQuery::literal(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (isSpecial(c.unicode()))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped;
 }
 
 QString MigemoQuery::expression(const QString &romaji)

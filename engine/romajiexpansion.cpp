@@ -7,7 +7,7 @@ RomajiExpansion::RomajiExpansion(const QString &romaji)
 {
     if (rx.isNull())
         result = Failed;
-    else if (rx.isEmpty() || rx == romaji)
+    else if (rx.isEmpty() || rx == romaji || rx == MigemoQuery::literal(romaji))
         result = AsTyped;
     else
         result = Expanded;

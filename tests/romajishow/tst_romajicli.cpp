@@ -1,5 +1,5 @@
 // morfind-grep --romaji says on standard error what keyword 1 is searched
-// as, and searches nothing when the expression would find nothing.
+// as.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,14 +40,13 @@ void tst_RomajiCli::standardErrorSaysWhatWasSearched_data()
     // The expression is searched, not the text typed, which is no valid
     // expression.
     QTest::newRow("typed text that is no expression")
-        << QStringList{"--romaji", "-E", "("} << 0 << 1 << "morfind-grep: --romaji ( → [［【『〔（(]\n";
+        << QStringList{"--romaji", "-E", "("} << 0 << 1 << "morfind-grep: --romaji ( → [［【『〔（\\(]\n";
     QTest::newRow("no reading")
         << QStringList{"--romaji", "検索"} << 0 << 1
         << "morfind-grep: --romaji 検索: no reading in the dictionary, searched as typed\n";
-    QTest::newRow("an expression that does not compile")
-        << QStringList{"--romaji", "a(b"} << 2 << 0
-        << "morfind-grep: --romaji a(b: invalid regular expression "
-           "'(?:ア([ボベブビバ]|あ([ぼべぶびば]|ａ（ｂ|a(b)': missing closing parenthesis (offset 31)\n";
+    QTest::newRow("typed characters of an expression searched as typed")
+        << QStringList{"--romaji", "a(b"} << 1 << 0
+        << "morfind-grep: --romaji a(b → (?:ア\\([ボベブビバ]|あ\\([ぼべぶびば]|ａ（ｂ|a\\(b)\n";
     QTest::newRow("without romaji nothing is said") << QStringList{"kensaku"} << 1 << 0 << QString();
 }
 

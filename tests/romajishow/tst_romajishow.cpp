@@ -1,6 +1,5 @@
 // With ローマ字 on, the status bar says at the end of the search what
-// keyword 1 was searched as; a keyword whose expression would find nothing
-// is refused before any search.
+// keyword 1 was searched as.
 #include <QPushButton>
 #include <QStatusBar>
 #include <QtTest>
@@ -32,7 +31,7 @@ void tst_RomajiShow::statusBarSaysWhatRomajiWasSearchedAs_data()
 {
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<QString>("hits"); // null: no search ran
+    QTest::addColumn<QString>("hits");
     QTest::newRow("expression shown whole")
         << "kensaku"
         << "ローマ字 kensaku → (?:ケンサク|憲[冊作]|研削|検索|献策|建策|羂索|けんさく|ｋｅｎｓａｋｕ|kensaku)"
@@ -47,10 +46,10 @@ void tst_RomajiShow::statusBarSaysWhatRomajiWasSearchedAs_data()
         << "検索"
         << "ローマ字「検索」: 辞書に読みがないため、入力のまま検索しました"
         << "      1:    1:検索ツール";
-    QTest::newRow("an expression that does not compile")
+    QTest::newRow("typed characters of an expression searched as typed")
         << "a(b"
-        << "キーワード１（ローマ字「a(b」）の正規表現が正しくありません: missing closing parenthesis (位置 31)"
-        << QString();
+        << "ローマ字 a(b → (?:ア\\([ボベブビバ]|あ\\([ぼべぶびば]|ａ（ｂ|a\\(b)"
+        << "      4:    1:a(b) を呼ぶ";
 }
 
 void tst_RomajiShow::statusBarSaysWhatRomajiWasSearchedAs()
@@ -58,24 +57,16 @@ void tst_RomajiShow::statusBarSaysWhatRomajiWasSearchedAs()
     QFETCH(QString, keyword);
     QFETCH(QString, status);
     QFETCH(QString, hits);
-    writeFile(root + "/a.txt", QString("検索ツール\n漢字の表\n全文けんさく\n").toUtf8());
+    writeFile(root + "/a.txt", QString("検索ツール\n漢字の表\n全文けんさく\na(b) を呼ぶ\n").toUtf8());
     auto w = makeWindow();
     auto *button = child<QPushButton>(*w, "btn_romaji");
     if (!button->isEnabled())
         QSKIP(qPrintable(button->toolTip()));
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    // A search before, whose results a refused one leaves as they are.
-    search(*w, "mojiretsu", root, "*.txt");
-    QTRY_VERIFY_WITH_TIMEOUT(!w->isHandlingLogs(), 30000);
-    const QString before = w->results()->toPlainText();
-
     search(*w, keyword, root, "*.txt");
     QTRY_VERIFY_WITH_TIMEOUT(!w->isHandlingLogs(), 30000);
     QCOMPARE(w->statusBar()->currentMessage(), status);
-    if (hits.isNull())
-        QCOMPARE(w->results()->toPlainText(), before);
-    else
-        QCOMPARE(tst_RomajiShow::hits(*w), hits);
+    QCOMPARE(tst_RomajiShow::hits(*w), hits);
 }
 
 QTEST_MAIN(tst_RomajiShow)
