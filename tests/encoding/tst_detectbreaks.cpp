@@ -24,7 +24,8 @@ QByteArray encoded(const char *codecName, const QString &text)
 // Shift-JIS rule.
 QStringList memoLines()
 {
-    return {QString::fromUtf8("明日の会議は午後からです。"), QString::fromUtf8("資料は共有フォルダにあります (v2)。")};
+    return {QString::fromUtf8("明日の会議は午後からです。"),
+            QString::fromUtf8("資料は共有フォルダにあります (v2)。")};
 }
 
 QString lines(int count, const QString &lineBreak)
@@ -39,8 +40,8 @@ QString lines(int count, const QString &lineBreak)
 QString describe(int code, int lineBreak)
 {
     static const char *const breakNames[3] = {"CR", "LF", "CRLF"};
-    const QString breakName =
-        lineBreak >= 0 && lineBreak < 3 ? QLatin1String(breakNames[lineBreak]) : QString::number(lineBreak);
+    const QString breakName
+        = lineBreak >= 0 && lineBreak < 3 ? QLatin1String(breakNames[lineBreak]) : QString::number(lineBreak);
     return QLatin1String(EncodingTraits::of(code).label) + QLatin1Char(' ') + breakName;
 }
 
@@ -75,7 +76,8 @@ void TestDetectBreaks::japaneseTextByLineBreakAndLength_data()
         const char *text;
         int kind;
     };
-    const Break breaks[] = {{"LF", "\n", LineBreak::Lf}, {"CRLF", "\r\n", LineBreak::CrLf}, {"CR", "\r", LineBreak::Cr}};
+    const Break breaks[]
+        = {{"LF", "\n", LineBreak::Lf}, {"CRLF", "\r\n", LineBreak::CrLf}, {"CR", "\r", LineBreak::Cr}};
     // Long enough to pass detectsize in every encoding.
     const int longLines = 80;
     for (const Encoding &encoding : encodings) {
@@ -86,7 +88,8 @@ void TestDetectBreaks::japaneseTextByLineBreakAndLength_data()
                 int count;
             } lengths[] = {{"one line", 1}, {"two lines", 2}, {"long", longLines}};
             for (const auto &length : lengths) {
-                const QByteArray sample = encoded(encoding.codec, lines(length.count, QLatin1String(lineBreak.text)));
+                const QByteArray sample
+                    = encoded(encoding.codec, lines(length.count, QLatin1String(lineBreak.text)));
                 QVERIFY(length.count < longLines || sample.size() > DetectSize);
                 QTest::addRow("%s, %s, %s", encoding.codec, lineBreak.name, length.name)
                     << sample << describe(encoding.code, lineBreak.kind);
@@ -106,13 +109,17 @@ void TestDetectBreaks::japaneseTextByLineBreakAndLength_data()
     // Half-width katakana in Shift-JIS pairs up like EUC-JP kanji: without
     // hiragana or katakana it stays Shift-JIS.
     QTest::newRow("Shift-JIS half-width katakana in pairs, CRLF")
-        << encoded("Shift-JIS", QString::fromUtf8("ｶﾀｶﾅ ﾃｷｽﾄ\r\nﾃｽﾄ ｹﾞｰﾑ\r\n"))
+        << encoded("Shift-JIS", QString::fromUtf8("ｶﾀｶﾅ ﾃｷｽﾄ\r\nｹﾞｰﾑ\r\n"))
         << describe(CodeSet::ShiftJis, LineBreak::CrLf);
-    QTest::newRow("Shift-JIS half-width katakana, odd run, CR")
-        << encoded("Shift-JIS", QString::fromUtf8("ｱｲｳｴｵ､ｶｷｸ\r")) << describe(CodeSet::ShiftJis, LineBreak::Cr);
+    // Its comma 0xA4 leads a pair like an EUC-JP hiragana, but the run is odd.
+    QTest::newRow("Shift-JIS half-width katakana with a comma, odd run, CR")
+        << encoded("Shift-JIS", QString::fromUtf8("ｶﾀ､ｶﾅ\r")) << describe(CodeSet::ShiftJis, LineBreak::Cr);
+    QTest::newRow("EUC-JP half-width katakana and kana, CRLF")
+        << encoded("EUC-JP", QString::fromUtf8("ｶﾀｶﾅの行\r\n")) << describe(CodeSet::EucJp, LineBreak::CrLf);
     // Bytes EUC-JP never holds keep a kana-looking sample Shift-JIS.
     QTest::newRow("Shift-JIS half-width with a full-width kana, CRLF")
-        << encoded("Shift-JIS", QString::fromUtf8("ｶﾀｶﾅとﾃｷｽﾄ\r\n")) << describe(CodeSet::ShiftJis, LineBreak::CrLf);
+        << encoded("Shift-JIS", QString::fromUtf8("ｶﾀｶﾅとﾃｷｽﾄ\r\n"))
+        << describe(CodeSet::ShiftJis, LineBreak::CrLf);
 }
 
 void TestDetectBreaks::japaneseTextByLineBreakAndLength()
