@@ -146,6 +146,40 @@ bool isValidShiftJis(const uchar *sample, uint length)
     return true;
 }
 
+// True when the sample is well-formed EUC-JP holding at least one kana: every
+// byte above 0x7F is a JIS X 0208 pair (0xA1 to 0xFE twice), 0x8E with a
+// half-width katakana or 0x8F with a JIS X 0212 pair, and some pair is a
+// hiragana or katakana (lead 0xA4 or 0xA5). Read as Shift-JIS such a sample
+// is half-width katakana with a stray kanji, which Japanese text hardly ever
+// is; the kana keeps a Shift-JIS run of half-width katakana that happens to
+// pair up from being taken for EUC-JP. A pair cut off by the end of the
+// sample is not an error.
+bool isKanaEucJp(const uchar *sample, uint length)
+{
+    bool kana = false;
+    for (uint i = 0; i < length; ++i) {
+        const uchar b = sample[i];
+        if (b < 0x80)
+            continue;
+        uint trails = 1;
+        uchar lastTrail = 0xFE;
+        if (b == 0x8E)
+            lastTrail = 0xDF;
+        else if (b == 0x8F)
+            trails = 2;
+        else if (b < 0xA1 || b == 0xFF)
+            return false;
+        for (uint k = 0; k < trails; ++k) {
+            if (++i == length)
+                return kana;
+            if (sample[i] < 0xA1 || sample[i] > lastTrail)
+                return false;
+        }
+        kana = kana || b == 0xA4 || b == 0xA5;
+    }
+    return kana;
+}
+
 } // namespace
 
 bool isImplausible(uint value)
@@ -197,17 +231,23 @@ int wideCode(const uchar *sample, uint length)
 int highByteCode(const uchar *sample, uint length, const uint *count, int lineBreak, int byLineBreak,
                  int detectsize)
 {
-    // A short Windows-born sample without the bytes Shift-JIS never uses is
-    // taken for Shift-JIS; a negative detectsize disables the rule.
-    if (detectsize >= 0 && length <= uint(detectsize) && lineBreak != BreakLf && count[0x80] == 0
-        && count[0xFD] == 0 && count[0xFE] == 0 && count[0xFF] == 0)
-        return ShiftJis;
-
     bool eucJp = true;
     for (uint b = 0x7F; b <= 0xA0 && eucJp; ++b) {
         if (b != 0x8E && b != 0x8F && count[b] != 0)
             eucJp = false;
     }
+
+    // A short Windows-born sample without the bytes Shift-JIS never uses is
+    // taken for Shift-JIS; a negative detectsize disables the rule. Short
+    // EUC-JP text has none of those bytes either (its bytes lie in 0xA1 to
+    // 0xFE), so a sample that reads as EUC-JP kana is left to the EUC-JP
+    // rule: a short EUC-JP file saved with CRLF, CR or no line break at all
+    // would otherwise be decoded as Shift-JIS, garbled, and its hits lost.
+    if (detectsize >= 0 && length <= uint(detectsize) && lineBreak != BreakLf && count[0x80] == 0
+        && count[0xFD] == 0 && count[0xFE] == 0 && count[0xFF] == 0
+        && !(eucJp && isKanaEucJp(sample, length)))
+        return ShiftJis;
+
     if (eucJp)
         return EucJp;
 

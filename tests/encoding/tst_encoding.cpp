@@ -261,7 +261,7 @@ void TestEncoding::narrowRules_data()
 
     // Quick Shift-JIS rule: short, not LF, no byte 0x80, 0xFD, 0xFE or 0xFF.
     QTest::newRow("quick rule: Shift-JIS of detectsize bytes") << sjis << int(sjis.size()) << 1 << 2 << 0;
-    QTest::newRow("quick rule: EUC-JP of detectsize bytes") << euc << int(euc.size()) << 1 << 2 << 0;
+    QTest::newRow("quick rule: not EUC-JP kana of detectsize bytes") << euc << int(euc.size()) << 2 << 2 << 0;
     QTest::newRow("quick rule: EUC-JP one byte over detectsize") << euc << int(euc.size()) - 1 << 2 << 2 << 0;
     QTest::newRow("quick rule: short UTF-8 without byte 0x80") << utf8Short << big << 1 << 2 << 0;
     QTest::newRow("quick rule: UTF-8 holding byte 0x80") << utf8 << big << 4 << 2 << 0;
