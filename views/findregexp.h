@@ -92,8 +92,8 @@ private:
 
 // What FindRegExp::prepare() gives: indexIn() in the prepared text, with
 // the same results, without folding and checking the text at each call.
-// It reads the text it was prepared from (unless folded): that text must
-// outlive it unchanged.
+// It reads the expression, and the text it was prepared from unless folded:
+// both must outlive it unchanged.
 class FindRegExp::Prepared
 {
 public:

@@ -169,16 +169,15 @@ void tst_FindLong::stepsLandOnEachHitOfLongLinesInOrder_data()
     QTest::addColumn<QStringList>("hits");
 
     QTest::newRow("plain text, any case")
-        << "cat" << true << false << false
-        << QStringList{"1:60012 cat", "1:180017 CAT", "3:12 cat"};
-    QTest::newRow("expression") << "c[a-z]t" << false << true << false
-                                << QStringList{"1:60012 cat", "3:12 cat"};
-    QTest::newRow("kana fold") << QString::fromUtf8("ねこ") << false << false << true
-                               << QStringList{QString::fromUtf8("1:120015 ねこ"),
-                                              QString::fromUtf8("1:240020 ネコ"),
-                                              QString::fromUtf8("3:60015 ネコ")};
-    QTest::newRow("line end") << "xx\\n" << false << false << false
-                              << QStringList{"1:300020 xx", "3:120015 xx"};
+        << "cat" << true << false << false << QStringList{"1:60012 cat", "1:180017 CAT", "3:12 cat"};
+    QTest::newRow("expression")
+        << "c[a-z]t" << false << true << false << QStringList{"1:60012 cat", "3:12 cat"};
+    QTest::newRow("kana fold")
+        << QString::fromUtf8("ねこ") << false << false << true
+        << QStringList{QString::fromUtf8("1:120015 ねこ"), QString::fromUtf8("1:240020 ネコ"),
+                       QString::fromUtf8("3:60015 ネコ")};
+    QTest::newRow("line end") << "xx\\n"
+                              << false << false << false << QStringList{"1:300020 xx", "3:120015 xx"};
     QTest::newRow("empty match at each line end")
         << "$" << false << true << false << QStringList{"0:13 ", "1:300022 ", "3:120017 "};
 }
