@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "dialogs/finddialog.h"
 #include "engine/searchtypes.h"
@@ -32,6 +33,23 @@ const int wholeCopyChars = 4 * charsPerCopyRun;
 const QString lineEndEscape = QStringLiteral("\\n");
 
 const QChar lineSeparator = QChar::ParagraphSeparator;
+
+// The positions of the surrogates in text that are not in a pair.
+QVector<int> loneSurrogatesIn(const QString &text)
+{
+    QVector<int> lone;
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else
+            lone << i;
+    }
+    return lone;
+}
 } // namespace
 
 ResultFinder::ResultFinder(StatusNotice *status, QObject *parent)
@@ -123,6 +141,7 @@ void ResultFinder::takeCopy()
     }
     if (copyFresh)
         return;
+    copyChecked = false;
     if (document->characterCount() <= wholeCopyChars) {
         copy = document->toRawText();
         copy.replace(QChar::Nbsp, QLatin1Char(' '));
@@ -158,6 +177,10 @@ bool ResultFinder::extendCopy(const QElapsedTimer &clock)
 void ResultFinder::beginSearch()
 {
     copying = false;
+    if (!copyChecked) {
+        loneSurrogates = loneSurrogatesIn(copy);
+        copyChecked = true;
+    }
     limit = qMin(from, copy.size());
     lineStart = limit > 0 ? copy.lastIndexOf(lineSeparator, limit - 1) + 1 : 0;
     skipEmptyAt = (!backward && !fromSelection) ? limit : -1;
@@ -212,28 +235,31 @@ void ResultFinder::runSlice()
 // Backwards, the match wanted is the one that starts last at or before the
 // limit. Trying every start from the limit down costs a match per
 // character; stepping through the line's matches from its start costs one
-// per match and gives the same one.
+// per match and gives the same one. The line is prepared once for all of
+// them: on a long line with many matches, folding and checking it at each
+// would make a step cost the line's length times its matches.
 int ResultFinder::matchInLine(int start, int end, int at)
 {
     const QString line = QString::fromRawData(copy.constData() + start, end - start);
     if (useLiteral && literal.indexIn(line) < 0)
         return -1;
+    const auto lone = std::lower_bound(loneSurrogates.cbegin(), loneSurrogates.cend(), start);
+    const FindRegExp::Prepared prepared = expr.prepare(line, lone == loneSurrogates.cend() || *lone >= end);
     const int offset = at - start;
     if (!backward) {
-        int found = expr.indexIn(line, offset, &matchLength);
+        int found = prepared.indexIn(offset, &matchLength);
         if (found >= 0 && start + found == skipEmptyAt && matchLength == 0)
-            found = expr.indexIn(line, found + 1, &matchLength);
+            found = prepared.indexIn(found + 1, &matchLength);
         return found >= 0 ? start + found : -1;
     }
     int last = -1;
     int length = 0;
-    for (int found = expr.indexIn(line, 0, &length); found >= 0 && found <= offset;
-         found = found < line.size() ? expr.indexIn(line, found + 1, &length) : -1)
+    for (int found = prepared.indexIn(0, &length); found >= 0 && found <= offset;
+         found = found < line.size() ? prepared.indexIn(found + 1, &length) : -1) {
         last = found;
-    if (last < 0)
-        return -1;
-    expr.indexIn(line, last, &matchLength);
-    return start + last;
+        matchLength = length;
+    }
+    return last < 0 ? -1 : start + last;
 }
 
 void ResultFinder::finish(int matchStart)

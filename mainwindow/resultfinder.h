@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringMatcher>
 #include <QTimer>
+#include <QVector>
 
 #include "views/findregexp.h"
 
@@ -84,6 +85,11 @@ private:
     // let go of then unless a find is still reading it.
     QString copy;
     bool copyFresh = false;
+    // Where the complete copy holds a surrogate that is not in a pair, in
+    // order: a line without one is matched without the expression engine's
+    // check of it at each match. copyChecked: found for the copy as it is.
+    QVector<int> loneSurrogates;
+    bool copyChecked = false;
     QPointer<QTextDocument> copied;
     QMetaObject::Connection copyWatch;
     // While the copy is being made (copying, with running): the document's

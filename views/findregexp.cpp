@@ -115,6 +115,31 @@ void FindRegExp::forEachMatch(const QString &given,
     }
 }
 
+FindRegExp::Prepared FindRegExp::prepare(const QString &given, bool knownValid) const
+{
+    Subject s = subject(given);
+    // As in forEachMatch(): a text that is not valid is left to the engine's
+    // check at every match, which finds no match in it.
+    if ((knownValid && !fold) || isValidUtf16(s.text))
+        s.options |= QRegularExpression::DontCheckSubjectStringMatchOption;
+    return Prepared(*this, std::move(s), given.size());
+}
+
+FindRegExp::Prepared::Prepared(const FindRegExp &expr, Subject subject, int size)
+    : expr(&expr)
+    , s(std::move(subject))
+    , size(size)
+{
+}
+
+int FindRegExp::Prepared::indexIn(int from, int *length) const
+{
+    *length = 0;
+    if (expr->source.isEmpty() || from > size)
+        return -1;
+    return expr->matchIn(s, from, length);
+}
+
 FindRegExp makeFindRegExp(const QString &text, const FindOptions &options)
 {
     if (text.isEmpty())

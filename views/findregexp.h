@@ -45,6 +45,12 @@ public:
     // matches that check made the loop quadratic.
     void forEachMatch(const QString &text, const std::function<void(int start, int length)> &paint) const;
 
+    // A text folded once and checked once for many indexIn() calls in it.
+    // knownValid: the caller has checked that the text is valid UTF-16, so
+    // that only a folded text is checked again.
+    class Prepared;
+    Prepared prepare(const QString &text, bool knownValid = false) const;
+
     // A fold of the text the pattern is matched in (the search's folds, the
     // pattern already folded alike): it gives the folded text and, when the
     // length changed, each folded character's place in the original; a
@@ -82,6 +88,24 @@ private:
     std::shared_ptr<WordBreak> words; // whole words only
     Fold fold;
     int foldKey = 0;
+};
+
+// What FindRegExp::prepare() gives: indexIn() in the prepared text, with
+// the same results, without folding and checking the text at each call.
+// It reads the expression, and the text it was prepared from unless folded:
+// both must outlive it unchanged.
+class FindRegExp::Prepared
+{
+public:
+    int indexIn(int from, int *length) const;
+
+private:
+    friend class FindRegExp;
+    Prepared(const FindRegExp &expr, Subject subject, int size);
+
+    const FindRegExp *expr;
+    Subject s;
+    int size; // of the text before its fold
 };
 
 // The pattern that marks a keyword in the views, matched the way a search

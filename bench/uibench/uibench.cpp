@@ -29,10 +29,13 @@
 //      own: the peak resident memory minus that of the empty window, over
 //      the result text's size in UTF-8;
 //  11. a result document of 1,000,000 lines filled on a worker thread and
-//      installed in a result view.
-// Usage: morfind_uibench [--quick] [--find] [--search] [--stop] [--width] [--memory] [--log]
+//      installed in a result view;
+//  12. find steps in a result of three 1 MB lines with 25,000 hits each:
+//      20 steps forwards from the start and 20 backwards from the end, as
+//      plain text, as an expression and through the kana fold.
+// Usage: morfind_uibench [--quick] [--find] [--findlong] [--search] [--stop] [--width] [--memory] [--log]
 //                        [--trial] [--preview] [--screenshot file.png [--size WxH]]
-// --find runs step 5 only, --search steps 2 and 3 without the logs, --stop
+// --find runs step 5 only, --findlong step 12 only, --search steps 2 and 3 without the logs, --stop
 // step 8 only, --width step 9, --memory step 10, --log the 3,000,000-line
 // log of step 7, --trial step 11, --preview step 6.
 // --quick divides the sizes by ten; --screenshot saves the window after the
@@ -360,6 +363,64 @@ void benchFind(int hits)
     }
 }
 
+// Each step looks through the long line it stands in from the line's start:
+// what a step costs grows with the line, not with the distance to the hit.
+void benchFindLong(int hitsPerLine)
+{
+    const QString piece = QStringLiteral("int value = compute(needle, other_value); ");
+    QStringList lines{QStringLiteral("::/home/user/src/min.js")};
+    for (int i = 1; i <= 3; ++i)
+        lines << QString("%1:    1:").arg(i, 5) + piece.repeated(hitsPerLine);
+    GrepEditor view(true, viewSettingsFromStore(ConfigStore::instance(), appFolder()));
+    QStatusBar bar;
+    StatusNotice notice(&bar);
+    view.resize(1000, 600);
+    view.show();
+    view.setPlainText(lines.join('\n'));
+    QCoreApplication::processEvents();
+
+    ConfigStore &store = ConfigStore::instance();
+    store.find_case = false;
+    store.find_word = false;
+    const struct
+    {
+        const char *label;
+        const char *text;
+        bool regexp;
+        bool foldkana;
+    } runs[] = {
+        {"plain text", "needle", false, false},
+        {"expression", "need[a-z]+", true, false},
+        {"kana fold ", "needle", false, true},
+    };
+    const int steps = 20;
+    for (const auto &run : runs) {
+        store.find_regexp = run.regexp;
+        store.foldkana = run.foldkana;
+        ResultFinder finder(&notice);
+        finder.setView(&view);
+        finder.setFindText(QString::fromLatin1(run.text));
+        for (const bool backward : {false, true}) {
+            view.moveCursor(backward ? QTextCursor::End : QTextCursor::Start);
+            int found = 0;
+            QObject::connect(&finder, &ResultFinder::finished, [&](bool hit) { found += hit; });
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < steps; ++i) {
+                finder.find(backward);
+                QCoreApplication::processEvents();
+            }
+            const qint64 ms = clock.elapsed();
+            QObject::disconnect(&finder, &ResultFinder::finished, nullptr, nullptr);
+            std::printf("find in 3 lines of %d hits, %s, %s: %d steps in %lld ms (%d found)\n", hitsPerLine,
+                        run.label, backward ? "backwards" : "forwards ", steps, static_cast<long long>(ms),
+                        found);
+        }
+    }
+    store.foldkana = false;
+    store.find_regexp = false;
+}
+
 // Time of one step of the result view's cursor, until the event loop is idle
 // again (the preview shown and painted at the hit).
 qint64 stepTo(MainWindow &w, int block)
@@ -574,6 +635,10 @@ int main(int argc, char *argv[])
         benchFind(1000000 / scale);
         return 0;
     }
+    if (args.contains("--findlong")) {
+        benchFindLong(25000 / scale);
+        return 0;
+    }
 
     if (args.contains("--width")) {
         ScaleBench::widthChange(1000000 / scale);
@@ -646,6 +711,7 @@ int main(int argc, char *argv[])
         startup(folder);
     }
     benchFind(1000000 / scale);
+    benchFindLong(25000 / scale);
     ScaleBench::widthChange(1000000 / scale);
     std::fflush(stdout);
     runChild("--memory", quick);
