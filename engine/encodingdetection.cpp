@@ -243,9 +243,13 @@ int highByteCode(const uchar *sample, uint length, const uint *count, int lineBr
     // 0xFE), so a sample that reads as EUC-JP kana is left to the EUC-JP
     // rule: a short EUC-JP file saved with CRLF, CR or no line break at all
     // would otherwise be decoded as Shift-JIS, garbled, and its hits lost.
+    // Short UTF-8 text without the byte 0x80 is the same case: a sample
+    // that is well-formed UTF-8 (it holds bytes above 0x7F here, so at least
+    // one multi-byte sequence, which Shift-JIS text almost never forms) is
+    // left to the UTF-8 check.
     if (detectsize >= 0 && length <= uint(detectsize) && lineBreak != BreakLf && count[0x80] == 0
-        && count[0xFD] == 0 && count[0xFE] == 0 && count[0xFF] == 0
-        && !(eucJp && isKanaEucJp(sample, length)))
+        && count[0xFD] == 0 && count[0xFE] == 0 && count[0xFF] == 0 && !(eucJp && isKanaEucJp(sample, length))
+        && !isValidUtf8(sample, length))
         return ShiftJis;
 
     if (eucJp)

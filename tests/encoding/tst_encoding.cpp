@@ -263,7 +263,8 @@ void TestEncoding::narrowRules_data()
     QTest::newRow("quick rule: Shift-JIS of detectsize bytes") << sjis << int(sjis.size()) << 1 << 2 << 0;
     QTest::newRow("quick rule: not EUC-JP kana of detectsize bytes") << euc << int(euc.size()) << 2 << 2 << 0;
     QTest::newRow("quick rule: EUC-JP one byte over detectsize") << euc << int(euc.size()) - 1 << 2 << 2 << 0;
-    QTest::newRow("quick rule: short UTF-8 without byte 0x80") << utf8Short << big << 1 << 2 << 0;
+    QTest::newRow("quick rule: not short well-formed UTF-8 without byte 0x80")
+        << utf8Short << big << 4 << 2 << 0;
     QTest::newRow("quick rule: UTF-8 holding byte 0x80") << utf8 << big << 4 << 2 << 0;
     QTest::newRow("quick rule: not with LF") << eucLf << big << 2 << 1 << 0;
     QTest::newRow("quick rule: not with byte 0xFD") << euc + '\xfd' << big << 2 << 2 << 0;
