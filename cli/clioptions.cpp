@@ -176,8 +176,8 @@ const OptionRow kOptions[OptionCount] = {
      "/usr/share/cmigemo/utf-8/migemo-dict): nihon finds 日本, にほん, ニホン and ﾆﾎﾝ, kensaku finds 検索. "
      "--word and the folds still apply; keyword 2 and the exclusion keyword follow --regexp. Standard "
      "error gets one line with the expression searched (\"--romaji kensaku \u2192 (?:ケンサク|…|検索|…)\"), or "
-     "that the dictionary has no reading for KEYWORD1 and it was searched as typed; when migemo gives no "
-     "expression or one that does not compile, nothing is searched (exit status 2).",
+     "that the dictionary has no reading for KEYWORD1 and it was searched as typed (characters such as ( + "
+     "[ ? taken as themselves); when the dictionary cannot be loaded, nothing is searched (exit status 2).",
      nullptr},
     {nullptr, "keyword2", "Report a KEYWORD1 line only when TEXT occurs on it or within the next lines.",
      "TEXT"},
