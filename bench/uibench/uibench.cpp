@@ -297,24 +297,9 @@ FindFigures timeFind(GrepEditor &view, ResultFinder &finder, bool backward)
         done = true;
         fig.found = found;
     });
-    QElapsedTimer clock;
-    qint64 last = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&]() {
-        const qint64 now = clock.elapsed();
-        fig.maxGap = qMax(fig.maxGap, now - last);
-        last = now;
-    });
-    clock.start();
-    ticker.start();
-    finder.find(backward);
-    fig.maxGap = qMax(fig.maxGap, clock.elapsed());
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    fig.total = clock.elapsed();
-    ticker.stop();
+    const Stall stall = measureStall([&]() { finder.find(backward); }, [&]() { return done; });
+    fig.total = stall.total;
+    fig.maxGap = stall.maxGap;
     QObject::disconnect(&finder, &ResultFinder::finished, nullptr, nullptr);
     return fig;
 }
