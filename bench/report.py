@@ -540,10 +540,10 @@ def print_summary(settings, rows, has_old):
     print()
 
 
-def core_settings(spec):
+def core_settings(wanted):
     nproc = len(os.sched_getaffinity(0))
     settings = []
-    for item in spec.split(","):
+    for item in wanted.split(","):
         item = item.strip()
         if item == "all":
             settings.append(("%d cores" % nproc, []))
